@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "../Bitmap.h"
+#include "../Orientation.h"
+#include "../Result.h"
+
+namespace brimlux::imaging {
+
+enum class ImageFormat { unknown, jpeg, png, heic };
+
+/// What a file says about itself besides its pixels.
+struct PhotoMetadata {
+    Orientation orientation = Orientation::up;
+    /// The camera's capture time (EXIF DateTimeOriginal, else DateTime), as local
+    /// wall-clock seconds since the epoch; absent when the file has none.
+    std::optional<int64_t> captureTime;
+    /// The whole EXIF block as the file carries it (TIFF header onwards), empty if none.
+    /// Handed to the encoder so an exported photo keeps the camera's metadata.
+    std::vector<uint8_t> exif;
+};
+
+struct DecodeOptions {
+    /// 1, 2, 4 or 8: decode at 1/n size. JPEG scales in the DCT (fast); other
+    /// formats decode whole and are then reduced by box averaging.
+    int scaleDenominator = 1;
+    /// Files claiming more pixels than this are refused before any pixel memory
+    /// is allocated.
+    uint64_t maxPixels = 200'000'000;
+};
+
+/// A decoded photo: pixels as stored (not yet turned upright) and its metadata.
+struct DecodedImage {
+    BitmapPtr bitmap;
+    ImageFormat format = ImageFormat::unknown;
+    /// Size of the full image as stored, before any scaled decode.
+    int storedWidth = 0;
+    int storedHeight = 0;
+    PhotoMetadata metadata;
+};
+
+/// The format from the first bytes, whatever the file is called.
+ImageFormat sniffFormat(std::span<const uint8_t> head);
+
+/// Decodes a JPEG, PNG or HEIC file into premultiplied RGBA (PNG alpha is
+/// premultiplied on decode and divided out again on encode). Errors name the file and say why
+/// ("not an image", "truncated", "too large: 50000 x 50000 pixels", ...).
+Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOptions& options = {});
+Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::string& nameForErrors,
+                                     const DecodeOptions& options = {});
+
+/// Reads only the header and metadata (size, orientation, capture date), cheaply.
+struct ImageInfo {
+    ImageFormat format = ImageFormat::unknown;
+    int storedWidth = 0;
+    int storedHeight = 0;
+    PhotoMetadata metadata;
+};
+Result<ImageInfo> readImageInfo(const std::string& path);
+
+struct JpegEncodeOptions {
+    int quality = 92;  // 1..100
+    /// Camera metadata to carry over (from the source photo). Its orientation tag
+    /// is set to `orientation` and its pixel dimensions to the encoded size.
+    const PhotoMetadata* metadata = nullptr;
+    Orientation orientation = Orientation::up;
+};
+
+/// Encodes to JPEG bytes (4:2:0, like a camera), with EXIF when given.
+Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOptions& options = {});
+/// Encodes to PNG bytes (8-bit RGBA, or RGB when opaque).
+Result<std::vector<uint8_t>> encodePng(const Bitmap& bitmap);
+
+}  // namespace brimlux::imaging
