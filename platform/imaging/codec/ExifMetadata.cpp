@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "ExifMetadata.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+namespace brimlux::imaging::codec {
+namespace {
+
+// Exiv2 0.27 is not safe to enter from several threads at once: the XMP
+// toolkit it embeds keeps process-wide state (set up by XmpParser::initialize
+// and used whenever a file's XMP packet is parsed or written), and its log
+// handler and tag registries are shared statics. This lock covers every call
+// into Exiv2 made by this file: opening a buffer, reading, encoding and
+// writing metadata, and destroying the Exiv2 objects. Pixel decoding never
+// takes it.
+std::mutex& exiv2Lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void initialiseExiv2Once() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Damaged metadata is reported through our Result; Exiv2's own log
+        // lines on stderr would only repeat it.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+#ifdef EXV_ENABLE_BMFF
+        Exiv2::enableBMFF(true);
+#endif
+    });
+}
+
+std::optional<int64_t> captureTimeOf(const Exiv2::ExifData& exif) {
+    for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime"}) {
+        const auto tag = exif.findKey(Exiv2::ExifKey(key));
+        if (tag == exif.end()) continue;
+        if (auto seconds = parseExifDateTime(tag->toString())) return seconds;
+    }
+    return std::nullopt;
+}
+
+Orientation orientationOf(const Exiv2::ExifData& exif) {
+    const auto tag = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (tag == exif.end() || tag->count() == 0) return Orientation::up;
+    return orientationFromExif(int(tag->toLong()));
+}
+
+std::string describe(const std::exception& error) {
+    std::string text = error.what();
+    return text.empty() ? "unknown error" : text;
+}
+
+}  // namespace
+
+Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const std::string& name) {
+    using Metadata = Result<PhotoMetadata>;
+    initialiseExiv2Once();
+    std::lock_guard guard(exiv2Lock());
+    try {
+        auto image = Exiv2::ImageFactory::open(bytes.data(), long(bytes.size()));
+        if (!image.get()) return Metadata::failure(name + ": unreadable metadata");
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        PhotoMetadata metadata;
+        metadata.orientation = orientationOf(exif);
+        metadata.captureTime = captureTimeOf(exif);
+        if (!exif.empty()) {
+            Exiv2::ByteOrder order = image->byteOrder();
+            if (order == Exiv2::invalidByteOrder) order = Exiv2::littleEndian;
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, order, exif);
+            metadata.exif.assign(blob.begin(), blob.end());
+        }
+        return metadata;
+    } catch (const std::exception& error) {
+        return Metadata::failure(name + ": unreadable metadata (" + describe(error) + ")");
+    } catch (...) {
+        return Metadata::failure(name + ": unreadable metadata");
+    }
+}
+
+Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, const PhotoMetadata& metadata,
+                                             Orientation orientation, int width, int height) {
+    using Bytes = Result<std::vector<uint8_t>>;
+    initialiseExiv2Once();
+    std::lock_guard guard(exiv2Lock());
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ByteOrder order = Exiv2::littleEndian;
+        if (!metadata.exif.empty()) {
+            const Exiv2::ByteOrder found =
+                Exiv2::ExifParser::decode(exif, metadata.exif.data(), uint32_t(metadata.exif.size()));
+            if (found != Exiv2::invalidByteOrder) order = found;
+        }
+        Exiv2::ExifThumb(exif).erase();
+        exif["Exif.Image.Orientation"] = uint16_t(static_cast<int>(orientation));
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(width);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(height);
+        if (metadata.captureTime && !captureTimeOf(exif))
+            exif["Exif.Photo.DateTimeOriginal"] = formatExifDateTime(*metadata.captureTime);
+
+        auto image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
+        if (!image.get()) return Bytes::failure("JPEG encoder: cannot reopen the encoded image to add EXIF");
+        image->setByteOrder(order);
+        image->setExifData(exif);
+        image->writeMetadata();
+
+        Exiv2::BasicIo& io = image->io();
+        if (io.open() != 0) return Bytes::failure("JPEG encoder: cannot read back the image with EXIF");
+        std::vector<uint8_t> out(io.size());
+        const long got = io.read(out.data(), long(out.size()));
+        io.close();
+        if (got != long(out.size())) return Bytes::failure("JPEG encoder: short read of the image with EXIF");
+        return out;
+    } catch (const std::exception& error) {
+        return Bytes::failure("JPEG encoder: cannot write EXIF (" + describe(error) + ")");
+    } catch (...) {
+        return Bytes::failure("JPEG encoder: cannot write EXIF");
+    }
+}
+
+std::optional<int64_t> parseExifDateTime(std::string_view text) {
+    // Cameras pad with spaces or NULs, and write all-blank or zero dates when
+    // the clock was never set.
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
+    if (text.size() != 19) return std::nullopt;
+    static constexpr char layout[] = "dddd:dd:dd dd:dd:dd";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (layout[i] == 'd' ? !digit : text[i] != layout[i]) return std::nullopt;
+    }
+    const auto number = [&](size_t at, size_t length) {
+        int value = 0;
+        std::from_chars(text.data() + at, text.data() + at + length, value);
+        return value;
+    };
+    using namespace std::chrono;
+    const year_month_day date{year{number(0, 4)}, month{unsigned(number(5, 2))}, day{unsigned(number(8, 2))}};
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    const auto wallClock = sys_days{date} + hours{hour} + minutes{minute} + seconds{second};
+    return wallClock.time_since_epoch().count();
+}
+
+std::string formatExifDateTime(int64_t secondsSinceEpoch) {
+    using namespace std::chrono;
+    const sys_seconds time{seconds{secondsSinceEpoch}};
+    const auto dayStart = floor<days>(time);
+    const year_month_day date{dayStart};
+    const hh_mm_ss clock{time - dayStart};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d:%02u:%02u %02d:%02d:%02d", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
+                  int(clock.seconds().count()));
+    return text;
+}
+
+}  // namespace brimlux::imaging::codec

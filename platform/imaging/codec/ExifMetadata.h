@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ImageFile.h"
+
+namespace brimlux::imaging::codec {
+
+/// Orientation, capture time and the EXIF block of a JPEG, PNG or HEIC file.
+/// Fails only when the metadata cannot be parsed at all (damaged or cut short).
+Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const std::string& name);
+
+/// Puts `metadata`'s EXIF into an encoded JPEG, with the orientation tag set to
+/// `orientation`, the pixel dimensions to `width` x `height` and any embedded
+/// thumbnail dropped (it would show the unedited photo).
+Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, const PhotoMetadata& metadata,
+                                             Orientation orientation, int width, int height);
+
+/// "YYYY:MM:DD HH:MM:SS" as seconds since the epoch, reading the wall-clock
+/// time as if it were UTC (EXIF carries no zone). Nothing for blank or malformed text.
+std::optional<int64_t> parseExifDateTime(std::string_view text);
+std::string formatExifDateTime(int64_t secondsSinceEpoch);
+
+}  // namespace brimlux::imaging::codec

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "../Bitmap.h"
+#include "../Result.h"
+#include "PngCodec.h"
+
+namespace brimlux::imaging::codec {
+
+// libheif turns the primary image by the file's own rotation and mirror boxes
+// while decoding, so what these return is already upright; the size is that of
+// the upright picture, and a HEIC file's orientation is always reported as up
+// (its EXIF orientation tag only repeats what those boxes say).
+
+/// The size of the primary image, without decoding pixels.
+Result<StoredSize> readHeifSize(std::span<const uint8_t> bytes, const std::string& name);
+
+/// The primary image as premultiplied RGBA.
+Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels);
+
+}  // namespace brimlux::imaging::codec

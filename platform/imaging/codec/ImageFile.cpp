@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "ImageFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "AtomicFile.h"
+#include "ExifMetadata.h"
+#include "HeifCodec.h"
+#include "JpegCodec.h"
+#include "PixelRows.h"
+#include "PngCodec.h"
+
+namespace brimlux::imaging {
+namespace {
+
+std::span<const uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string notAnImage(const std::string& name, std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return name + ": empty file, not an image";
+    return name + ": not an image (neither JPEG, PNG nor HEIC)";
+}
+
+Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
+    switch (format) {
+    case ImageFormat::jpeg: return codec::readJpegSize(bytes, name);
+    case ImageFormat::png: return codec::readPngSize(bytes, name);
+    case ImageFormat::heic: return codec::readHeifSize(bytes, name);
+    case ImageFormat::unknown: break;
+    }
+    return Result<codec::StoredSize>::failure(notAnImage(name, bytes));
+}
+
+/// Metadata that cannot be parsed does not cost the user the photo: the pixels
+/// decoded, so the photo opens upright-as-stored with no capture time.
+PhotoMetadata metadataOrDefault(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
+    auto metadata = codec::readPhotoMetadata(bytes, name);
+    if (!metadata.ok()) return {};
+    PhotoMetadata result = std::move(metadata).value();
+    if (format == ImageFormat::heic) result.orientation = Orientation::up;  // see HeifCodec.h
+    return result;
+}
+
+/// The first `count` bytes of a file (fewer if it is shorter).
+Result<std::string> readFileHead(const std::string& path, size_t count) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Result<std::string>::failure(path + ": " + std::strerror(errno));
+    std::string head(count, '\0');
+    size_t filled = 0;
+    while (filled < count) {
+        const ssize_t n = ::read(fd, head.data() + filled, count - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return Result<std::string>::failure(path + ": " + std::strerror(err));
+        }
+        if (n == 0) break;
+        filled += size_t(n);
+    }
+    ::close(fd);
+    head.resize(filled);
+    return head;
+}
+
+/// `metadataMustParse` tells a partial read, whose metadata may be cut short and
+/// is then read again from the whole file, from the last word on it.
+Result<ImageInfo> infoFromBytes(std::span<const uint8_t> bytes, const std::string& name, bool metadataMustParse) {
+    ImageInfo info;
+    info.format = sniffFormat(bytes);
+    auto size = readStoredSize(info.format, bytes, name);
+    if (!size.ok()) return Result<ImageInfo>::failure(size.error());
+    info.storedWidth = size->width;
+    info.storedHeight = size->height;
+    if (metadataMustParse) {
+        auto metadata = codec::readPhotoMetadata(bytes, name);
+        if (!metadata.ok()) return Result<ImageInfo>::failure(metadata.error());
+        info.metadata = std::move(metadata).value();
+    } else {
+        info.metadata = metadataOrDefault(info.format, bytes, name);
+    }
+    return info;
+}
+
+}  // namespace
+
+Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::string& name,
+                                     const DecodeOptions& options) {
+    using Decoded = Result<DecodedImage>;
+    const int n = options.scaleDenominator;
+    if (n != 1 && n != 2 && n != 4 && n != 8)
+        return Decoded::failure(name + ": scale 1/" + std::to_string(n) + " is not 1, 1/2, 1/4 or 1/8");
+
+    DecodedImage image;
+    image.format = sniffFormat(bytes);
+    Result<Bitmap> pixels = Result<Bitmap>::failure(notAnImage(name, bytes));
+    switch (image.format) {
+    case ImageFormat::jpeg: {
+        auto size = codec::readJpegSize(bytes, name);
+        if (!size.ok()) return Decoded::failure(size.error());
+        image.storedWidth = size->width;
+        image.storedHeight = size->height;
+        pixels = codec::decodeJpeg(bytes, name, options.maxPixels, n);
+        break;
+    }
+    case ImageFormat::png: pixels = codec::decodePng(bytes, name, options.maxPixels); break;
+    case ImageFormat::heic: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
+    case ImageFormat::unknown: break;
+    }
+    if (!pixels.ok()) return Decoded::failure(pixels.error());
+
+    if (image.format != ImageFormat::jpeg) {
+        image.storedWidth = pixels->width();
+        image.storedHeight = pixels->height();
+        if (n > 1) pixels = codec::boxReduce(pixels.value(), n);
+    }
+    image.bitmap = std::make_shared<const Bitmap>(std::move(pixels).value());
+    image.metadata = metadataOrDefault(image.format, bytes, name);
+    return image;
+}
+
+Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOptions& options) {
+    auto content = readWholeFile(path);
+    if (!content.ok()) return Result<DecodedImage>::failure(content.error());
+    return decodeImageData(bytesOf(content.value()), path, options);
+}
+
+Result<ImageInfo> readImageInfo(const std::string& path) {
+    // A JPEG keeps its header and EXIF at the front, so a few hundred KB
+    // usually answer; anything else, or a JPEG whose metadata runs past that,
+    // is read whole.
+    constexpr size_t headBytes = 256 * 1024;
+    auto head = readFileHead(path, headBytes);
+    if (!head.ok()) return Result<ImageInfo>::failure(head.error());
+    if (head->size() < headBytes) return infoFromBytes(bytesOf(head.value()), path, false);
+    if (sniffFormat(bytesOf(head.value())) == ImageFormat::jpeg) {
+        auto info = infoFromBytes(bytesOf(head.value()), path, true);
+        if (info.ok()) return info;
+    }
+    auto content = readWholeFile(path);
+    if (!content.ok()) return Result<ImageInfo>::failure(content.error());
+    return infoFromBytes(bytesOf(content.value()), path, false);
+}
+
+}  // namespace brimlux::imaging

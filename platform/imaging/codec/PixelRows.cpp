@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "PixelRows.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace brimlux::imaging::codec {
+
+void premultiplyRow(uint8_t* p, int width) {
+    for (int x = 0; x < width; ++x, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * a + 127) / 255);
+    }
+}
+
+void unpremultiplyRow(const uint8_t* in, uint8_t* out, int width) {
+    for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        const unsigned a = in[3];
+        if (a == 255) {
+            std::copy(in, in + 4, out);
+        } else if (a == 0) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+        } else {
+            for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min(255u, (in[c] * 255u + a / 2) / a));
+            out[3] = uint8_t(a);
+        }
+    }
+}
+
+void dropAlphaRow(const uint8_t* rgba, uint8_t* rgb, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+        rgb[0] = rgba[0];
+        rgb[1] = rgba[1];
+        rgb[2] = rgba[2];
+    }
+}
+
+Bitmap boxReduce(const Bitmap& source, int n) {
+    if (n <= 1) return source;
+    const int w = source.width(), h = source.height();
+    const int ow = (w + n - 1) / n, oh = (h + n - 1) / n;
+    Bitmap out(ow, oh);
+    std::vector<uint32_t> sums(size_t(ow) * 4);
+    for (int oy = 0; oy < oh; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int y0 = oy * n, y1 = std::min(h, y0 + n);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = source.row(y);
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) sums[size_t(x / n) * 4 + c] += row[size_t(x) * 4 + c];
+        }
+        uint8_t* dst = out.row(oy);
+        for (int ox = 0; ox < ow; ++ox) {
+            const uint32_t count = uint32_t(std::min(w, (ox + 1) * n) - ox * n) * uint32_t(y1 - y0);
+            for (int c = 0; c < 4; ++c) dst[size_t(ox) * 4 + c] = uint8_t((sums[size_t(ox) * 4 + c] + count / 2) / count);
+        }
+    }
+    return out;
+}
+
+Status checkImageSize(const std::string& name, int64_t width, int64_t height, uint64_t maxPixels) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width <= 0 || height <= 0) return Status::failure(name + ": invalid size: " + size);
+    if (uint64_t(width) * uint64_t(height) > maxPixels)
+        return Status::failure(name + ": too large: " + size + " (the limit is " + std::to_string(maxPixels) + ")");
+    return {};
+}
+
+}  // namespace brimlux::imaging::codec

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../Bitmap.h"
+#include "../Result.h"
+
+namespace brimlux::imaging::codec {
+
+/// Straight RGBA to premultiplied, in place, rounding to nearest. Exact inverse of
+/// unpremultiplyRow for every valid premultiplied pixel (colour <= alpha).
+void premultiplyRow(uint8_t* rgba, int width);
+
+/// Premultiplied RGBA to straight RGBA (`out` may equal `in`).
+void unpremultiplyRow(const uint8_t* in, uint8_t* out, int width);
+
+/// Premultiplied RGBA to straight RGB, for files known to be opaque.
+void dropAlphaRow(const uint8_t* rgba, uint8_t* rgb, int width);
+
+/// Averages each n x n block into one pixel; the result is ceil(w/n) x ceil(h/n),
+/// like a DCT-scaled JPEG decode, and the boxes on the right and bottom edges
+/// average only the pixels they cover.
+Bitmap boxReduce(const Bitmap& source, int n);
+
+/// Refuses sizes that are not positive or whose pixel count exceeds `maxPixels`,
+/// before anything is allocated for them.
+Status checkImageSize(const std::string& name, int64_t width, int64_t height, uint64_t maxPixels);
+
+}  // namespace brimlux::imaging::codec

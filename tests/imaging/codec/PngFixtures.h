@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace brimlux::imaging::testing {
+
+struct RawPng {
+    int width = 0;
+    int height = 0;
+    int colourType = 0;  // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<uint8_t> rows;  // packed samples, rows back to back, 16-bit big-endian
+    std::vector<uint8_t> palette;  // RGB triples
+    std::vector<uint8_t> paletteAlpha;  // tRNS for palette images
+    std::vector<uint16_t> transparentColour;  // tRNS key for grey (1 value) or RGB (3 values)
+};
+
+/// Writes exactly the given samples with libpng, so decoding can be checked
+/// against every colour type and bit depth.
+std::vector<uint8_t> writeRawPng(const RawPng& png);
+
+/// A PNG signature and IHDR (with a valid CRC) claiming any size, and no pixels.
+std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height);
+
+}  // namespace brimlux::imaging::testing
