@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "FilterManager.h"
+
+#include "AberrationFilter.h"
+
+namespace brimlux::engine {
+
+using namespace imaging;
+
+namespace {
+
+ContextOptions deviceRGB() {
+    ContextOptions o;
+    o.workingSpace = WorkingSpace::deviceRGB;
+    return o;
+}
+
+}  // namespace
+
+FilterManager::FilterManager(std::shared_ptr<LutManager> lutManager)
+    : lutManager_(std::move(lutManager)), context_(deviceRGB()) {}
+
+std::shared_ptr<const Filter> FilterManager::lutFilter(FilterType filter) const {
+    if (auto cached = lutManager_->cachedFilter(filter)) return cached;
+    return LutManager::colorCubeFilter(lutImageName(filter));
+}
+
+Image FilterManager::filterChain(FilterType filter, Dust dust, const Image& image, bool fullSize, double intensity) {
+    if (image.empty()) return {};
+    const IRect extent = image.extent();
+    const int w = extent.w, h = extent.h;
+
+    const auto cube = lutFilter(filter);
+    if (!cube) return {};
+    const Image looked = cube->outputImage(image);
+    if (!looked) return {};
+
+    Image blended = looked;
+    if (intensity != 1.0) {
+        auto fade = Filter::named("CIColorMatrix");
+        fade->setValue(kInputImageKey, looked);
+        fade->setValue("inputAVector", Vector::of(0, 0, 0, intensity));
+        auto atop = Filter::named("CISourceAtopCompositing");
+        atop->setValue(kInputImageKey, fade->outputImage());
+        atop->setValue(kInputBackgroundImageKey, image);
+        blended = atop->outputImage();
+        if (!blended) return {};
+    }
+
+    auto sharpen = Filter::named("CIUnsharpMask");
+    sharpen->setValue(kInputImageKey, blended);
+    sharpen->setValue("inputRadius", 2.5);
+    sharpen->setValue("inputIntensity", 0.5);
+    const Image sharpened = sharpen->outputImage();
+    if (!sharpened) return {};
+
+    // The displacement grows with the photo, so a preview and the saved photo look alike.
+    const int blur = (w + h) / 250;
+    const AberrationFilter aberration(sharpened, Vector::of(w, h), 40, 0.0f, blur, aberrationEvaluation_);
+    const Image aberrated = aberration.outputImage();
+    if (!aberrated) return {};
+
+    auto vignette = Filter::named("CIVignette");
+    vignette->setValue(kInputImageKey, aberrated);
+    vignette->setValue("inputRadius", 2.5);
+    vignette->setValue("inputIntensity", 0.3);
+    Image result = vignette->outputImage();
+    if (!result) return {};
+
+    if (const auto texture = textureName(dust)) {
+        const Image overlay = dustImage(*texture, fullSize, w, h, 0.8);
+        if (!overlay) return {};
+        auto lighten = Filter::named("CILightenBlendMode");
+        lighten->setValue(kInputImageKey, overlay);
+        lighten->setValue(kInputBackgroundImageKey, result);
+        result = lighten->outputImage();
+        if (!result) return {};
+    }
+    return result;
+}
+
+BitmapPtr FilterManager::applyFilter(FilterType filter, Dust dust, const Image& image, bool fullSize,
+                                     double intensity) {
+    const Image chain = filterChain(filter, dust, image, fullSize, intensity);
+    if (!chain) return nullptr;
+    return context_.createBitmap(chain, image.extent());
+}
+
+}  // namespace brimlux::engine

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "Dust.h"
+#include "FilterType.h"
+#include "LutManager.h"
+#include "platform/imaging/Context.h"
+#include "platform/imaging/Image.h"
+#include "platform/imaging/Kernel.h"
+#include "platform/imaging/Picture.h"
+
+namespace brimlux::engine {
+
+/// Told on the main queue when a thumbnail run has replaced `filterThumbnails`.
+class FilterManagerDelegate {
+public:
+    virtual ~FilterManagerDelegate() = default;
+    virtual void filterThumbnailsDidUpdate() = 0;
+};
+
+/// Renders a photo through one filter of the catalog: the filter's cube, a blend
+/// with the photo below full intensity, sharpening, chromatic aberration,
+/// vignette and an optional dust overlay, in one render of the photo's extent.
+/// One per editor screen; always owned by a shared_ptr (thumbnail runs keep it
+/// alive). Renders may run on many threads at once.
+class FilterManager : public std::enable_shared_from_this<FilterManager> {
+public:
+    explicit FilterManager(std::shared_ptr<LutManager> lutManager);
+
+    /// Held weakly; set and read on the main thread.
+    std::weak_ptr<FilterManagerDelegate> delegate;
+
+    const std::shared_ptr<LutManager>& lutManager() const { return lutManager_; }
+    const imaging::Context& context() const { return context_; }
+
+    /// The photo through `filter` at `intensity` (1 is full strength) with `dust`,
+    /// as a bitmap of exactly the image's extent; nothing when a stage fails.
+    /// `fullSize` marks the render that is saved (its overlay is built afresh).
+    imaging::BitmapPtr applyFilter(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize,
+                                   double intensity);
+    /// The recipe applyFilter renders, for tools that stream the render themselves.
+    imaging::Image filterChain(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize,
+                               double intensity);
+
+    /// The cached cube filter, or one built now for this caller only.
+    std::shared_ptr<const imaging::Filter> lutFilter(FilterType filter) const;
+
+    /// The overlay for a W × H photo: the texture scaled to the photo's longer side,
+    /// cut centred along it, its alpha multiplied by `alpha`. Previews reuse one
+    /// overlay per texture; a full-size render never reads or writes that cache.
+    imaging::Image dustImage(const std::string& name, bool fullSize, int width, int height, double alpha);
+    /// The cached preview overlay of a texture, if any.
+    std::optional<imaging::Image> cachedDustForName(const std::string& name) const;
+
+    /// Starts a background run that builds the 33 cube-only thumbnails (shorter
+    /// side 140 px) and then, on the main queue, replaces `filterThumbnails` and
+    /// tells the delegate. Returns at once.
+    void generateThumbnails(const imaging::Image& image);
+    /// Main thread only.
+    const std::map<FilterType, imaging::Picture>& filterThumbnails() const { return filterThumbnails_; }
+
+    /// Pixels per point of the screen the thumbnails are shown on.
+    void setScreenScale(double scale) { screenScale_ = scale; }
+    /// Which implementation the aberration kernel runs (tests compare the two).
+    void setAberrationEvaluation(imaging::KernelEvaluation e) { aberrationEvaluation_ = e; }
+
+    static constexpr int kThumbnailShortSide = 140;
+
+private:
+    std::map<FilterType, imaging::Picture> buildThumbnails(const imaging::Image& image) const;
+
+    std::shared_ptr<LutManager> lutManager_;
+    imaging::Context context_;
+    mutable std::mutex dustMutex_;  // guards cachedDust_
+    std::unordered_map<std::string, imaging::Image> cachedDust_;
+    std::map<FilterType, imaging::Picture> filterThumbnails_;  // main thread only
+    double screenScale_ = 1.0;
+    imaging::KernelEvaluation aberrationEvaluation_ = imaging::KernelEvaluation::fast;
+};
+
+}  // namespace brimlux::engine

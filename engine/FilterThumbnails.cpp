@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// The filter-strip thumbnails of FilterManager.
+#include "FilterManager.h"
+#include "platform/dispatch/Dispatch.h"
+
+namespace brimlux::engine {
+
+using namespace imaging;
+
+std::map<FilterType, Picture> FilterManager::buildThumbnails(const Image& image) const {
+    std::map<FilterType, Picture> thumbnails;
+    const IRect e = image.extent();
+    if (e.empty()) return thumbnails;
+    auto scale = Filter::named("CILanczosScaleTransform");
+    scale->setValue(kInputImageKey, image);
+    scale->setValue("inputScale", double(kThumbnailShortSide) / std::min(e.w, e.h));
+    scale->setValue("inputAspectRatio", 1.0);
+    const Image scaled = scale->outputImage();
+    if (!scaled) return thumbnails;
+    // Scale once: the 33 lookups read the same small bitmap.
+    const BitmapPtr small = context_.createBitmap(scaled, scaled.extent());
+    if (!small) return thumbnails;
+    const Image s = Image::fromBitmap(small);
+    for (FilterType filter : allFilters()) {
+        const auto cube = lutFilter(filter);
+        if (!cube) continue;  // the strip shows a filter without thumbnail as empty
+        const BitmapPtr bitmap = context_.createBitmap(cube->outputImage(s), s.extent());
+        if (bitmap) thumbnails[filter] = Picture(bitmap, screenScale_, Orientation::up);
+    }
+    return thumbnails;
+}
+
+void FilterManager::generateThumbnails(const Image& image) {
+    auto self = shared_from_this();
+    dispatch::globalQueue(dispatch::QoS::userInitiated).async([self, image] {
+        auto thumbnails = self->buildThumbnails(image);
+        dispatch::mainQueue().async([self, thumbnails = std::move(thumbnails)]() mutable {
+            self->filterThumbnails_ = std::move(thumbnails);
+            if (auto d = self->delegate.lock()) d->filterThumbnailsDidUpdate();
+        });
+    });
+}
+
+}  // namespace brimlux::engine

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "FilterType.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/Picture.h"
+#include "platform/imaging/Result.h"
+
+namespace brimlux::engine {
+
+/// Turns lookup images into "CIColorCube" filters and keeps one per filter.
+/// The application makes exactly one, at start-up; its construction starts the
+/// preload of all 33 cubes on the global queue and returns at once.
+class LutManager {
+public:
+    static constexpr int kCubeDimension = 64;
+
+    enum class Preload { all, none };
+    /// Preload::none is for tools that render one filter and would only pay for 33.
+    explicit LutManager(Preload preload = Preload::all);
+
+    /// Queues one work item per filter, in catalog order, each storing its cube.
+    void preloadFilters();
+
+    /// The cached cube filter, or nothing while the preload has not reached it
+    /// (never a partial one). The filter is shared: bind inputs with
+    /// `outputImage(input)`, never by setting "inputImage" on it.
+    std::shared_ptr<const imaging::Filter> cachedFilter(FilterType filter) const;
+    size_t cachedCount() const;
+
+    /// A new cube filter from the named lookup image, or nothing (the reason goes to
+    /// the error log: a missing or malformed lookup image is a fault of the assets).
+    static std::shared_ptr<imaging::Filter> colorCubeFilter(const std::string& lutImageName);
+    static Result<std::shared_ptr<imaging::Filter>> colorCubeFilterOrError(const std::string& lutImageName);
+
+    /// Cube data (dimension³ · 4 floats, red fastest) from a lookup image of
+    /// 8 × 8 tiles of 64 × 64 (for dimension 64): tile number = blue, column in the
+    /// tile = red, row in the tile = green. Any other image size is refused.
+    static Result<std::vector<float>> colorCubeData(const imaging::Picture& image, int dimension);
+    /// The bitmap's pixels as 8-bit RGBA, premultiplied, rows top first, no padding.
+    static Result<std::vector<uint8_t>> rgbaBitmap(const imaging::Bitmap& bitmap);
+
+private:
+    struct Cache {
+        mutable std::mutex mutex;  // guards `filters`; entries are complete when inserted
+        std::unordered_map<FilterType, std::shared_ptr<const imaging::Filter>> filters;
+    };
+    // Shared with the preload's work items, which may outlive this object.
+    std::shared_ptr<Cache> cache_ = std::make_shared<Cache>();
+};
+
+}  // namespace brimlux::engine

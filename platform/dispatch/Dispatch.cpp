@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "Dispatch.h"
+
+#include <tbb/task_group.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace brimlux::dispatch {
+namespace {
+
+class MainQueue final : public Queue {
+public:
+    void async(WorkItem item) override {
+        std::function<void(WorkItem)> post;
+        {
+            std::lock_guard lock(mutex_);
+            if (!post_) {
+                pending_.push_back(std::move(item));
+                return;
+            }
+            post = post_;
+        }
+        post(std::move(item));
+    }
+
+    void setExecutor(std::function<void(WorkItem)> post) {
+        std::deque<WorkItem> backlog;
+        {
+            std::lock_guard lock(mutex_);
+            post_ = std::move(post);
+            if (!post_) return;
+            backlog.swap(pending_);
+        }
+        for (auto& item : backlog) post_(std::move(item));
+    }
+
+private:
+    std::mutex mutex_;  // guards post_ and pending_
+    std::function<void(WorkItem)> post_;
+    std::deque<WorkItem> pending_;
+};
+
+class GlobalQueue final : public Queue {
+public:
+    void async(WorkItem item) override { group_->run(std::move(item)); }
+    void wait() { group_->wait(); }
+
+private:
+    // task_group is thread-safe for run(); wait() also runs queued items.
+    std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();
+};
+
+MainQueue& mainInstance() {
+    static MainQueue queue;
+    return queue;
+}
+
+GlobalQueue& globalInstance() {
+    // Never destroyed: work items may still be finishing while the process exits.
+    static GlobalQueue* queue = new GlobalQueue;
+    return *queue;
+}
+
+}  // namespace
+
+Queue& mainQueue() { return mainInstance(); }
+
+Queue& globalQueue(QoS) {
+    // oneTBB has no priorities between work items of one arena; every background
+    // item of this application is user-initiated, so one pool serves all classes.
+    return globalInstance();
+}
+
+void setMainQueueExecutor(std::function<void(WorkItem)> post) { mainInstance().setExecutor(std::move(post)); }
+
+void waitForGlobalQueue() { globalInstance().wait(); }
+
+}  // namespace brimlux::dispatch

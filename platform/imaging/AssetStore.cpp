@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include "AssetStore.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "codec/ImageFile.h"
+
+namespace brimlux::imaging {
+namespace fs = std::filesystem;
+
+std::vector<std::string> AssetStore::searchFolders() {
+    std::vector<std::string> folders;
+    if (const char* env = std::getenv("BRIMLUX_ASSETS")) {
+        std::string list = env;
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t colon = list.find(':', start);
+            std::string one = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!one.empty()) folders.push_back(one);
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+    }
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) folders.push_back((exe.parent_path() / ".." / "share" / "brimlux" / "assets").lexically_normal().string());
+    folders.push_back(BRIMLUX_DEFAULT_ASSET_DIR);
+    return folders;
+}
+
+std::string AssetStore::pathFor(const std::string& name) {
+    // Names are ours (L1, D3, ...); refuse anything that could leave the folder.
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return {};
+    for (const std::string& folder : searchFolders()) {
+        for (const char* sub : {"", "luts", "dust"}) {
+            const fs::path p = fs::path(folder) / sub / (name + ".png");
+            std::error_code ec;
+            if (fs::is_regular_file(p, ec)) return p.string();
+        }
+    }
+    return {};
+}
+
+Result<Picture> AssetStore::imageNamed(const std::string& name) {
+    const std::string path = pathFor(name);
+    if (path.empty()) {
+        std::string where;
+        for (const auto& f : searchFolders()) where += (where.empty() ? "" : ", ") + f;
+        return Result<Picture>::failure("asset image \"" + name + "\" not found in " + where);
+    }
+    auto decoded = decodeImageFile(path);
+    if (!decoded) return Result<Picture>::failure(decoded.error());
+    return Picture(decoded->bitmap, 1.0, Orientation::up);
+}
+
+}  // namespace brimlux::imaging

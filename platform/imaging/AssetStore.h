@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Picture.h"
+#include "Result.h"
+
+namespace brimlux::imaging {
+
+/// The images that ship with the application (lookup images, dust textures),
+/// found by name like the platform's "image named". Searched in order: the
+/// folders in $BRIMLUX_ASSETS (colon-separated), ../share/brimlux/assets beside
+/// the executable, and the source tree's assets folder the build was made from.
+/// Within a folder, "<name>.png" is looked up in it and its subfolders luts/ and dust/.
+class AssetStore {
+public:
+    /// The picture of that name at scale 1, or an error naming what was searched.
+    static Result<Picture> imageNamed(const std::string& name);
+    /// Where the file of that name is, or an empty string.
+    static std::string pathFor(const std::string& name);
+    static std::vector<std::string> searchFolders();
+};
+
+}  // namespace brimlux::imaging

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "Bitmap.h"
+
+namespace brimlux::imaging {
+
+bool Bitmap::isOpaque() const {
+    const uint8_t* p = pixels_.data();
+    const size_t n = pixels_.size();
+    for (size_t i = 3; i < n; i += 4)
+        if (p[i] != 255) return false;
+    return true;
+}
+
+}  // namespace brimlux::imaging

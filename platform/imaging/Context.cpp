@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "Context.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "render/ColorTransfer.h"
+#include "render/Evaluator.h"
+
+namespace brimlux::imaging {
+namespace {
+
+void writeTile(const Tile& tile, WorkingSpace space, const IRect& target, Bitmap& out, int outRowOffset) {
+    const IRect& r = tile.rect();
+    const bool linear = space == WorkingSpace::linearSRGB;
+    for (int y = r.y; y < r.top(); ++y) {
+        uint8_t* dst = out.row(target.top() - 1 - y - outRowOffset) + size_t(r.x - target.x) * 4;
+        const float* R = tile.row(0, y);
+        const float* G = tile.row(1, y);
+        const float* B = tile.row(2, y);
+        const float* A = tile.row(3, y);
+        for (int i = 0; i < r.w; ++i, dst += 4) {
+            const float a = std::clamp(A[i], 0.f, 1.f);
+            if (!linear) {
+                // Premultiplied colour may not exceed alpha in the stored bitmap.
+                dst[0] = toByte(std::min(R[i], a));
+                dst[1] = toByte(std::min(G[i], a));
+                dst[2] = toByte(std::min(B[i], a));
+            } else if (a >= 1.f) {
+                dst[0] = toByte(linearToSrgb(R[i]));
+                dst[1] = toByte(linearToSrgb(G[i]));
+                dst[2] = toByte(linearToSrgb(B[i]));
+            } else if (a > 0.f) {
+                dst[0] = toByte(std::min(linearToSrgb(R[i] / a), 1.f) * a);
+                dst[1] = toByte(std::min(linearToSrgb(G[i] / a), 1.f) * a);
+                dst[2] = toByte(std::min(linearToSrgb(B[i] / a), 1.f) * a);
+            } else {
+                dst[0] = dst[1] = dst[2] = 0;
+            }
+            dst[3] = toByte(a);
+        }
+    }
+}
+
+}  // namespace
+
+BitmapPtr Context::createBitmap(const Image& image, const Rect& rect) const {
+    return createBitmap(image, rect.rounded());
+}
+
+BitmapPtr Context::createBitmap(const Image& image, const IRect& rect) const {
+    if (image.empty() || rect.empty() || rect.isInfinite()) return nullptr;
+    auto out = std::make_shared<Bitmap>(rect.w, rect.h);
+    renderInto(image, rect, *out, 0);
+    return out;
+}
+
+void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out, int outRowOffset) const {
+    const int ts = std::max(16, options_.tileSize);
+    const int cols = (rect.w + ts - 1) / ts;
+    const int rows = (rect.h + ts - 1) / ts;
+    const WorkingSpace space = options_.workingSpace;
+    auto renderTile = [&](int index) {
+        // Tiles are numbered from the top row of tiles, so bands stream top first.
+        const int tx = index % cols, ty = index / cols;
+        const int top = rect.top() - ty * ts;
+        const int h = std::min(ts, top - rect.y);
+        const IRect tileRect{rect.x + tx * ts, top - h, std::min(ts, rect.right() - (rect.x + tx * ts)), h};
+        Evaluator ev(space);
+        Tile tile = ev.evaluate(image.node(), tileRect);
+        writeTile(tile, space, rect, out, outRowOffset);
+    };
+    auto run = [&] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, cols * rows, 1), [&](const tbb::blocked_range<int>& range) {
+            for (int i = range.begin(); i < range.end(); ++i) renderTile(i);
+        });
+    };
+    if (options_.maxThreads > 0) {
+        tbb::task_arena arena(options_.maxThreads);
+        arena.execute(run);
+    } else {
+        run();
+    }
+}
+
+bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink) const {
+    if (image.empty() || rect.empty() || rect.isInfinite()) return false;
+    bandHeight = std::max(1, bandHeight);
+    for (int top = 0; top < rect.h; top += bandHeight) {
+        const int h = std::min(bandHeight, rect.h - top);
+        const IRect band{rect.x, rect.top() - top - h, rect.w, h};
+        Bitmap bitmap(rect.w, h);
+        renderInto(image, band, bitmap, 0);
+        if (!sink(bitmap, top)) return false;
+    }
+    return true;
+}
+
+}  // namespace brimlux::imaging

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+
+#include "Bitmap.h"
+#include "Image.h"
+
+namespace brimlux::imaging {
+
+struct ContextOptions {
+    /// The "working colour space" option: device RGB (no linearisation), or the
+    /// default, linear sRGB.
+    WorkingSpace workingSpace = WorkingSpace::linearSRGB;
+    /// Side of the square tiles a render is cut into. Output bytes do not depend on it.
+    int tileSize = 512;
+    /// Threads a render may use; 0 means all cores. Output bytes do not depend on it.
+    int maxThreads = 0;
+};
+
+/// Renders recipes into bitmaps. A context keeps no per-render state, so one
+/// context may serve many threads at once.
+class Context {
+public:
+    explicit Context(ContextOptions options = {}) : options_(options) {}
+    const ContextOptions& options() const { return options_; }
+
+    /// Renders `image` over `rect` (working-space coordinates, rounded to whole
+    /// pixels) into an 8-bit premultiplied RGBA bitmap whose top row is the top of
+    /// `rect`. Returns nothing for an empty image or rectangle.
+    BitmapPtr createBitmap(const Image& image, const Rect& rect) const;
+    BitmapPtr createBitmap(const Image& image, const IRect& rect) const;
+
+    /// Renders `rect` in bands of rows, top band first, handing each band's rows
+    /// (top first) to `sink` in order while later bands are still being computed.
+    /// Lets an encoder stream a large render without holding the whole bitmap.
+    using BandSink = std::function<bool(const Bitmap& band, int firstRowFromTop)>;
+    bool renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink) const;
+
+private:
+    void renderInto(const Image& image, const IRect& rect, Bitmap& out, int outRowOffset) const;
+    ContextOptions options_;
+};
+
+}  // namespace brimlux::imaging

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "Geometry.h"
+#include "Image.h"
+
+namespace brimlux::imaging {
+
+/// Raw bytes handed to a filter ("inputCubeData"), shared, never copied.
+using Data = std::shared_ptr<const std::string>;
+
+/// A parameter value: a number, a vector, an image or data.
+using FilterValue = std::variant<std::monostate, double, Vector, Image, Data>;
+
+inline constexpr const char* kInputImageKey = "inputImage";
+inline constexpr const char* kInputBackgroundImageKey = "inputBackgroundImage";
+
+/// A named filter: a holder of parameters set by their string keys, whose
+/// outputImage() builds a new recipe. A filter never changes shared state while
+/// it builds its output, so a configured filter can serve many threads when each
+/// caller binds its own input with `outputImage(input)`.
+class Filter {
+public:
+    virtual ~Filter() = default;
+
+    /// The filter of that name with its default parameters, or nothing for an
+    /// unknown name.
+    static std::shared_ptr<Filter> named(std::string_view name);
+
+    const std::string& name() const { return name_; }
+    /// Sets a parameter. Keys the filter does not know are kept but ignored.
+    void setValue(std::string_view key, FilterValue value);
+    const FilterValue& value(std::string_view key) const;
+
+    /// The recipe for the current parameters; empty when they cannot make one
+    /// (no input image, data of the wrong size, ...).
+    virtual Image outputImage() const = 0;
+    /// The output for `input` in place of "inputImage", leaving this filter untouched.
+    Image outputImage(const Image& input) const;
+
+    virtual std::shared_ptr<Filter> clone() const = 0;
+
+protected:
+    explicit Filter(std::string name) : name_(std::move(name)) {}
+    Image image(std::string_view key) const;
+    double number(std::string_view key, double fallback) const;
+    Vector vector(std::string_view key, Vector fallback) const;
+    Data data(std::string_view key) const;
+    /// Called after a parameter changed, so a filter can keep a parsed form.
+    virtual void parameterChanged(std::string_view /*key*/) {}
+
+private:
+    std::string name_;
+    std::map<std::string, FilterValue, std::less<>> values_;
+};
+
+using FilterPtr = std::shared_ptr<Filter>;
+
+/// Helper for filters: a subclass that copies itself.
+template <class Derived>
+class FilterBase : public Filter {
+public:
+    using Filter::Filter;
+    std::shared_ptr<Filter> clone() const override { return std::make_shared<Derived>(static_cast<const Derived&>(*this)); }
+};
+
+}  // namespace brimlux::imaging

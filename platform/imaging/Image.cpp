@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "Image.h"
+
+#include "render/ColorTransfer.h"
+#include "render/Evaluator.h"
+
+namespace brimlux::imaging {
+namespace {
+
+class BitmapSource final : public Node {
+public:
+    explicit BitmapSource(BitmapPtr bitmap)
+        : Node(Kind::pointwise, IRect{0, 0, bitmap->width(), bitmap->height()}, {}, bitmap->isOpaque()),
+          bitmap_(std::move(bitmap)) {}
+    const char* name() const override { return "bitmap"; }
+
+    void evalSpan(const Evaluator& ev, const ConstPixelSpan*, PixelSpan& out) const override {
+        const IRect& e = extent();
+        const int n = out.count;
+        if (out.y < e.y || out.y >= e.top()) {
+            for (int c = 0; c < 4; ++c) std::fill(out.c[c], out.c[c] + n, 0.f);
+            return;
+        }
+        const uint8_t* row = bitmap_->row(e.top() - 1 - out.y);
+        const bool linear = ev.workingSpace() == WorkingSpace::linearSRGB;
+        const float* decode = linear ? srgbToLinearTable() : unitTable();
+        for (int i = 0; i < n; ++i) {
+            const int x = out.x + i;
+            if (x < e.x || x >= e.right()) {
+                out.c[0][i] = out.c[1][i] = out.c[2][i] = out.c[3][i] = 0.f;
+                continue;
+            }
+            const uint8_t* p = row + size_t(x - e.x) * 4;
+            const uint8_t a = p[3];
+            if (a == 255 || !linear) {
+                out.c[0][i] = decode[p[0]];
+                out.c[1][i] = decode[p[1]];
+                out.c[2][i] = decode[p[2]];
+                out.c[3][i] = unitTable()[a];
+            } else {
+                // The transfer applies to colour, not to colour × alpha.
+                const float af = a / 255.f;
+                for (int c = 0; c < 3; ++c)
+                    out.c[c][i] = a ? srgbToLinear(p[c] / 255.f / af) * af : 0.f;
+                out.c[3][i] = af;
+            }
+        }
+    }
+
+private:
+    BitmapPtr bitmap_;
+};
+
+class CropNode final : public Node {
+public:
+    CropNode(NodePtr input, IRect rect)
+        : Node(Kind::pointwise, input->extent().intersected(rect), {input}, input->opaque()) {}
+    const char* name() const override { return "crop"; }
+    void evalSpan(const Evaluator&, const ConstPixelSpan* in, PixelSpan& out) const override {
+        const IRect& e = extent();
+        const bool rowInside = out.y >= e.y && out.y < e.top();
+        for (int i = 0; i < out.count; ++i) {
+            const int x = out.x + i;
+            const bool inside = rowInside && x >= e.x && x < e.right();
+            for (int c = 0; c < 4; ++c) out.c[c][i] = inside ? in[0].c[c][i] : 0.f;
+        }
+    }
+};
+
+class TranslateNode final : public Node {
+public:
+    TranslateNode(NodePtr input, int dx, int dy)
+        : Node(Kind::region, moved(input->extent(), dx, dy), {input}, input->opaque()), dx_(dx), dy_(dy) {}
+    const char* name() const override { return "translate"; }
+
+    static IRect moved(IRect r, int dx, int dy) {
+        if (!r.isInfinite()) {
+            r.x += dx;
+            r.y += dy;
+        }
+        return r;
+    }
+
+    void renderRegion(Evaluator& ev, Tile& out) const override {
+        const IRect& r = out.rect();
+        const Tile src = ev.evaluate(inputs()[0], IRect{r.x - dx_, r.y - dy_, r.w, r.h});
+        for (int c = 0; c < 4; ++c)
+            for (int y = r.y; y < r.top(); ++y) {
+                const float* s = src.row(c, y - dy_);
+                std::copy(s, s + r.w, out.row(c, y));
+            }
+    }
+
+private:
+    int dx_, dy_;
+};
+
+}  // namespace
+
+Image Image::fromBitmap(BitmapPtr bitmap) {
+    if (!bitmap || bitmap->empty()) return {};
+    return Image(std::make_shared<BitmapSource>(std::move(bitmap)));
+}
+
+Image Image::fromPicture(const Picture& picture) {
+    if (picture.empty()) return {};
+    if (picture.orientation() == Orientation::up) return fromBitmap(picture.bitmap());
+    return fromBitmap(std::make_shared<Bitmap>(applyOrientation(*picture.bitmap(), picture.orientation())));
+}
+
+Image Image::cropped(IRect rect) const {
+    if (!node_) return {};
+    if (rect.contains(node_->extent())) return *this;
+    return Image(std::make_shared<CropNode>(node_, rect));
+}
+
+}  // namespace brimlux::imaging
+
+namespace brimlux::imaging {
+
+Image Image::translated(int dx, int dy) const {
+    if (!node_ || (dx == 0 && dy == 0)) return *this;
+    return Image(std::make_shared<TranslateNode>(node_, dx, dy));
+}
+
+}  // namespace brimlux::imaging

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Bitmap.h"
+#include "Geometry.h"
+#include "Picture.h"
+#include "render/Node.h"
+
+namespace brimlux::imaging {
+
+/// An immutable, lazily evaluated image recipe with an extent (origin lower-left).
+/// Building one costs nothing; pixels exist only when a Context renders it.
+/// An empty Image stands for "no image" (a filter that could not produce one).
+class Image {
+public:
+    Image() = default;
+    explicit Image(NodePtr node) : node_(std::move(node)) {}
+
+    /// The pixels of a bitmap, its top row at the top of the extent (0, 0, w, h).
+    static Image fromBitmap(BitmapPtr bitmap);
+    /// The upright pixels of a displayable image (its orientation applied).
+    static Image fromPicture(const Picture& picture);
+
+    bool empty() const { return !node_; }
+    explicit operator bool() const { return !empty(); }
+    IRect extent() const { return node_ ? node_->extent() : IRect{}; }
+    const NodePtr& node() const { return node_; }
+
+    /// This image cut to `rect` (transparent outside it).
+    Image cropped(IRect rect) const;
+    /// This image moved by whole pixels.
+    Image translated(int dx, int dy) const;
+
+private:
+    NodePtr node_;
+};
+
+}  // namespace brimlux::imaging

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// "CIUnsharpMask": out = p + intensity · (p − G_σ(p)) with σ = radius, a Gaussian of
+// half-width ceil(3σ). Reads beyond the input's extent take the nearest edge pixel,
+// so photos get no dark rim; the output keeps the input's extent.
+#include <cmath>
+#include <vector>
+
+#include "../Filter.h"
+#include "../render/Evaluator.h"
+#include "Filters.h"
+
+namespace brimlux::imaging {
+namespace {
+
+std::vector<float> gaussianWeights(double sigma, int halfWidth) {
+    std::vector<double> w(size_t(2 * halfWidth + 1));
+    double sum = 0;
+    for (int i = -halfWidth; i <= halfWidth; ++i) sum += w[size_t(i + halfWidth)] = std::exp(-0.5 * i * i / (sigma * sigma));
+    std::vector<float> out(w.size());
+    for (size_t i = 0; i < w.size(); ++i) out[i] = float(w[i] / sum);
+    return out;
+}
+
+class UnsharpMaskNode final : public Node {
+public:
+    UnsharpMaskNode(NodePtr input, double radius, float intensity)
+        : Node(Kind::region, input->extent(), {input}, input->opaque()),
+          halfWidth_(int(std::ceil(3.0 * radius))),
+          weights_(gaussianWeights(radius, halfWidth_)),
+          intensity_(intensity) {}
+    const char* name() const override { return "unsharpMask"; }
+
+    void renderRegion(Evaluator& ev, Tile& out) const override {
+        const IRect e = extent();
+        const IRect r = out.rect().intersected(e);
+        if (r.empty()) return;
+        const int k = halfWidth_;
+        const IRect inRect = r.outset(k).intersected(e);
+        const Tile src = ev.evaluate(inputs()[0], inRect);
+        const int channels = opaque() ? 3 : 4;
+        const int taps = 2 * k + 1;
+
+        // Horizontal pass over every source row, into r's columns.
+        Tile h(IRect{r.x, inRect.y, r.w, inRect.h});
+        std::vector<float> padded(size_t(r.w + 2 * k));
+        for (int c = 0; c < channels; ++c) {
+            for (int y = inRect.y; y < inRect.top(); ++y) {
+                const float* row = src.row(c, y);
+                for (int i = 0; i < r.w + 2 * k; ++i) {
+                    const int x = std::clamp(r.x - k + i, e.x, e.right() - 1);
+                    padded[size_t(i)] = row[x - inRect.x];
+                }
+                float* dst = h.row(c, y);
+                std::fill(dst, dst + r.w, 0.f);
+                for (int t = 0; t < taps; ++t) {
+                    const float w = weights_[size_t(t)];
+                    const float* p = padded.data() + t;
+                    for (int i = 0; i < r.w; ++i) dst[i] += w * p[i];
+                }
+            }
+        }
+        // Vertical pass, then the mask.
+        std::vector<float> blurred(size_t(r.w));
+        for (int c = 0; c < channels; ++c) {
+            for (int y = r.y; y < r.top(); ++y) {
+                std::fill(blurred.begin(), blurred.end(), 0.f);
+                for (int t = 0; t < taps; ++t) {
+                    const float w = weights_[size_t(t)];
+                    const float* p = h.row(c, std::clamp(y - k + t, e.y, e.top() - 1));
+                    for (int i = 0; i < r.w; ++i) blurred[size_t(i)] += w * p[i];
+                }
+                const float* orig = src.row(c, y) + (r.x - inRect.x);
+                float* dst = out.row(c, y) + (r.x - out.rect().x);
+                for (int i = 0; i < r.w; ++i) dst[i] = orig[i] + intensity_ * (orig[i] - blurred[size_t(i)]);
+            }
+        }
+        if (channels == 3) {
+            for (int y = r.y; y < r.top(); ++y) {
+                const float* a = src.row(3, y) + (r.x - inRect.x);
+                std::copy(a, a + r.w, out.row(3, y) + (r.x - out.rect().x));
+            }
+        }
+    }
+
+private:
+    int halfWidth_;
+    std::vector<float> weights_;
+    float intensity_;
+};
+
+class UnsharpMaskFilter final : public FilterBase<UnsharpMaskFilter> {
+public:
+    UnsharpMaskFilter() : FilterBase("CIUnsharpMask") {
+        setValue("inputRadius", 2.5);
+        setValue("inputIntensity", 0.5);
+    }
+    Image outputImage() const override {
+        const Image input = image(kInputImageKey);
+        if (!input) return {};
+        const double radius = std::max(number("inputRadius", 2.5), 0.0);
+        const double intensity = std::max(number("inputIntensity", 0.5), 0.0);
+        if (radius < 1e-3 || intensity == 0.0 || input.extent().isInfinite()) return input;
+        return Image(std::make_shared<UnsharpMaskNode>(input.node(), radius, float(intensity)));
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Filter> makeUnsharpMaskFilter() { return std::make_shared<UnsharpMaskFilter>(); }
+
+}  // namespace brimlux::imaging
