@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// The per-pixel filters against hand-computed values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "RenderSupport.h"
+#include "platform/imaging/CubeData.h"
+
+namespace brimlux::test {
+namespace {
+
+using namespace imaging;
+
+Image solidImage(int w, int h, Rgba c) { return Image::fromBitmap(solid(w, h, c)); }
+
+TEST(ColorMatrix, IdentityIsBitExactAndAlphaVectorScalesOnlyAlpha) {
+    const Image photo = Image::fromBitmap(photoLike(37, 23));
+    const auto identity = render(deviceContext(), makeFilter("CIColorMatrix", photo)->outputImage());
+    EXPECT_TRUE(sameBytes(*identity, *render(deviceContext(), photo)));
+
+    // Halving alpha keeps the unpremultiplied colour: premultiplied values halve.
+    const Image half = makeFilter("CIColorMatrix", solidImage(4, 4, {200, 100, 50, 255}),
+                                  {{"inputAVector", Vector::of(0, 0, 0, 0.5)}})
+                           ->outputImage();
+    EXPECT_EQ(at(*render(deviceContext(), half), 1, 1), (Rgba{100, 50, 25, 128}));
+}
+
+TEST(ColorMatrix, HalfRedMultipliesInTheWorkingSpace) {
+    const Image red = solidImage(2, 2, {255, 0, 0, 255});
+    const Image halfRed = makeFilter("CIColorMatrix", red, {{"inputRVector", Vector::of(0.5, 0, 0, 0)}})->outputImage();
+    // Linear light: 0.5 encodes to 187.5; device values: 127.5.
+    EXPECT_NEAR(at(*render(linearContext(), halfRed), 0, 0).r, 187.5, 0.6);
+    EXPECT_NEAR(at(*render(deviceContext(), halfRed), 0, 0).r, 127.5, 0.6);
+}
+
+TEST(Compositing, SourceAtopAndLightenFollowTheirFormulas) {
+    struct Case {
+        const char* filter;
+        Rgba source, backdrop, expected;
+    };
+    const Case cases[] = {
+        // atop: transparent source leaves the backdrop; no backdrop, no output; opaque over opaque is the source
+        {"CISourceAtopCompositing", {0, 0, 0, 0}, {10, 20, 30, 255}, {10, 20, 30, 255}},
+        {"CISourceAtopCompositing", {200, 100, 50, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"CISourceAtopCompositing", {200, 100, 50, 255}, {10, 20, 30, 255}, {200, 100, 50, 255}},
+        // 40 % white over black: the linear mix in device values
+        {"CISourceAtopCompositing", {102, 102, 102, 102}, {0, 0, 0, 255}, {102, 102, 102, 255}},
+        // lighten: both opaque is the per-channel maximum; a transparent source leaves the backdrop
+        {"CILightenBlendMode", {200, 10, 50, 255}, {100, 20, 30, 255}, {200, 20, 50, 255}},
+        {"CILightenBlendMode", {0, 0, 0, 0}, {100, 20, 30, 255}, {100, 20, 30, 255}},
+        // 80 % white dust over grey brightens by 80 % of the difference
+        {"CILightenBlendMode", {204, 204, 204, 204}, {100, 100, 100, 255}, {224, 224, 224, 255}},
+    };
+    for (const Case& c : cases) {
+        auto f = makeFilter(c.filter, solidImage(3, 3, c.source));
+        f->setValue(kInputBackgroundImageKey, solidImage(3, 3, c.backdrop));
+        const auto out = render(deviceContext(), f->outputImage());
+        ASSERT_TRUE(out) << c.filter;
+        const Rgba got = at(*out, 1, 1);
+        const uint8_t g[4] = {got.r, got.g, got.b, got.a}, e[4] = {c.expected.r, c.expected.g, c.expected.b, c.expected.a};
+        for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(g[ch], e[ch], 1) << c.filter << " channel " << ch;
+    }
+}
+
+std::shared_ptr<std::string> cubeBytes(int n, const std::function<std::array<float, 3>(float, float, float)>& f) {
+    std::vector<float> v;
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                const auto o = f(r / float(n - 1), g / float(n - 1), b / float(n - 1));
+                v.insert(v.end(), {o[0], o[1], o[2], 1.f});
+            }
+    auto s = std::make_shared<std::string>(v.size() * 4, '\0');
+    std::memcpy(s->data(), v.data(), s->size());
+    return s;
+}
+
+TEST(ColorCube, IdentityAtAnySizeAndSwapAreExact) {
+    const Image photo = Image::fromBitmap(photoLike(31, 17));
+    const auto original = render(deviceContext(), photo);
+    for (int n : {2, 17, 33, 64}) {
+        auto cube = makeFilter("CIColorCube", photo,
+                               {{"inputCubeDimension", double(n)},
+                                {"inputCubeData", Data(cubeBytes(n, [](float r, float g, float b) {
+                                     return std::array<float, 3>{r, g, b};
+                                 }))}});
+        const auto out = render(deviceContext(), cube->outputImage());
+        EXPECT_LE(maxDifference(*out, *original), 0) << "dimension " << n;
+    }
+    auto swap = makeFilter("CIColorCube", Image::fromBitmap(solid(2, 2, {200, 100, 50, 255})),
+                           {{"inputCubeDimension", 2.0},
+                            {"inputCubeData", Data(cubeBytes(2, [](float r, float g, float b) {
+                                 return std::array<float, 3>{b, g, r};
+                             }))}});
+    EXPECT_EQ(at(*render(deviceContext(), swap->outputImage()), 0, 0), (Rgba{50, 100, 200, 255}));
+}
+
+TEST(ColorCube, OutOfRangeInputClampsAndWrongDataYieldsNoImage) {
+    auto made = CubeData::make(2, std::vector<float>{0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1,
+                                                     0, 0, 1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1});
+    ASSERT_TRUE(made);
+    const CubeData& cube = **made;
+    EXPECT_EQ(cube.sample(1.2f, 0.5f, -3.f), cube.sample(1.f, 0.5f, 0.f));
+    EXPECT_EQ(cube.sample(std::nanf(""), 0.f, 0.f), cube.sample(0.f, 0.f, 0.f));
+
+    // 64³ entries need 4 MiB; a byte short is refused rather than read past.
+    auto bad = makeFilter("CIColorCube", Image::fromBitmap(solid(2, 2, {1, 2, 3, 255})),
+                          {{"inputCubeDimension", 64.0},
+                           {"inputCubeData", Data(std::make_shared<std::string>(64 * 64 * 64 * 16 - 1, '\0'))}});
+    EXPECT_TRUE(bad->outputImage().empty());
+    EXPECT_FALSE(CubeData::make(65, std::vector<float>(65 * 65 * 65 * 4)));
+}
+
+TEST(Vignette, DarkensOutwardsIndependentOfResolution) {
+    auto vignette = [](int w, int h, double intensity, double radius) {
+        return render(deviceContext(), makeFilter("CIVignette", Image::fromBitmap(solid(w, h, {200, 200, 200, 255})),
+                                                  {{"inputIntensity", intensity}, {"inputRadius", radius}})
+                                           ->outputImage());
+    };
+    const auto none = vignette(40, 30, 0.0, 1.0);
+    EXPECT_EQ(at(*none, 0, 0), (Rgba{200, 200, 200, 255}));
+
+    const auto dark = vignette(41, 31, 0.8, 1.0);
+    EXPECT_EQ(at(*dark, 20, 15).r, 200);  // the centre pixel
+    int previous = 256;
+    for (int x = 20; x < 41; ++x) {  // along the middle row, towards the edge
+        EXPECT_LE(at(*dark, x, 15).r, previous);
+        previous = at(*dark, x, 15).r;
+    }
+    EXPECT_LT(at(*dark, 0, 0).r, 200);
+    EXPECT_GT(at(*vignette(41, 31, -0.5, 1.0), 0, 0).r, 200);              // negative brightens
+    EXPECT_GT(at(*vignette(41, 31, 0.8, 2.0), 0, 0).r, at(*dark, 0, 0).r);  // wider radius, lighter corners
+    // The same relative position darkens the same at twice the size.
+    EXPECT_NEAR(at(*vignette(400, 300, 0.8, 1.0), 50, 40).r, at(*vignette(800, 600, 0.8, 1.0), 100, 80).r, 1);
+}
+
+TEST(Context, LinearWorkingSpaceRoundTripsEveryByte) {
+    const auto ramp = makeBitmap(256, 1, [](int x, int) { return Rgba{uint8_t(x), uint8_t(255 - x), uint8_t(x), 255}; });
+    EXPECT_TRUE(sameBytes(*ramp, *render(linearContext(), Image::fromBitmap(ramp))));
+    EXPECT_TRUE(sameBytes(*ramp, *render(deviceContext(), Image::fromBitmap(ramp))));
+    EXPECT_EQ(deviceContext().createBitmap(Image(), IRect{0, 0, 4, 4}), nullptr);
+}
+
+}  // namespace
+}  // namespace brimlux::test

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// The kernel facility and the chromatic aberration kernel.
+#include <gtest/gtest.h>
+
+#include "RenderSupport.h"
+#include "platform/imaging/Kernel.h"
+
+namespace brimlux::test {
+namespace {
+
+using namespace imaging;
+
+constexpr const char* kAberration =
+    "kernel vec4 chromaticAberrationFunction(sampler image, vec2 size, float sampleCount, float start, float blur)"
+    " { return sample(image, samplerCoord(image)); }";
+
+TEST(Kernel, CompilesOnlyWellFormedKnownDeclarations) {
+    EXPECT_TRUE(Kernel::fromSource(kAberration));
+    const char* bad[] = {
+        "",
+        "kernel vec4 chromaticAberrationFunction(sampler image, vec2 size, float sampleCount, float start, float blur)",
+        "kernel vec4 unknownFunction(sampler image) { return sample(image, samplerCoord(image)); }",
+        "kernel vec4 chromaticAberrationFunction(sampler image, vec2 size) { return vec4(0.0); }",
+        "kernel vec4 chromaticAberrationFunction(sampler image, vec3 size, float a, float b, float c) { }",
+        "vec4 chromaticAberrationFunction(sampler image, vec2 size, float a, float b, float c) { }",
+    };
+    for (const char* text : bad) EXPECT_FALSE(Kernel::fromSource(text)) << text;
+}
+
+struct AberrationRun {
+    KernelEvaluation evaluation = KernelEvaluation::literal;
+    float sampleCount = 40, start = 0, blur = 5;
+    Vector size = Vector::of(0, 0);
+};
+
+BitmapPtr aberrate(const BitmapPtr& input, const AberrationRun& run, int halo = 40) {
+    const Image image = Image::fromBitmap(input);
+    const Vector size = run.size.x > 0 ? run.size : Vector::of(input->width(), input->height());
+    const auto kernel = Kernel::fromSource(kAberration, run.evaluation);
+    const Image out = kernel->apply(
+        image.extent(), [halo](int, const IRect& r) { return r.outset(halo); },
+        {image, size, double(run.sampleCount), double(run.start), double(run.blur)});
+    return render(deviceContext(64), out);
+}
+
+TEST(Aberration, CentreKeepsItsColourAndAlphaBecomesOne) {
+    // Odd size: pixel (20, 15) has its centre exactly at the centre of 41 × 31.
+    const auto input = makeBitmap(41, 31, [](int x, int y) { return Rgba{uint8_t(x * 6), uint8_t(y * 8), 77, 128}; });
+    const auto out = aberrate(input, {});
+    const Rgba centre = at(*out, 20, 15);
+    // The stored (premultiplied) colour is kept; only alpha changes.
+    EXPECT_EQ(centre.r, 20 * 6);
+    EXPECT_EQ(centre.g, 15 * 8);
+    EXPECT_EQ(centre.a, 255);
+    for (int y = 0; y < out->height(); ++y)
+        for (int x = 0; x < out->width(); ++x) ASSERT_EQ(at(*out, x, y).a, 255);
+}
+
+TEST(Aberration, ZeroBlurLeavesTheImage) {
+    const auto input = photoLike(37, 29);
+    EXPECT_TRUE(sameBytes(*aberrate(input, {.blur = 0}), *input));
+}
+
+TEST(Aberration, StrengthGrowsFromTheCentreAndBlueMovesFarthest) {
+    // A bright vertical line right of centre; with the effect on, the smear pulls
+    // each channel's copy of the line outwards by 1, 1.5 and 2 smear units.
+    const auto input = makeBitmap(201, 21, [](int x, int) {
+        const uint8_t v = x == 150 ? 255 : 0;
+        return Rgba{v, v, v, 255};
+    });
+    const auto out = aberrate(input, {.blur = 8});
+    // Pixel 150 is halfway to the right edge: s = 0.5, smear unit 4 px. The line
+    // shows up at 150 + 4..8 (red), + 6..10 (green), + 8..12 (blue).
+    auto brightest = [&](int channel) {
+        int best = 0, bestX = 0;
+        for (int x = 100; x < 201; ++x) {
+            const Rgba p = at(*out, x, 10);
+            const int v = channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+            if (v > best) best = v, bestX = x;
+        }
+        return bestX;
+    };
+    EXPECT_GT(brightest(0), 150);
+    EXPECT_GT(brightest(1), brightest(0));
+    EXPECT_GT(brightest(2), brightest(1));
+    EXPECT_LE(brightest(2), 163);
+}
+
+TEST(Aberration, FastEvaluationStaysWithinOneLevelOfTheLiteralKernel) {
+    const auto input = photoLike(300, 200, 7);
+    for (float blur : {3.f, 7.f, 28.f}) {
+        const auto literal = aberrate(input, {.evaluation = KernelEvaluation::literal, .blur = blur}, 100);
+        const auto fast = aberrate(input, {.evaluation = KernelEvaluation::fast, .blur = blur}, 100);
+        EXPECT_LE(maxDifference(*literal, *fast), 1) << "blur " << blur;
+    }
+    // Settings the shared-position scheme does not cover fall back to the literal kernel.
+    const auto a = aberrate(input, {.evaluation = KernelEvaluation::literal, .sampleCount = 8, .start = 0.35f, .blur = 20});
+    const auto b = aberrate(input, {.evaluation = KernelEvaluation::fast, .sampleCount = 8, .start = 0.35f, .blur = 20});
+    EXPECT_LE(maxDifference(*a, *b), 1);
+}
+
+}  // namespace
+}  // namespace brimlux::test

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// Sharpening and resampling: edges, extents and conservation.
+#include <gtest/gtest.h>
+
+#include "RenderSupport.h"
+
+namespace brimlux::test {
+namespace {
+
+using namespace imaging;
+
+TEST(UnsharpMask, FlatStaysFlatZeroIntensityIsIdentity) {
+    const Image flat = Image::fromBitmap(solid(40, 30, {90, 140, 200, 255}));
+    const auto sharpened = render(deviceContext(), makeFilter("CIUnsharpMask", flat)->outputImage());
+    // No dark rim either: reads past the edge take the edge pixel.
+    EXPECT_TRUE(sameBytes(*sharpened, *render(deviceContext(), flat)));
+
+    const Image photo = Image::fromBitmap(photoLike(33, 21));
+    const auto zero = render(deviceContext(), makeFilter("CIUnsharpMask", photo, {{"inputIntensity", 0.0}})->outputImage());
+    EXPECT_TRUE(sameBytes(*zero, *render(deviceContext(), photo)));
+}
+
+TEST(UnsharpMask, StepEdgeOvershootIsSymmetricAndLinearInIntensity) {
+    // Dark left half (64), light right half (192): the edge between columns 19 and 20.
+    const Image step = Image::fromBitmap(makeBitmap(40, 8, [](int x, int) {
+        const uint8_t v = x < 20 ? 64 : 192;
+        return Rgba{v, v, v, 255};
+    }));
+    auto overshoot = [&](double intensity) {
+        const auto out = render(deviceContext(), makeFilter("CIUnsharpMask", step, {{"inputIntensity", intensity}})->outputImage());
+        return std::pair{64 - int(at(*out, 19, 4).r), int(at(*out, 20, 4).r) - 192};
+    };
+    const auto [under1, over1] = overshoot(0.25);
+    const auto [under2, over2] = overshoot(0.5);
+    EXPECT_GT(under1, 0);
+    EXPECT_NEAR(under1, over1, 1);
+    EXPECT_NEAR(under2, over2, 1);
+    EXPECT_NEAR(under2, 2 * under1, 1);
+}
+
+TEST(LanczosScale, ExtentsFollowTheScale) {
+    struct Case {
+        int w, h;
+        double scale, aspect;
+        int ew, eh;
+    };
+    const Case cases[] = {
+        {4032, 3024, 0.5, 1.0, 2016, 1512},
+        {335, 100, 1.0 / 3.0, 1.0, 112, 33},
+        {1000, 1000, 0.4, 1.0, 400, 400},
+        {100, 50, 1.0, 2.0, 200, 50},
+    };
+    for (const Case& c : cases) {
+        // Building the recipe reads no pixel, so a large source costs nothing here.
+        const Image scaled = makeFilter("CILanczosScaleTransform", Image::fromBitmap(solid(c.w, c.h, {0, 0, 0, 255})),
+                                        {{"inputScale", c.scale}, {"inputAspectRatio", c.aspect}})
+                                 ->outputImage();
+        EXPECT_EQ(scaled.extent().w, c.ew) << c.w << "x" << c.h << " at " << c.scale;
+        EXPECT_EQ(scaled.extent().h, c.eh) << c.w << "x" << c.h << " at " << c.scale;
+    }
+}
+
+TEST(LanczosScale, ConstantStaysConstantAndScaleOneIsIdentity) {
+    for (double scale : {1.0 / 3.0, 0.25, 0.5, 1.7, 3.0}) {
+        const Image flat = Image::fromBitmap(solid(335, 41, {30, 160, 240, 255}));
+        const auto out = render(deviceContext(), makeFilter("CILanczosScaleTransform", flat, {{"inputScale", scale}})->outputImage());
+        // The edge columns are opaque and unchanged too: the source is read clamped.
+        for (int x : {0, out->width() / 2, out->width() - 1})
+            for (int y : {0, out->height() - 1}) EXPECT_EQ(at(*out, x, y), (Rgba{30, 160, 240, 255})) << scale;
+    }
+    const Image photo = Image::fromBitmap(photoLike(64, 48));
+    const auto same = render(deviceContext(), makeFilter("CILanczosScaleTransform", photo)->outputImage());
+    EXPECT_LE(maxDifference(*same, *render(deviceContext(), photo)), 1);
+}
+
+TEST(LanczosScale, DownscaleAveragesFineDetail) {
+    // One-pixel stripes of 0 and 255 shrink to an even grey, not to aliasing.
+    const Image stripes = Image::fromBitmap(makeBitmap(400, 40, [](int x, int) {
+        const uint8_t v = x % 2 ? 255 : 0;
+        return Rgba{v, v, v, 255};
+    }));
+    const auto out = render(deviceContext(), makeFilter("CILanczosScaleTransform", stripes, {{"inputScale", 0.1}})->outputImage());
+    for (int x = 2; x < out->width() - 2; ++x) EXPECT_NEAR(at(*out, x, 2).r, 127.5, 2) << x;
+}
+
+}  // namespace
+}  // namespace brimlux::test
