@@ -30,9 +30,6 @@ void initialiseExiv2Once() {
         // lines on stderr would only repeat it.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
-#ifdef EXV_ENABLE_BMFF
-        Exiv2::enableBMFF(true);
-#endif
     });
 }
 
@@ -82,6 +79,27 @@ Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const st
         return Metadata::failure(name + ": unreadable metadata (" + describe(error) + ")");
     } catch (...) {
         return Metadata::failure(name + ": unreadable metadata");
+    }
+}
+
+Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, const std::string& name) {
+    using Metadata = Result<PhotoMetadata>;
+    PhotoMetadata metadata;
+    if (block.empty()) return metadata;
+    initialiseExiv2Once();
+    std::lock_guard guard(exiv2Lock());
+    try {
+        Exiv2::ExifData exif;
+        if (Exiv2::ExifParser::decode(exif, block.data(), uint32_t(block.size())) == Exiv2::invalidByteOrder)
+            return Metadata::failure(name + ": unreadable EXIF (no TIFF header)");
+        metadata.orientation = orientationOf(exif);
+        metadata.captureTime = captureTimeOf(exif);
+        metadata.exif.assign(block.begin(), block.end());
+        return metadata;
+    } catch (const std::exception& error) {
+        return Metadata::failure(name + ": unreadable EXIF (" + describe(error) + ")");
+    } catch (...) {
+        return Metadata::failure(name + ": unreadable EXIF");
     }
 }
 

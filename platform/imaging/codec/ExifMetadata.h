@@ -12,9 +12,12 @@
 
 namespace brimlux::imaging::codec {
 
-/// Orientation, capture time and the EXIF block of a JPEG, PNG or HEIC file.
+/// Orientation, capture time and the EXIF block of a JPEG or PNG file.
 /// Fails only when the metadata cannot be parsed at all (damaged or cut short).
 Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const std::string& name);
+
+/// The same from a bare EXIF block (TIFF header onwards), as HEIC files carry it.
+Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, const std::string& name);
 
 /// Puts `metadata`'s EXIF into an encoded JPEG, with the orientation tag set to
 /// `orientation`, the pixel dimensions to `width` x `height` and any embedded

@@ -1,14 +1,122 @@
 // SPDX-License-Identifier: MIT
 #include "HeifCodec.h"
 
-namespace brimlux::imaging::codec {
+#include <libheif/heif.h>
 
-Result<StoredSize> readHeifSize(std::span<const uint8_t>, const std::string& name) {
-    return Result<StoredSize>::failure(name + ": HEIC support is not built yet");
+#include <cstring>
+#include <memory>
+
+#include "PixelRows.h"
+
+namespace brimlux::imaging::codec {
+namespace {
+
+struct ContextRelease {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsRelease {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+using HeifContext = std::unique_ptr<heif_context, ContextRelease>;
+using HeifHandle = std::unique_ptr<heif_image_handle, HandleRelease>;
+using HeifImage = std::unique_ptr<heif_image, ImageRelease>;
+using HeifOptions = std::unique_ptr<heif_decoding_options, OptionsRelease>;
+
+std::string failure(const std::string& name, const heif_error& error) {
+    return name + ": unreadable HEIC (" + (error.message && *error.message ? error.message : "unknown error") + ")";
 }
 
-Result<Bitmap> decodeHeif(std::span<const uint8_t>, const std::string& name, uint64_t) {
-    return Result<Bitmap>::failure(name + ": HEIC support is not built yet");
+/// The context and its primary image. The context reads `bytes` in place, so
+/// they must outlive it.
+struct PrimaryImage {
+    HeifContext context;
+    HeifHandle handle;
+};
+
+Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std::string& name) {
+    PrimaryImage primary;
+    primary.context.reset(heif_context_alloc());
+    if (!primary.context) return Result<PrimaryImage>::failure(name + ": cannot start the HEIC decoder");
+    heif_error error =
+        heif_context_read_from_memory_without_copy(primary.context.get(), bytes.data(), bytes.size(), nullptr);
+    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error));
+    heif_image_handle* handle = nullptr;
+    error = heif_context_get_primary_image_handle(primary.context.get(), &handle);
+    primary.handle.reset(handle);
+    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error));
+    return primary;
+}
+
+}  // namespace
+
+Result<StoredSize> readHeifSize(std::span<const uint8_t> bytes, const std::string& name) {
+    auto primary = openPrimaryImage(bytes, name);
+    if (!primary.ok()) return Result<StoredSize>::failure(primary.error());
+    const heif_image_handle* handle = primary->handle.get();
+    return StoredSize{heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
+}
+
+Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const std::string& name) {
+    using Block = Result<std::vector<uint8_t>>;
+    auto primary = openPrimaryImage(bytes, name);
+    if (!primary.ok()) return Block::failure(primary.error());
+    const heif_image_handle* handle = primary->handle.get();
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return std::vector<uint8_t>{};
+    std::vector<uint8_t> item(heif_image_handle_get_metadata_size(handle, id));
+    const heif_error error = heif_image_handle_get_metadata(handle, id, item.data());
+    if (error.code != heif_error_Ok) return Block::failure(failure(name, error));
+    // The item starts with the distance from its 4-byte prefix to the TIFF header.
+    if (item.size() < 4) return Block::failure(name + ": damaged EXIF in HEIC");
+    const uint64_t skip = 4 + (uint64_t(item[0]) << 24 | uint64_t(item[1]) << 16 | uint64_t(item[2]) << 8 | item[3]);
+    if (skip >= item.size()) return Block::failure(name + ": damaged EXIF in HEIC");
+    return std::vector<uint8_t>(item.begin() + std::ptrdiff_t(skip), item.end());
+}
+
+Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
+    auto primary = openPrimaryImage(bytes, name);
+    if (!primary.ok()) return Result<Bitmap>::failure(primary.error());
+    const heif_image_handle* handle = primary->handle.get();
+    // The coded size (before rotation and cropping) is what the decoder allocates.
+    for (const auto& [w, h] : {std::pair{heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle)},
+                               std::pair{heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)}})
+        if (Status size = checkImageSize(name, w, h, maxPixels); !size) return Result<Bitmap>::failure(size.error());
+
+    HeifOptions options(heif_decoding_options_alloc());
+    if (!options) return Result<Bitmap>::failure(name + ": cannot start the HEIC decoder");
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decodedImage = nullptr;
+    const heif_error error =
+        heif_decode_image(handle, &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+    HeifImage decoded(decodedImage);
+    if (error.code != heif_error_Ok) return Result<Bitmap>::failure(failure(name, error));
+
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    if (!plane || width <= 0 || height <= 0 || stride < width * 4)
+        return Result<Bitmap>::failure(name + ": HEIC decoder returned no usable pixels");
+
+    Bitmap bitmap(width, height);
+    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle) != 0;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.row(y);
+        std::memcpy(row, plane + size_t(y) * size_t(stride), size_t(width) * 4);
+        if (!hasAlpha) {
+            for (int x = 0; x < width; ++x) row[size_t(x) * 4 + 3] = 255;
+        } else if (!premultiplied) {
+            premultiplyRow(row, width);
+        }
+    }
+    return bitmap;
 }
 
 }  // namespace brimlux::imaging::codec

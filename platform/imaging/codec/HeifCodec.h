@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "../Bitmap.h"
 #include "../Result.h"
@@ -18,6 +19,11 @@ namespace brimlux::imaging::codec {
 
 /// The size of the primary image, without decoding pixels.
 Result<StoredSize> readHeifSize(std::span<const uint8_t> bytes, const std::string& name);
+
+/// The EXIF block (TIFF header onwards) attached to the primary image, empty
+/// when there is none. libheif finds it; Exiv2 0.27's own HEIF reader misreads
+/// item locations in files written by libheif.
+Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const std::string& name);
 
 /// The primary image as premultiplied RGBA.
 Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels);

@@ -36,14 +36,20 @@ Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uin
     return Result<codec::StoredSize>::failure(notAnImage(name, bytes));
 }
 
+Result<PhotoMetadata> readMetadata(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
+    if (format != ImageFormat::heic) return codec::readPhotoMetadata(bytes, name);
+    auto block = codec::readHeifExif(bytes, name);
+    if (!block.ok()) return Result<PhotoMetadata>::failure(block.error());
+    auto metadata = codec::photoMetadataFromExif(block.value(), name);
+    if (metadata.ok()) metadata.value().orientation = Orientation::up;  // see HeifCodec.h
+    return metadata;
+}
+
 /// Metadata that cannot be parsed does not cost the user the photo: the pixels
 /// decoded, so the photo opens upright-as-stored with no capture time.
 PhotoMetadata metadataOrDefault(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
-    auto metadata = codec::readPhotoMetadata(bytes, name);
-    if (!metadata.ok()) return {};
-    PhotoMetadata result = std::move(metadata).value();
-    if (format == ImageFormat::heic) result.orientation = Orientation::up;  // see HeifCodec.h
-    return result;
+    auto metadata = readMetadata(format, bytes, name);
+    return metadata.ok() ? std::move(metadata).value() : PhotoMetadata{};
 }
 
 /// The first `count` bytes of a file (fewer if it is shorter).
@@ -78,7 +84,7 @@ Result<ImageInfo> infoFromBytes(std::span<const uint8_t> bytes, const std::strin
     info.storedWidth = size->width;
     info.storedHeight = size->height;
     if (metadataMustParse) {
-        auto metadata = codec::readPhotoMetadata(bytes, name);
+        auto metadata = readMetadata(info.format, bytes, name);
         if (!metadata.ok()) return Result<ImageInfo>::failure(metadata.error());
         info.metadata = std::move(metadata).value();
     } else {

@@ -18,9 +18,12 @@ enum class ImageFormat { unknown, jpeg, png, heic };
 
 /// What a file says about itself besides its pixels.
 struct PhotoMetadata {
+    /// How the stored pixels must be turned to be upright. Always up for HEIC:
+    /// libheif already applies the file's rotation and mirroring when decoding.
     Orientation orientation = Orientation::up;
-    /// The camera's capture time (EXIF DateTimeOriginal, else DateTime), as local
-    /// wall-clock seconds since the epoch; absent when the file has none.
+    /// The camera's capture time (EXIF DateTimeOriginal, else DateTime): the
+    /// wall-clock reading, counted in seconds since the epoch as if it were UTC
+    /// (EXIF has no time zone); absent when the file has none or it is blank.
     std::optional<int64_t> captureTime;
     /// The whole EXIF block as the file carries it (TIFF header onwards), empty if none.
     /// Handed to the encoder so an exported photo keeps the camera's metadata.
@@ -40,7 +43,8 @@ struct DecodeOptions {
 struct DecodedImage {
     BitmapPtr bitmap;
     ImageFormat format = ImageFormat::unknown;
-    /// Size of the full image as stored, before any scaled decode.
+    /// Size of the full image as stored, before any scaled decode (for HEIC,
+    /// the size after the file's own rotation).
     int storedWidth = 0;
     int storedHeight = 0;
     PhotoMetadata metadata;
@@ -51,12 +55,16 @@ ImageFormat sniffFormat(std::span<const uint8_t> head);
 
 /// Decodes a JPEG, PNG or HEIC file into premultiplied RGBA (PNG alpha is
 /// premultiplied on decode and divided out again on encode). Errors name the file and say why
-/// ("not an image", "truncated", "too large: 50000 x 50000 pixels", ...).
+/// ("not an image", "truncated", "too large: 50000 x 50000 pixels", ...). Damaged
+/// JPEG data is an error even where libjpeg would only warn. Metadata that cannot
+/// be parsed does not fail the decode: the photo then comes with default metadata.
+/// Safe to call from several threads at once.
 Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOptions& options = {});
 Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::string& nameForErrors,
                                      const DecodeOptions& options = {});
 
-/// Reads only the header and metadata (size, orientation, capture date), cheaply.
+/// Reads only the header and metadata (size, orientation, capture date), cheaply:
+/// a JPEG is usually answered from its first 256 KB.
 struct ImageInfo {
     ImageFormat format = ImageFormat::unknown;
     int storedWidth = 0;
@@ -73,7 +81,8 @@ struct JpegEncodeOptions {
     Orientation orientation = Orientation::up;
 };
 
-/// Encodes to JPEG bytes (4:2:0, like a camera), with EXIF when given.
+/// Encodes to JPEG bytes (4:2:0, like a camera), with EXIF when metadata is given or
+/// the orientation is not up. Translucent pixels are written as composited over black.
 Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOptions& options = {});
 /// Encodes to PNG bytes (8-bit RGBA, or RGB when opaque).
 Result<std::vector<uint8_t>> encodePng(const Bitmap& bitmap);

@@ -164,16 +164,32 @@ bool writeEnd(PngWriting* writing) {
 }  // namespace
 
 Result<StoredSize> readPngSize(std::span<const uint8_t> bytes, const std::string& name) {
-    PngReading reading;
-    PngReadingOwner owner(reading);
-    reading.reader = {bytes.data(), bytes.size(), 0};
-    if (!readHeader(&reading)) return Result<StoredSize>::failure(failure(name, reading.error));
-    if (reading.width > 0x7fffffff || reading.height > 0x7fffffff)
-        return Result<StoredSize>::failure(name + ": invalid size in PNG header");
-    return StoredSize{int(reading.width), int(reading.height)};
+    // The size sits at a fixed place in the first chunk; reading it directly
+    // keeps this cheap and works even when the rest of the file is missing.
+    static constexpr uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0)
+        return Result<StoredSize>::failure(name + ": not a PNG file");
+    if (bytes.size() < 24) return Result<StoredSize>::failure(name + ": truncated PNG");
+    if (std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return Result<StoredSize>::failure(name + ": damaged PNG (no IHDR chunk first)");
+    const auto bigEndian = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const uint32_t width = bigEndian(16), height = bigEndian(20);
+    if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
+        return Result<StoredSize>::failure(name + ": invalid size in PNG header: " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " pixels");
+    return StoredSize{int(width), int(height)};
 }
 
 Result<Bitmap> decodePng(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
+    // Refuse an oversized picture on its header alone, before libpng reads
+    // (and buffers) the chunks that precede the pixels.
+    auto claimed = readPngSize(bytes, name);
+    if (!claimed.ok()) return Result<Bitmap>::failure(claimed.error());
+    if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size)
+        return Result<Bitmap>::failure(size.error());
+
     PngReading reading;
     PngReadingOwner owner(reading);
     reading.reader = {bytes.data(), bytes.size(), 0};

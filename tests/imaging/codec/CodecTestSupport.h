@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "platform/imaging/Bitmap.h"
+
+namespace brimlux::imaging::testing {
+
+/// An opaque picture with smooth ramps in each channel: lossy codecs keep it
+/// close, so errors stand out.
+inline Bitmap gradientBitmap(int width, int height) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = bitmap.pixel(x, y);
+            p[0] = uint8_t(255 * x / std::max(1, width - 1));
+            p[1] = uint8_t(255 * y / std::max(1, height - 1));
+            p[2] = uint8_t(128 + 100 * std::sin((x + y) * 0.05));
+            p[3] = 255;
+        }
+    return bitmap;
+}
+
+inline Bitmap uniformBitmap(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = bitmap.pixel(x, y);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+        }
+    return bitmap;
+}
+
+/// Mean absolute difference over all channels; infinite when sizes differ.
+inline double meanAbsoluteError(const Bitmap& a, const Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return INFINITY;
+    double sum = 0;
+    for (size_t i = 0; i < a.byteSize(); ++i) sum += std::abs(int(a.data()[i]) - int(b.data()[i]));
+    return a.byteSize() ? sum / double(a.byteSize()) : 0;
+}
+
+inline std::span<const uint8_t> asBytes(const std::vector<uint8_t>& bytes) { return {bytes.data(), bytes.size()}; }
+
+}  // namespace brimlux::imaging::testing

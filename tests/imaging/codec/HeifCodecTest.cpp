@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "ScratchFolder.h"
+#include "platform/imaging/Orientation.h"
+#include "platform/imaging/codec/ImageFile.h"
+
+namespace brimlux::imaging {
+namespace {
+
+using testing::meanAbsoluteError;
+using testing::uniformBitmap;
+
+heif_error appendToVector(heif_context*, const void* data, size_t size, void* userData) {
+    auto* out = static_cast<std::vector<uint8_t>*>(userData);
+    out->insert(out->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    return {heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+struct HeicRequest {
+    Bitmap straightRgba;  // colour not premultiplied, as libheif takes it
+    bool withAlpha = false;
+    heif_orientation orientation = heif_orientation_normal;
+    std::vector<uint8_t> exif;
+};
+
+/// A HEIC file made with libheif's own HEVC encoder, or empty with `whyNot`
+/// set when this machine has no such encoder.
+std::vector<uint8_t> encodeHeic(const HeicRequest& request, std::string& whyNot) {
+    const int w = request.straightRgba.width(), h = request.straightRgba.height();
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    std::vector<uint8_t> out;
+    heif_error error = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    if (error.code != heif_error_Ok) {
+        whyNot = std::string("no HEVC encoder in libheif here: ") + error.message;
+    } else {
+        heif_encoder_set_lossy_quality(encoder, 95);
+        const heif_chroma chroma = request.withAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+        heif_image_create(w, h, heif_colorspace_RGB, chroma, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, w, h, 8);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        const int channels = request.withAlpha ? 4 : 3;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                std::memcpy(plane + size_t(y) * size_t(stride) + size_t(x) * channels,
+                            request.straightRgba.pixel(x, y), size_t(channels));
+        options->image_orientation = request.orientation;
+        heif_image_handle* handle = nullptr;
+        error = heif_context_encode_image(context, image, encoder, options, &handle);
+        if (error.code == heif_error_Ok && !request.exif.empty())
+            error = heif_context_add_exif_metadata(context, handle, request.exif.data(), int(request.exif.size()));
+        heif_image_handle_release(handle);
+        heif_writer writer{1, appendToVector};
+        if (error.code == heif_error_Ok) error = heif_context_write(context, &writer, &out);
+        if (error.code != heif_error_Ok) {
+            whyNot = std::string("libheif could not encode the fixture: ") + error.message;
+            out.clear();
+        }
+    }
+    heif_encoding_options_free(options);
+    heif_image_release(image);
+    if (encoder) heif_encoder_release(encoder);
+    heif_context_free(context);
+    return out;
+}
+
+/// Four flat quadrants, so a turn or mirror is unmistakable after lossy coding.
+Bitmap quadrants(int w, int h) {
+    Bitmap bitmap(w, h);
+    const uint8_t colours[4][4] = {{220, 30, 30, 255}, {30, 200, 40, 255}, {40, 40, 210, 255}, {240, 240, 240, 255}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(bitmap.pixel(x, y), colours[(y >= h / 2) * 2 + (x >= w / 2)], 4);
+    return bitmap;
+}
+
+std::vector<uint8_t> exifWithOrientationAndDate(int orientation, const char* dateTimeOriginal) {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    exif["Exif.Photo.DateTimeOriginal"] = dateTimeOriginal;
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return {blob.begin(), blob.end()};
+}
+
+TEST(HeifCodec, DecodesUprightWithTheFilesOwnRotationAndReportsOrientationUp) {
+    HeicRequest request;
+    request.straightRgba = quadrants(64, 32);
+    request.orientation = heif_orientation_rotate_90_cw;
+    // Cameras repeat the rotation in EXIF; it must not be applied a second time.
+    request.exif = exifWithOrientationAndDate(6, "2023:07:14 09:30:05");
+    std::string whyNot;
+    const auto heic = encodeHeic(request, whyNot);
+    if (heic.empty()) GTEST_SKIP() << whyNot;
+    ASSERT_EQ(sniffFormat(heic), ImageFormat::heic);
+
+    const auto decoded = decodeImageData(heic, "rotated.heic");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ(decoded->format, ImageFormat::heic);
+    EXPECT_EQ(decoded->storedWidth, 32);
+    EXPECT_EQ(decoded->storedHeight, 64);
+    EXPECT_EQ(decoded->metadata.orientation, Orientation::up);
+    EXPECT_EQ(decoded->metadata.captureTime, 1689327005);
+    const Bitmap upright = applyOrientation(request.straightRgba, Orientation::right);
+    EXPECT_LT(meanAbsoluteError(*decoded->bitmap, upright), 6.0);
+
+    testing::ScratchFolder folder;
+    folder.write("rotated.heic", heic);
+    const auto info = readImageInfo(folder.file("rotated.heic"));
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->format, ImageFormat::heic);
+    EXPECT_EQ(info->storedWidth, 32);
+    EXPECT_EQ(info->storedHeight, 64);
+    EXPECT_EQ(info->metadata.orientation, Orientation::up);
+    EXPECT_EQ(info->metadata.captureTime, 1689327005);
+}
+
+TEST(HeifCodec, TranslucentHeicIsPremultipliedAndScaledByBoxes) {
+    HeicRequest request;
+    request.straightRgba = uniformBitmap(64, 48, 200, 100, 50, 128);
+    request.withAlpha = true;
+    std::string whyNot;
+    const auto heic = encodeHeic(request, whyNot);
+    if (heic.empty()) GTEST_SKIP() << whyNot;
+    DecodeOptions quarter;
+    quarter.scaleDenominator = 4;
+    const auto decoded = decodeImageData(heic, "translucent.heic", quarter);
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ(decoded->storedWidth, 64);
+    EXPECT_EQ(decoded->storedHeight, 48);
+    EXPECT_LT(meanAbsoluteError(*decoded->bitmap, uniformBitmap(16, 12, 100, 50, 25, 128)), 3.0);
+}
+
+TEST(HeifCodec, OversizedHeicIsRefusedBeforeDecoding) {
+    HeicRequest request;
+    request.straightRgba = quadrants(64, 32);
+    std::string whyNot;
+    const auto heic = encodeHeic(request, whyNot);
+    if (heic.empty()) GTEST_SKIP() << whyNot;
+    DecodeOptions cap;
+    cap.maxPixels = 64 * 32 - 1;
+    const auto decoded = decodeImageData(heic, "capped.heic", cap);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_NE(decoded.error().find("capped.heic: too large: 64 x 32 pixels"), std::string::npos) << decoded.error();
+}
+
+}  // namespace
+}  // namespace brimlux::imaging

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "PngFixtures.h"
+#include "ScratchFolder.h"
+#include "platform/imaging/codec/ImageFile.h"
+
+namespace brimlux::imaging {
+namespace {
+
+using testing::gradientBitmap;
+
+std::vector<uint8_t> firstHalf(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)};
+}
+
+std::vector<uint8_t> scrambledMiddle(std::vector<uint8_t> bytes) {
+    const size_t middle = bytes.size() / 2;
+    for (size_t i = 0; i < 32; ++i) bytes[middle + i] = uint8_t(i * 97 + 13);
+    return bytes;
+}
+
+std::vector<uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+/// An ISO-media header of a kind that is not HEIC, then junk.
+std::vector<uint8_t> isoMediaBlob(const char* brand) {
+    std::vector<uint8_t> bytes(216);
+    const char box[] = "\0\0\0\x10" "ftyp";
+    std::copy(box, box + 8, bytes.begin());
+    std::copy(brand, brand + 4, bytes.begin() + 8);
+    for (size_t i = 16; i < bytes.size(); ++i) bytes[i] = uint8_t(i);
+    return bytes;
+}
+
+TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
+    const auto jpeg = encodeJpeg(gradientBitmap(200, 150)).value();
+    const auto png = encodePng(gradientBitmap(200, 150)).value();
+    struct Case {
+        std::string fileName;
+        std::optional<std::vector<uint8_t>> content;  // none: the file does not exist
+        std::string why;
+        DecodeOptions options;
+    };
+    DecodeOptions smallCap;
+    smallCap.maxPixels = 200 * 150 - 1;
+    DecodeOptions oddScale;
+    oddScale.scaleDenominator = 3;
+    const Case cases[] = {
+        {"missing.jpg", std::nullopt, "No such file", {}},
+        {"empty.jpg", std::vector<uint8_t>{}, "empty", {}},
+        {"notes.jpg", textBytes("these are holiday notes, not a photo\n"), "not an image", {}},
+        {"half.jpg", firstHalf(jpeg), "truncated", {}},
+        {"scrambled.jpg", scrambledMiddle(jpeg), "damaged", {}},
+        {"header-only.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20), "JPEG", {}},
+        {"capped.jpg", jpeg, "too large: 200 x 150 pixels", smallCap},
+        {"huge.png", testing::pngHeaderOnly(100000, 100000), "too large: 100000 x 100000 pixels", {}},
+        {"half.png", firstHalf(png), "truncated", {}},
+        {"scrambled.png", scrambledMiddle(png), "PNG", {}},
+        {"capped.png", png, "too large: 200 x 150 pixels", smallCap},
+        {"movie.heic", isoMediaBlob("isom"), "not an image", {}},
+        {"junk.heic", isoMediaBlob("heic"), "HEIC", {}},
+        {"odd-scale.jpg", jpeg, "scale", oddScale},
+    };
+    testing::ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const std::string path = folder.file(c.fileName);
+        if (c.content) folder.write(c.fileName, *c.content);
+        const auto decoded = decodeImageFile(path, c.options);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_NE(decoded.error().find(path), std::string::npos) << decoded.error();
+        EXPECT_NE(decoded.error().find(c.why), std::string::npos) << decoded.error();
+    }
+}
+
+TEST(ImageFileErrors, InfoFailsOnlyWhenTheHeaderIsUnusable) {
+    const auto jpeg = encodeJpeg(gradientBitmap(200, 150)).value();
+    struct Case {
+        std::string fileName;
+        std::optional<std::vector<uint8_t>> content;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"missing.jpg", std::nullopt, false},
+        {"empty.png", std::vector<uint8_t>{}, false},
+        {"notes.jpg", textBytes("plain text"), false},
+        {"movie.heic", isoMediaBlob("isom"), false},
+        // The size is in the header, so a huge or cut-off file still has one.
+        {"huge.png", testing::pngHeaderOnly(100000, 100000), true},
+        {"half.jpg", firstHalf(jpeg), true},
+    };
+    testing::ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const std::string path = folder.file(c.fileName);
+        if (c.content) folder.write(c.fileName, *c.content);
+        const auto info = readImageInfo(path);
+        EXPECT_EQ(info.ok(), c.readable) << info.error();
+        if (!info.ok()) {
+            EXPECT_NE(info.error().find(path), std::string::npos) << info.error();
+        }
+    }
+}
+
+TEST(ImageFileErrors, SniffingLooksAtContentNotNames) {
+    struct Case {
+        std::vector<uint8_t> head;
+        ImageFormat format;
+    };
+    const Case cases[] = {
+        {{0xff, 0xd8, 0xff, 0xe0}, ImageFormat::jpeg},
+        {{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, ImageFormat::png},
+        {isoMediaBlob("heic"), ImageFormat::heic},
+        {isoMediaBlob("mif1"), ImageFormat::heic},
+        {isoMediaBlob("isom"), ImageFormat::unknown},
+        {isoMediaBlob("avif"), ImageFormat::unknown},
+        {{0xff, 0xd8}, ImageFormat::unknown},
+        {{}, ImageFormat::unknown},
+        {textBytes("GIF89a"), ImageFormat::unknown},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sniffFormat(c.head), c.format) << c.head.size();
+}
+
+}  // namespace
+}  // namespace brimlux::imaging

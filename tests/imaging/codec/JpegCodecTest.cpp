@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "platform/imaging/codec/ImageFile.h"
+
+namespace brimlux::imaging {
+namespace {
+
+using testing::gradientBitmap;
+using testing::meanAbsoluteError;
+using testing::uniformBitmap;
+
+/// Compresses raw samples of any TurboJPEG pixel format, for JPEG kinds our
+/// encoder never writes (grey, CMYK).
+std::vector<uint8_t> compressRaw(const std::vector<uint8_t>& samples, int width, int height, int pixelFormat,
+                                 int subsampling) {
+    tjhandle encoder = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(encoder, samples.data(), width, 0, height, pixelFormat, &jpeg, &size, subsampling, 95, 0);
+    std::vector<uint8_t> out;
+    if (rc == 0) out.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(encoder);
+    return out;
+}
+
+TEST(JpegCodec, RoundTripStaysCloseAndHigherQualityIsCloser) {
+    const Bitmap source = gradientBitmap(96, 64);
+    double previousError = 1e9;
+    size_t previousSize = 0;
+    for (int quality : {50, 92, 100}) {
+        SCOPED_TRACE(quality);
+        JpegEncodeOptions options;
+        options.quality = quality;
+        const auto encoded = encodeJpeg(source, options);
+        ASSERT_TRUE(encoded.ok()) << encoded.error();
+        const auto decoded = decodeImageData(encoded.value(), "round-trip.jpg");
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_EQ(decoded->format, ImageFormat::jpeg);
+        EXPECT_EQ(decoded->storedWidth, 96);
+        EXPECT_EQ(decoded->storedHeight, 64);
+        EXPECT_TRUE(decoded->bitmap->isOpaque());
+        const double error = meanAbsoluteError(*decoded->bitmap, source);
+        EXPECT_LT(error, quality >= 92 ? 2.0 : 4.0);
+        EXPECT_LT(error, previousError);
+        EXPECT_GT(encoded->size(), previousSize);
+        previousError = error;
+        previousSize = encoded->size();
+    }
+}
+
+TEST(JpegCodec, ScaledDecodeSizesRoundUpLikeLibjpeg) {
+    struct Case {
+        int width, height, denominator, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {4032, 3024, 8, 504, 378}, {4032, 3024, 1, 4032, 3024}, {1001, 667, 2, 501, 334},
+        {1001, 667, 4, 251, 167},  {1001, 667, 8, 126, 84},     {5, 3, 8, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " / " << c.denominator);
+        const auto encoded = encodeJpeg(uniformBitmap(c.width, c.height, 200, 120, 40));
+        ASSERT_TRUE(encoded.ok()) << encoded.error();
+        DecodeOptions options;
+        options.scaleDenominator = c.denominator;
+        const auto decoded = decodeImageData(encoded.value(), "scaled.jpg", options);
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_EQ(decoded->bitmap->width(), c.expectedWidth);
+        EXPECT_EQ(decoded->bitmap->height(), c.expectedHeight);
+        EXPECT_EQ(decoded->storedWidth, c.width);
+        EXPECT_EQ(decoded->storedHeight, c.height);
+        EXPECT_LT(meanAbsoluteError(*decoded->bitmap, uniformBitmap(c.expectedWidth, c.expectedHeight, 200, 120, 40)),
+                  2.0);
+    }
+}
+
+TEST(JpegCodec, GreyAndCmykJpegsDecodeToOpaqueRgb) {
+    const int w = 16, h = 8;
+    const std::vector<uint8_t> grey(size_t(w) * h, 90);
+    // Inverted inks as CMYK JPEGs carry them: no cyan (255), full magenta and
+    // yellow (0), no black (255) is red.
+    std::vector<uint8_t> inks;
+    for (int i = 0; i < w * h; ++i) inks.insert(inks.end(), {255, 0, 0, 255});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> jpeg;
+        Bitmap expected;
+    };
+    const Case cases[] = {
+        {"grey", compressRaw(grey, w, h, TJPF_GRAY, TJSAMP_GRAY), uniformBitmap(w, h, 90, 90, 90)},
+        {"cmyk", compressRaw(inks, w, h, TJPF_CMYK, TJSAMP_444), uniformBitmap(w, h, 255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.jpeg.empty());
+        const auto decoded = decodeImageData(c.jpeg, std::string(c.name) + ".jpg");
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_LT(meanAbsoluteError(*decoded->bitmap, c.expected), 2.0);
+    }
+}
+
+TEST(JpegCodec, RefusesWhatItCannotEncode) {
+    EXPECT_FALSE(encodeJpeg(Bitmap()).ok());
+    EXPECT_FALSE(encodeJpeg(Bitmap(70000, 1)).ok());
+}
+
+}  // namespace
+}  // namespace brimlux::imaging
