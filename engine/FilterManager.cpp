@@ -55,7 +55,7 @@ Image FilterManager::filterChain(FilterType filter, Dust dust, const Image& imag
     if (!sharpened) return {};
 
     // The displacement grows with the photo, so a preview and the saved photo look alike.
-    const int blur = (w + h) / 250;
+    const int blur = aberrationBlur(w, h);
     const AberrationFilter aberration(sharpened, Vector::of(w, h), 40, 0.0f, blur, aberrationEvaluation_);
     const Image aberrated = aberration.outputImage();
     if (!aberrated) return {};

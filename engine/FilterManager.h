@@ -72,6 +72,8 @@ public:
     void setAberrationEvaluation(imaging::KernelEvaluation e) { aberrationEvaluation_ = e; }
 
     static constexpr int kThumbnailShortSide = 140;
+    /// The aberration's smear unit for a W × H photo: (W + H) / 250, truncated.
+    static int aberrationBlur(int width, int height) { return (width + height) / 250; }
 
 private:
     std::map<FilterType, imaging::Picture> buildThumbnails(const imaging::Image& image) const;
