@@ -7,71 +7,75 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ScratchFolder.h"
+#include "FileContents.h"
+#include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {
 namespace {
 
-using testing::ScratchFolder;
+using test::TempDir;
+using testing::fileNamesIn;
+using testing::readFile;
+using testing::writeFile;
 
 std::span<const uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 TEST(AtomicFile, CreatesNewFileWithContentAndReadableMode) {
-    ScratchFolder folder;
+    TempDir folder;
     const std::string target = folder.file("photo.jpg");
     const std::string content(100'000, 'x');
     ASSERT_TRUE(writeFileAtomically(target, bytesOf(content)).ok());
-    EXPECT_EQ(folder.read("photo.jpg"), content);
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(readFile(folder.file("photo.jpg")), content);
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"photo.jpg"});
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0600, 0600);  // owner can read and write, whatever the umask
 }
 
 TEST(AtomicFile, EmptyContentMakesEmptyFile) {
-    ScratchFolder folder;
+    TempDir folder;
     ASSERT_TRUE(writeFileAtomically(folder.file("empty.png"), {}).ok());
-    EXPECT_EQ(folder.read("empty.png"), "");
+    EXPECT_EQ(readFile(folder.file("empty.png")), "");
 }
 
 TEST(AtomicFile, KeepLeavesExistingFileUntouchedAndNamesIt) {
-    ScratchFolder folder;
-    folder.write("photo.jpg", std::string("original"));
+    TempDir folder;
+    writeFile(folder.file("photo.jpg"), std::string("original"));
     const std::string target = folder.file("photo.jpg");
     const Status status = writeFileAtomically(target, bytesOf("new content"), ExistingFile::keep);
     ASSERT_FALSE(status.ok());
     EXPECT_NE(status.error().find(target), std::string::npos) << status.error();
     EXPECT_NE(status.error().find("exists"), std::string::npos) << status.error();
-    EXPECT_EQ(folder.read("photo.jpg"), "original");
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(readFile(folder.file("photo.jpg")), "original");
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"photo.jpg"});
 }
 
 TEST(AtomicFile, ReplaceOverwritesExistingFile) {
-    ScratchFolder folder;
-    folder.write("photo.jpg", std::string("original, longer than the new content"));
+    TempDir folder;
+    writeFile(folder.file("photo.jpg"), std::string("original, longer than the new content"));
     ASSERT_TRUE(writeFileAtomically(folder.file("photo.jpg"), bytesOf("new"), ExistingFile::replace).ok());
-    EXPECT_EQ(folder.read("photo.jpg"), "new");
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(readFile(folder.file("photo.jpg")), "new");
+    EXPECT_EQ(fileNamesIn(folder.path()), std::vector<std::string>{"photo.jpg"});
 }
 
 TEST(AtomicFile, FileNameWithoutFolderGoesToWorkingFolder) {
-    ScratchFolder folder;
+    TempDir folder;
     char previous[4096];
     ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(::chdir(folder.path().c_str()), 0);
     const Status status = writeFileAtomically("bare.png", bytesOf("data"));
     ASSERT_EQ(::chdir(previous), 0);
     ASSERT_TRUE(status.ok()) << status.error();
-    EXPECT_EQ(folder.read("bare.png"), "data");
+    EXPECT_EQ(readFile(folder.file("bare.png")), "data");
 }
 
 // Each case is a target that cannot be written; the error names it and the
 // folder holds exactly what it held before.
 TEST(AtomicFile, FailuresNameThePathAndLeaveNoTemporary) {
-    ScratchFolder folder;
-    folder.write("plain-file", std::string("x"));
+    TempDir folder;
+    writeFile(folder.file("plain-file"), std::string("x"));
     ASSERT_EQ(::mkdir(folder.file("existing-folder").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(folder.file("locked").c_str(), 0555), 0);
     // Root ignores folder permissions; sysfs refuses new files to everyone.
@@ -91,37 +95,30 @@ TEST(AtomicFile, FailuresNameThePathAndLeaveNoTemporary) {
         {folder.file("existing-folder"), ExistingFile::keep},
         {folder.file("out/"), ExistingFile::replace},
     };
-    const auto before = folder.names();
+    const auto before = fileNamesIn(folder.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         const Status status = writeFileAtomically(c.target, bytesOf("data"), c.existing);
         ASSERT_FALSE(status.ok());
         EXPECT_NE(status.error().find(c.target), std::string::npos) << status.error();
-        auto after = folder.names();
-        std::sort(after.begin(), after.end());
-        auto expected = before;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(after, expected);
+        EXPECT_EQ(fileNamesIn(folder.path()), before);
     }
-    std::vector<std::string> leftInFolder;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.file("existing-folder")))
-        leftInFolder.push_back(entry.path().string());
-    EXPECT_TRUE(leftInFolder.empty());
+    EXPECT_TRUE(fileNamesIn(folder.file("existing-folder")).empty());
 }
 
 TEST(ReadWholeFile, ReadsBinaryContentExactly) {
-    ScratchFolder folder;
+    TempDir folder;
     std::string content;
     for (int i = 0; i < 300'000; ++i) content.push_back(char(i * 7));
-    folder.write("blob", content);
+    writeFile(folder.file("blob"), content);
     const auto read = readWholeFile(folder.file("blob"));
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read.value(), content);
 }
 
 TEST(ReadWholeFile, ErrorsNameTheFile) {
-    ScratchFolder folder;
-    folder.write("big", std::string(1000, 'b'));
+    TempDir folder;
+    writeFile(folder.file("big"), std::string(1000, 'b'));
     struct Case {
         std::string path;
         size_t maxBytes;
@@ -129,7 +126,7 @@ TEST(ReadWholeFile, ErrorsNameTheFile) {
     };
     const Case cases[] = {
         {folder.file("missing"), 1000, "No such file"},
-        {folder.path(), 1000, "folder"},
+        {folder.path().string(), 1000, "folder"},
         {folder.file("big"), 999, "larger than 999"},
     };
     for (const Case& c : cases) {

@@ -26,16 +26,6 @@ inline Bitmap gradientBitmap(int width, int height) {
     return bitmap;
 }
 
-inline Bitmap uniformBitmap(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = bitmap.pixel(x, y);
-            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
-        }
-    return bitmap;
-}
-
 /// Mean absolute difference over all channels; infinite when sizes differ.
 inline double meanAbsoluteError(const Bitmap& a, const Bitmap& b) {
     if (a.width() != b.width() || a.height() != b.height()) return INFINITY;

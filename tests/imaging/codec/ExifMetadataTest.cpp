@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
-#include "ScratchFolder.h"
+#include "FileContents.h"
+#include "tests/support/TempDir.h"
 #include "platform/imaging/codec/ExifMetadata.h"
 #include "platform/imaging/codec/ImageFile.h"
 
@@ -113,8 +114,8 @@ TEST(ExifMetadata, ReadImageInfoReportsSizeOrientationAndModificationTimeFallbac
     options.orientation = Orientation::right;
     const auto jpeg = encodeJpeg(gradientBitmap(50, 20), options);
     ASSERT_TRUE(jpeg.ok()) << jpeg.error();
-    testing::ScratchFolder folder;
-    folder.write("info.jpg", jpeg.value());
+    test::TempDir folder;
+    testing::writeFile(folder.file("info.jpg"), jpeg.value());
     const auto info = readImageInfo(folder.file("info.jpg"));
     ASSERT_TRUE(info.ok()) << info.error();
     EXPECT_EQ(info->format, ImageFormat::jpeg);

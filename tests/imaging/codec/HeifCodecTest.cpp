@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
-#include "ScratchFolder.h"
+#include "tests/support/Fixtures.h"
+#include "FileContents.h"
+#include "tests/support/TempDir.h"
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
 
@@ -16,7 +18,6 @@ namespace brimlux::imaging {
 namespace {
 
 using testing::meanAbsoluteError;
-using testing::uniformBitmap;
 
 heif_error appendToVector(heif_context*, const void* data, size_t size, void* userData) {
     auto* out = static_cast<std::vector<uint8_t>*>(userData);
@@ -115,8 +116,8 @@ TEST(HeifCodec, DecodesUprightWithTheFilesOwnRotationAndReportsOrientationUp) {
     const Bitmap upright = applyOrientation(request.straightRgba, Orientation::right);
     EXPECT_LT(meanAbsoluteError(*decoded->bitmap, upright), 6.0);
 
-    testing::ScratchFolder folder;
-    folder.write("rotated.heic", heic);
+    test::TempDir folder;
+    testing::writeFile(folder.file("rotated.heic"), heic);
     const auto info = readImageInfo(folder.file("rotated.heic"));
     ASSERT_TRUE(info.ok()) << info.error();
     EXPECT_EQ(info->format, ImageFormat::heic);
@@ -128,7 +129,7 @@ TEST(HeifCodec, DecodesUprightWithTheFilesOwnRotationAndReportsOrientationUp) {
 
 TEST(HeifCodec, TranslucentHeicIsPremultipliedAndScaledByBoxes) {
     HeicRequest request;
-    request.straightRgba = uniformBitmap(64, 48, 200, 100, 50, 128);
+    request.straightRgba = *test::solid(64, 48, {200, 100, 50, 128});
     request.withAlpha = true;
     std::string whyNot;
     const auto heic = encodeHeic(request, whyNot);
@@ -139,7 +140,7 @@ TEST(HeifCodec, TranslucentHeicIsPremultipliedAndScaledByBoxes) {
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(decoded->storedWidth, 64);
     EXPECT_EQ(decoded->storedHeight, 48);
-    EXPECT_LT(meanAbsoluteError(*decoded->bitmap, uniformBitmap(16, 12, 100, 50, 25, 128)), 3.0);
+    EXPECT_LT(meanAbsoluteError(*decoded->bitmap, *test::solid(16, 12, {100, 50, 25, 128})), 3.0);
 }
 
 TEST(HeifCodec, OversizedHeicIsRefusedBeforeDecoding) {

@@ -7,7 +7,8 @@
 
 #include "CodecTestSupport.h"
 #include "PngFixtures.h"
-#include "ScratchFolder.h"
+#include "FileContents.h"
+#include "tests/support/TempDir.h"
 #include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging {
@@ -66,11 +67,11 @@ TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
         {"junk.heic", isoMediaBlob("heic"), "HEIC", {}},
         {"odd-scale.jpg", jpeg, "scale", oddScale},
     };
-    testing::ScratchFolder folder;
+    test::TempDir folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         const std::string path = folder.file(c.fileName);
-        if (c.content) folder.write(c.fileName, *c.content);
+        if (c.content) testing::writeFile(folder.file(c.fileName), *c.content);
         const auto decoded = decodeImageFile(path, c.options);
         ASSERT_FALSE(decoded.ok());
         EXPECT_NE(decoded.error().find(path), std::string::npos) << decoded.error();
@@ -94,11 +95,11 @@ TEST(ImageFileErrors, InfoFailsOnlyWhenTheHeaderIsUnusable) {
         {"huge.png", testing::pngHeaderOnly(100000, 100000), true},
         {"half.jpg", firstHalf(jpeg), true},
     };
-    testing::ScratchFolder folder;
+    test::TempDir folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         const std::string path = folder.file(c.fileName);
-        if (c.content) folder.write(c.fileName, *c.content);
+        if (c.content) testing::writeFile(folder.file(c.fileName), *c.content);
         const auto info = readImageInfo(path);
         EXPECT_EQ(info.ok(), c.readable) << info.error();
         if (!info.ok()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "tests/support/Fixtures.h"
 #include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging {
@@ -12,7 +13,6 @@ namespace {
 
 using testing::gradientBitmap;
 using testing::meanAbsoluteError;
-using testing::uniformBitmap;
 
 /// Compresses raw samples of any TurboJPEG pixel format, for JPEG kinds our
 /// encoder never writes (grey, CMYK).
@@ -64,7 +64,7 @@ TEST(JpegCodec, ScaledDecodeSizesRoundUpLikeLibjpeg) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " / " << c.denominator);
-        const auto encoded = encodeJpeg(uniformBitmap(c.width, c.height, 200, 120, 40));
+        const auto encoded = encodeJpeg(*test::solid(c.width, c.height, {200, 120, 40, 255}));
         ASSERT_TRUE(encoded.ok()) << encoded.error();
         DecodeOptions options;
         options.scaleDenominator = c.denominator;
@@ -74,8 +74,8 @@ TEST(JpegCodec, ScaledDecodeSizesRoundUpLikeLibjpeg) {
         EXPECT_EQ(decoded->bitmap->height(), c.expectedHeight);
         EXPECT_EQ(decoded->storedWidth, c.width);
         EXPECT_EQ(decoded->storedHeight, c.height);
-        EXPECT_LT(meanAbsoluteError(*decoded->bitmap, uniformBitmap(c.expectedWidth, c.expectedHeight, 200, 120, 40)),
-                  2.0);
+        const Bitmap expected = *test::solid(c.expectedWidth, c.expectedHeight, {200, 120, 40, 255});
+        EXPECT_LT(meanAbsoluteError(*decoded->bitmap, expected), 2.0);
     }
 }
 
@@ -92,8 +92,8 @@ TEST(JpegCodec, GreyAndCmykJpegsDecodeToOpaqueRgb) {
         Bitmap expected;
     };
     const Case cases[] = {
-        {"grey", compressRaw(grey, w, h, TJPF_GRAY, TJSAMP_GRAY), uniformBitmap(w, h, 90, 90, 90)},
-        {"cmyk", compressRaw(inks, w, h, TJPF_CMYK, TJSAMP_444), uniformBitmap(w, h, 255, 0, 0)},
+        {"grey", compressRaw(grey, w, h, TJPF_GRAY, TJSAMP_GRAY), *test::solid(w, h, {90, 90, 90, 255})},
+        {"cmyk", compressRaw(inks, w, h, TJPF_CMYK, TJSAMP_444), *test::solid(w, h, {255, 0, 0, 255})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
