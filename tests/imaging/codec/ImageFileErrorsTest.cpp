@@ -79,6 +79,23 @@ TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
     }
 }
 
+// Every cut-off copy of a good file is refused (the JPEG end marker and the PNG
+// end chunk are required), and none crashes the decoder.
+TEST(ImageFileErrors, EveryTruncationOfAGoodFileIsRefused) {
+    DecodeOptions half;
+    half.scaleDenominator = 2;
+    const std::vector<uint8_t> files[] = {encodeJpeg(gradientBitmap(40, 24)).value(),
+                                          encodePng(gradientBitmap(40, 24)).value()};
+    for (const auto& file : files) {
+        for (size_t length = 0; length < file.size(); length += 1 + length / 16) {
+            SCOPED_TRACE(length);
+            const std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(length));
+            EXPECT_FALSE(decodeImageData(cut, "cut", half).ok());
+        }
+        EXPECT_TRUE(decodeImageData(file, "whole", half).ok());
+    }
+}
+
 TEST(ImageFileErrors, InfoFailsOnlyWhenTheHeaderIsUnusable) {
     const auto jpeg = encodeJpeg(gradientBitmap(200, 150)).value();
     struct Case {
