@@ -9,6 +9,7 @@
 
 #include "CodecTestSupport.h"
 #include "FileContents.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "platform/imaging/codec/ExifMetadata.h"
 #include "platform/imaging/codec/ImageFile.h"
@@ -106,23 +107,34 @@ TEST(ExifMetadata, OrientationAloneIsWrittenWithoutCameraMetadata) {
     EXPECT_TRUE(exifOfJpeg(plain.value()).empty());
 }
 
+// Small files are read whole; large JPEGs are answered from their first bytes.
 TEST(ExifMetadata, ReadImageInfoReportsSizeOrientationAndModificationTimeFallback) {
     PhotoMetadata camera;
     camera.exif = cameraExif(nullptr, "2023:07:14 09:30:05");
     JpegEncodeOptions options;
     options.metadata = &camera;
     options.orientation = Orientation::right;
-    const auto jpeg = encodeJpeg(gradientBitmap(50, 20), options);
-    ASSERT_TRUE(jpeg.ok()) << jpeg.error();
+    options.quality = 100;
+    // Noise does not compress: 640 x 480 of it makes a JPEG of several hundred KB.
+    const Bitmap noise = *test::makeBitmap(640, 480, [](int x, int y) {
+        const uint32_t h = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u * 2246822519u);
+        return test::Rgba{uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), 255};
+    });
+    const Bitmap small = gradientBitmap(50, 20);
     test::TempDir folder;
-    testing::writeFile(folder.file("info.jpg"), jpeg.value());
-    const auto info = readImageInfo(folder.file("info.jpg"));
-    ASSERT_TRUE(info.ok()) << info.error();
-    EXPECT_EQ(info->format, ImageFormat::jpeg);
-    EXPECT_EQ(info->storedWidth, 50);
-    EXPECT_EQ(info->storedHeight, 20);
-    EXPECT_EQ(info->metadata.orientation, Orientation::right);
-    EXPECT_EQ(info->metadata.captureTime, julyMorning);
+    for (const Bitmap* pixels : {&noise, &small}) {
+        const auto jpeg = encodeJpeg(*pixels, options);
+        ASSERT_TRUE(jpeg.ok()) << jpeg.error();
+        SCOPED_TRACE(jpeg->size());
+        testing::writeFile(folder.file("info.jpg"), jpeg.value());
+        const auto info = readImageInfo(folder.file("info.jpg"));
+        ASSERT_TRUE(info.ok()) << info.error();
+        EXPECT_EQ(info->format, ImageFormat::jpeg);
+        EXPECT_EQ(info->storedWidth, pixels->width());
+        EXPECT_EQ(info->storedHeight, pixels->height());
+        EXPECT_EQ(info->metadata.orientation, Orientation::right);
+        EXPECT_EQ(info->metadata.captureTime, julyMorning);
+    }
 }
 
 TEST(ExifMetadata, FilesWithoutMetadataAreUprightAndUndated) {
