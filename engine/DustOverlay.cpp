@@ -16,18 +16,32 @@ std::optional<Image> FilterManager::cachedDustForName(const std::string& name) c
     return it->second;
 }
 
+Image FilterManager::texture(const std::string& name) {
+    {
+        std::lock_guard lock(dustMutex_);
+        if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    }
+    auto picture = AssetStore::imageNamed(name);
+    if (!picture) {
+        std::fprintf(stderr, "brimlux: %s\n", picture.error().c_str());
+        return {};
+    }
+    Image image = Image::fromPicture(*picture);
+    std::lock_guard lock(dustMutex_);
+    textures_.emplace(name, image);
+    return image;
+}
+
 Image FilterManager::dustImage(const std::string& name, bool fullSize, int width, int height, double alpha) {
     if (!fullSize)
         if (auto cached = cachedDustForName(name)) return *cached;
     if (width <= 0 || height <= 0) return {};
 
-    auto texture = AssetStore::imageNamed(name);
-    if (!texture) {
-        std::fprintf(stderr, "brimlux: %s\n", texture.error().c_str());
-        return {};
-    }
-    const double s = texture->scale();
-    const double pointWidth = texture->width();
+    const Image textureImage = texture(name);
+    if (!textureImage) return {};
+    // Our textures are made at one pixel per point.
+    const double s = 1.0;
+    const double pointWidth = textureImage.extent().w / s;
     const int longer = std::max(width, height);
     Rect crop{0, 0, double(width), double(height)};
     if (height > width)
@@ -36,7 +50,7 @@ Image FilterManager::dustImage(const std::string& name, bool fullSize, int width
         crop.y = (width - height) * 0.5 * s;
 
     auto scale = Filter::named("CILanczosScaleTransform");
-    scale->setValue(kInputImageKey, Image::fromPicture(*texture));
+    scale->setValue(kInputImageKey, textureImage);
     scale->setValue("inputScale", longer * s / pointWidth);
     scale->setValue("inputAspectRatio", 1.0);
     const Image scaled = scale->outputImage();

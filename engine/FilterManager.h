@@ -65,6 +65,8 @@ public:
     void generateThumbnails(const imaging::Image& image);
     /// Main thread only.
     const std::map<FilterType, imaging::Picture>& filterThumbnails() const { return filterThumbnails_; }
+    /// The thumbnails a run builds, made on the calling thread (for tools).
+    std::map<FilterType, imaging::Picture> makeThumbnails(const imaging::Image& image) const;
 
     /// Pixels per point of the screen the thumbnails are shown on.
     void setScreenScale(double scale) { screenScale_ = scale; }
@@ -76,12 +78,14 @@ public:
     static int aberrationBlur(int width, int height) { return (width + height) / 250; }
 
 private:
-    std::map<FilterType, imaging::Picture> buildThumbnails(const imaging::Image& image) const;
-
     std::shared_ptr<LutManager> lutManager_;
     imaging::Context context_;
-    mutable std::mutex dustMutex_;  // guards cachedDust_
+    imaging::Image texture(const std::string& name);
+
+    mutable std::mutex dustMutex_;  // guards cachedDust_ and textures_
     std::unordered_map<std::string, imaging::Image> cachedDust_;
+    // Decoded textures, so repeated full-size renders (an export, a batch) decode each once.
+    std::unordered_map<std::string, imaging::Image> textures_;
     std::map<FilterType, imaging::Picture> filterThumbnails_;  // main thread only
     double screenScale_ = 1.0;
     imaging::KernelEvaluation aberrationEvaluation_ = imaging::KernelEvaluation::fast;

@@ -7,7 +7,7 @@ namespace brimlux::engine {
 
 using namespace imaging;
 
-std::map<FilterType, Picture> FilterManager::buildThumbnails(const Image& image) const {
+std::map<FilterType, Picture> FilterManager::makeThumbnails(const Image& image) const {
     std::map<FilterType, Picture> thumbnails;
     const IRect e = image.extent();
     if (e.empty()) return thumbnails;
@@ -33,7 +33,7 @@ std::map<FilterType, Picture> FilterManager::buildThumbnails(const Image& image)
 void FilterManager::generateThumbnails(const Image& image) {
     auto self = shared_from_this();
     dispatch::globalQueue(dispatch::QoS::userInitiated).async([self, image] {
-        auto thumbnails = self->buildThumbnails(image);
+        auto thumbnails = self->makeThumbnails(image);
         dispatch::mainQueue().async([self, thumbnails = std::move(thumbnails)]() mutable {
             self->filterThumbnails_ = std::move(thumbnails);
             if (auto d = self->delegate.lock()) d->filterThumbnailsDidUpdate();

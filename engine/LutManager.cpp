@@ -16,8 +16,10 @@ LutManager::LutManager(Preload preload) {
     if (preload == Preload::all) preloadFilters();
 }
 
-void LutManager::preloadFilters() {
-    for (FilterType filter : allFilters()) {
+void LutManager::preloadFilters() { preloadFilters({allFilters().begin(), allFilters().end()}); }
+
+void LutManager::preloadFilters(const std::vector<FilterType>& filters) {
+    for (FilterType filter : filters) {
         dispatch::globalQueue(dispatch::QoS::userInitiated).async([cache = cache_, filter] {
             auto made = colorCubeFilterOrError(lutImageName(filter));
             if (!made) {

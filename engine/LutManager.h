@@ -28,6 +28,8 @@ public:
 
     /// Queues one work item per filter, in catalog order, each storing its cube.
     void preloadFilters();
+    /// The same for some filters only (a tool that renders one filter loads one cube).
+    void preloadFilters(const std::vector<FilterType>& filters);
 
     /// The cached cube filter, or nothing while the preload has not reached it
     /// (never a partial one). The filter is shared: bind inputs with

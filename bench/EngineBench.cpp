@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// Engine benchmarks on a real photo: BRIMLUX_BENCH_PHOTO names a JPEG (a 12 MP one
+// for the figures we report); without it a generated 4032 x 3024 picture is used.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "engine/FilterManager.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/Kernel.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "tests/support/Fixtures.h"
+
+namespace {
+
+using namespace brimlux;
+using namespace brimlux::imaging;
+using engine::Dust;
+using engine::FilterType;
+
+const Image& photo() {
+    static const Image image = [] {
+        if (const char* path = std::getenv("BRIMLUX_BENCH_PHOTO")) {
+            auto decoded = decodeImageFile(path);
+            if (decoded) return Image::fromPicture(Picture(decoded->bitmap, 1.0, decoded->metadata.orientation));
+            std::fprintf(stderr, "%s\n", decoded.error().c_str());
+        }
+        return Image::fromBitmap(test::photoLike(4032, 3024));
+    }();
+    return image;
+}
+
+std::shared_ptr<engine::LutManager> loadedCubes() {
+    static auto manager = [] {
+        auto m = std::make_shared<engine::LutManager>();
+        dispatch::waitForGlobalQueue();
+        return m;
+    }();
+    return manager;
+}
+
+Image previewPhoto() {
+    auto scale = Filter::named("CILanczosScaleTransform");
+    scale->setValue(kInputImageKey, photo());
+    scale->setValue("inputScale", 1000.0 / std::max(photo().extent().w, photo().extent().h));
+    const Image scaled = scale->outputImage();
+    return Image::fromBitmap(Context().createBitmap(scaled, scaled.extent()));
+}
+
+void BM_CubePreload(benchmark::State& state) {
+    for (auto _ : state) {
+        engine::LutManager manager;
+        dispatch::waitForGlobalQueue();
+        benchmark::DoNotOptimize(manager.cachedCount());
+    }
+}
+BENCHMARK(BM_CubePreload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewRender(benchmark::State& state) {
+    const Image preview = previewPhoto();
+    engine::FilterManager manager(loadedCubes());
+    manager.applyFilter(FilterType::L5, Dust::D1, preview, false, 1.0);  // the overlay is cached after the first
+    for (auto _ : state) benchmark::DoNotOptimize(manager.applyFilter(FilterType::L5, Dust::D1, preview, false, 1.0));
+    state.SetLabel(std::to_string(preview.extent().w) + "x" + std::to_string(preview.extent().h));
+}
+BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullSizeRender(benchmark::State& state) {
+    engine::FilterManager manager(loadedCubes());
+    manager.setAberrationEvaluation(state.range(0) ? KernelEvaluation::fast : KernelEvaluation::literal);
+    for (auto _ : state) benchmark::DoNotOptimize(manager.applyFilter(FilterType::L5, Dust::D1, photo(), true, 1.0));
+    state.SetLabel(state.range(0) ? "fast aberration" : "literal aberration");
+}
+BENCHMARK(BM_FullSizeRender)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_Thumbnails(benchmark::State& state) {
+    auto manager = std::make_shared<engine::FilterManager>(loadedCubes());
+    for (auto _ : state) benchmark::DoNotOptimize(manager->makeThumbnails(photo()));
+}
+BENCHMARK(BM_Thumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Single stages over the whole photo, to see where a render's time goes.
+void BM_Stage(benchmark::State& state) {
+    engine::FilterManager manager(loadedCubes());
+    const Context& ctx = manager.context();
+    Image image = photo();
+    const int stage = int(state.range(0));
+    const char* names[] = {"source", "cube", "unsharp", "aberration", "vignette"};
+    if (stage == 1) image = manager.lutFilter(FilterType::L5)->outputImage(photo());
+    if (stage == 2) {
+        auto f = Filter::named("CIUnsharpMask");
+        f->setValue(kInputImageKey, photo());
+        image = f->outputImage();
+    }
+    if (stage == 3) {
+        const auto k = Kernel::fromSource(
+            "kernel vec4 chromaticAberrationFunction(sampler i, vec2 s, float n, float a, float b) { }");
+        const IRect e = photo().extent();
+        image = k->apply(
+            e, [](int, const IRect& r) { return r.outset(90); }, {photo(), Vector::of(e.w, e.h), 40.0, 0.0, 28.0});
+    }
+    if (stage == 4) {
+        auto f = Filter::named("CIVignette");
+        f->setValue(kInputImageKey, photo());
+        f->setValue("inputIntensity", 0.3);
+        image = f->outputImage();
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(ctx.createBitmap(image, image.extent()));
+    state.SetLabel(names[stage]);
+}
+BENCHMARK(BM_Stage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "ArgumentParser.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace brimlux::cli {
+
+const ArgumentParser::Option* ArgumentParser::find(const std::string& longName) const {
+    for (const Option& o : options_)
+        if (o.longName == longName) return &o;
+    return nullptr;
+}
+
+const ArgumentParser::Option* ArgumentParser::find(char shortName) const {
+    for (const Option& o : options_)
+        if (o.shortName && o.shortName == shortName) return &o;
+    return nullptr;
+}
+
+bool ArgumentParser::parse(const std::vector<std::string>& args) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            positional_.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const Option* option = nullptr;
+        std::optional<std::string> inlineValue;
+        std::string shown = a;
+        if (a[1] == '-') {
+            const size_t eq = a.find('=');
+            const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            if (eq != std::string::npos) inlineValue = a.substr(eq + 1);
+            option = find(name);
+            shown = "--" + name;
+        } else if (a.size() == 2) {
+            option = find(a[1]);
+        }
+        if (!option) {
+            error_ = "unknown option '" + shown + "'";
+            return false;
+        }
+        if (!option->takesValue) {
+            if (inlineValue) {
+                error_ = "option '" + shown + "' takes no value";
+                return false;
+            }
+            values_[option->longName] = "";
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                error_ = "option '" + shown + "' needs a value";
+                return false;
+            }
+            inlineValue = args[++i];
+        }
+        values_[option->longName] = *inlineValue;
+    }
+    return true;
+}
+
+std::optional<std::string> ArgumentParser::value(const std::string& longName) const {
+    auto it = values_.find(longName);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int> parseInt(const std::string& text, int low, int high) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno || *end || v < low || v > high) return std::nullopt;
+    return int(v);
+}
+
+std::optional<double> parseNumber(const std::string& text, double low, double high) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno || *end || !std::isfinite(v) || v < low || v > high) return std::nullopt;
+    return v;
+}
+
+}  // namespace brimlux::cli

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#include <cstdio>
+
+#include "ArgumentParser.h"
+#include "Commands.h"
+#include "engine/FilterType.h"
+
+namespace brimlux::cli {
+
+std::string filterNameList() {
+    std::string names;
+    for (engine::FilterType f : engine::allFilters()) names += (names.empty() ? "" : " ") + engine::displayName(f);
+    return names;
+}
+
+int filtersCommand(const std::vector<std::string>& args) {
+    ArgumentParser parser({{"help", 'h', false}});
+    if (!parser.parse(args) || !parser.positional().empty()) {
+        std::fprintf(stderr, "brimlux-cli filters: %s\nTry 'brimlux-cli filters --help'.\n",
+                     parser.error().empty() ? "takes no arguments" : parser.error().c_str());
+        return kUsageError;
+    }
+    if (parser.has("help")) {
+        std::fputs("Usage: brimlux-cli filters\n\n"
+                   "Lists the filters in the order the app shows them: position, name,\n"
+                   "category and case name (give either name to 'render --filter';\n"
+                   "a case name that is also a shown name needs 'case:', as in case:L5).\n",
+                   stdout);
+        return kSuccess;
+    }
+    std::printf("%-4s %-5s %-10s %s\n", "#", "NAME", "CATEGORY", "CASE");
+    int position = 0;
+    for (engine::FilterType f : engine::allFilters())
+        std::printf("%-4d %-5s %-10s %s\n", ++position, engine::displayName(f).c_str(),
+                    engine::subtitle(f).c_str(), engine::lutImageName(f).c_str());
+    return kSuccess;
+}
+
+}  // namespace brimlux::cli

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "PhotoJob.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/imaging/codec/AtomicFile.h"
+#include "platform/imaging/codec/ImageFile.h"
+
+namespace brimlux::cli {
+
+using namespace imaging;
+
+Result<OutputFormat> outputFormatFor(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == "jpg" || ext == "jpeg") return OutputFormat::jpeg;
+    if (ext == "png") return OutputFormat::png;
+    return Result<OutputFormat>::failure(path + ": unknown output format (use .jpg, .jpeg or .png)");
+}
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool exists(const std::string& path) {
+    struct stat s {};
+    return lstat(path.c_str(), &s) == 0;
+}
+
+}  // namespace
+
+Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
+                   const std::string& output) {
+    auto format = outputFormatFor(output);
+    if (!format) return Status::failure(format.error());
+    // Checked before the work, and again by the no-replace write at the end.
+    if (sameFile(input, output)) return Status::failure(output + ": is the input photo; choose another output");
+    if (!settings.force && exists(output))
+        return Status::failure(output + ": already exists (use --force to replace it)");
+
+    auto decoded = decodeImageFile(input);
+    if (!decoded) return Status::failure(decoded.error());
+    const PhotoMetadata metadata = std::move(decoded.value().metadata);
+    Image photo = Image::fromPicture(Picture(decoded->bitmap, 1.0, metadata.orientation));
+    decoded.value().bitmap.reset();  // the upright copy (or the same pixels) lives on in `photo`
+
+    const Image chain = manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
+    if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
+    BitmapPtr rendered = manager.context().createBitmap(chain, photo.extent());
+    photo = Image();  // the source pixels are no longer needed while encoding
+    if (!rendered) return Status::failure(input + ": rendering failed");
+
+    Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
+    if (*format == OutputFormat::jpeg) {
+        JpegEncodeOptions options;
+        options.quality = settings.quality;
+        options.metadata = &metadata;
+        options.orientation = Orientation::up;  // the pixels are upright now
+        bytes = encodeJpeg(*rendered, options);
+    } else {
+        bytes = encodePng(*rendered);
+    }
+    rendered.reset();
+    if (!bytes) return Status::failure(output + ": " + bytes.error());
+    return writeFileAtomically(output, *bytes, settings.force ? ExistingFile::replace : ExistingFile::keep);
+}
+
+}  // namespace brimlux::cli

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+#include "engine/FilterManager.h"
+#include "platform/imaging/Result.h"
+
+namespace brimlux::cli {
+
+struct RenderSettings {
+    engine::FilterType filter = engine::FilterType::L1;
+    engine::Dust dust = engine::Dust::D0;
+    double intensity = 1.0;  // 0 to 1
+    int quality = 92;
+    bool force = false;
+};
+
+enum class OutputFormat { jpeg, png };
+
+/// The format an output path asks for by its extension, or an error naming it.
+Result<OutputFormat> outputFormatFor(const std::string& path);
+
+/// Renders one photo at full size through the editor's export chain and writes it
+/// to `output`: upright, with the camera's metadata (orientation reset, size
+/// updated), atomically, never over the input and never over an existing file
+/// unless `force`. Errors name the file and the reason.
+Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
+                   const std::string& output);
+
+}  // namespace brimlux::cli

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "ArgumentParser.h"
+#include "Commands.h"
+#include "PhotoJob.h"
+#include "Progress.h"
+#include "platform/dispatch/Dispatch.h"
+
+namespace brimlux::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHelp = R"(Usage: brimlux-cli render --filter NAME [OPTION]... INPUT... (-o FILE | --out-dir DIR)
+
+Renders photos at full size through a filter, the way the editor exports them:
+the filter's look at the chosen intensity, sharpening, chromatic aberration,
+vignette and an optional dust overlay. Outputs are upright and keep the camera's
+metadata. Inputs are never changed, and existing files are not replaced
+without --force.
+
+Options:
+  -f, --filter NAME      the filter, by the name the app shows (S7, L5, R9, ...)
+                         or by its case name (case:L5); see 'brimlux-cli filters'
+  -i, --intensity N      strength from 0 to 100 (default 100)
+  -d, --dust NAME        dust overlay D0 (none, the default) or D1 to D5
+  -o, --output FILE      where to write the result of a single INPUT (.jpg or .png)
+      --out-dir DIR      folder for the results, named after each INPUT (.jpg)
+  -q, --quality N        JPEG quality from 1 to 100 (default 92)
+  -j, --jobs N           photos rendered at the same time (default 2)
+      --force            replace output files that already exist
+      --no-progress      no progress bar on the terminal
+  -h, --help             show this help
+
+Exit status: 0 when every photo was written, 1 when any failed (each failure is
+reported by name; the others are still rendered), 2 for a wrong command line.
+)";
+
+struct Job {
+    std::string input, output;
+};
+
+}  // namespace
+
+int renderCommand(const std::vector<std::string>& args) {
+    ArgumentParser parser({{"filter", 'f'},
+                           {"intensity", 'i'},
+                           {"dust", 'd'},
+                           {"output", 'o'},
+                           {"out-dir", 0},
+                           {"quality", 'q'},
+                           {"jobs", 'j'},
+                           {"force", 0, false},
+                           {"no-progress", 0, false},
+                           {"help", 'h', false}});
+    auto usage = [](const std::string& message) {
+        std::fprintf(stderr, "brimlux-cli render: %s\nTry 'brimlux-cli render --help'.\n", message.c_str());
+        return kUsageError;
+    };
+    if (!parser.parse(args)) return usage(parser.error());
+    if (parser.has("help")) {
+        std::fputs(kHelp, stdout);
+        return kSuccess;
+    }
+
+    RenderSettings settings;
+    const auto filterName = parser.value("filter");
+    if (!filterName) return usage("--filter is required");
+    const auto filter = engine::filterNamed(*filterName);
+    if (!filter) return usage("unknown filter '" + *filterName + "'; valid names: " + filterNameList());
+    settings.filter = *filter;
+    if (auto v = parser.value("intensity")) {
+        const auto intensity = parseNumber(*v, 0, 100);
+        if (!intensity) return usage("intensity '" + *v + "' is not a number from 0 to 100");
+        settings.intensity = *intensity / 100.0;
+    }
+    if (auto v = parser.value("dust")) {
+        const auto dust = engine::dustNamed(*v);
+        if (!dust) return usage("unknown dust '" + *v + "'; valid: D0 (none), D1, D2, D3, D4, D5");
+        settings.dust = *dust;
+    }
+    if (auto v = parser.value("quality")) {
+        const auto quality = parseInt(*v, 1, 100);
+        if (!quality) return usage("quality '" + *v + "' is not a whole number from 1 to 100");
+        settings.quality = *quality;
+    }
+    int jobs = 2;
+    if (auto v = parser.value("jobs")) {
+        const auto n = parseInt(*v, 1, 64);
+        if (!n) return usage("jobs '" + *v + "' is not a whole number from 1 to 64");
+        jobs = *n;
+    }
+    settings.force = parser.has("force");
+
+    const auto& inputs = parser.positional();
+    if (inputs.empty()) return usage("no input photo given");
+    const auto output = parser.value("output");
+    const auto outDir = parser.value("out-dir");
+    if (output && outDir) return usage("give either -o FILE or --out-dir DIR, not both");
+    if (!output && !outDir) return usage("say where to write: -o FILE or --out-dir DIR");
+    if (output && inputs.size() > 1) return usage("-o takes one input; use --out-dir DIR for several");
+
+    std::vector<Job> batch;
+    std::vector<std::string> rejected;
+    if (output) {
+        batch.push_back({inputs[0], *output});
+    } else {
+        std::error_code ec;
+        if (!fs::is_directory(*outDir, ec)) return usage("output folder '" + *outDir + "' does not exist");
+        std::set<std::string> taken;
+        for (const std::string& in : inputs) {
+            const std::string out = (fs::path(*outDir) / fs::path(in).filename().replace_extension(".jpg")).string();
+            // Two inputs of the same name would write one output twice.
+            if (!taken.insert(out).second)
+                rejected.push_back(in + ": another input already writes " + out + "; rename one of them");
+            else
+                batch.push_back({in, out});
+        }
+    }
+
+    auto lutManager = std::make_shared<engine::LutManager>(engine::LutManager::Preload::none);
+    lutManager->preloadFilters({settings.filter});
+    auto manager = std::make_shared<engine::FilterManager>(lutManager);
+
+    Progress progress(int(batch.size() + rejected.size()), !parser.has("no-progress"));
+    std::atomic<int> failures{int(rejected.size())};
+    for (const std::string& r : rejected) progress.line(stderr, "brimlux-cli: " + r);
+    dispatch::waitForGlobalQueue();  // the one cube, before the renders ask for it
+
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < batch.size(); i = next++) {
+            const Job& job = batch[i];
+            progress.started(job.input);
+            const Status status = renderPhoto(*manager, settings, job.input, job.output);
+            if (!status) {
+                ++failures;
+                progress.line(stderr, "brimlux-cli: " + status.error());
+            }
+            progress.finished(job.input, status.ok());
+        }
+    };
+    // Several photos in flight: decoding and encoding run on one core each, so a
+    // second photo keeps the other core busy while the first one is coded.
+    std::vector<std::thread> workers;
+    for (int t = 1; t < std::min<int>(jobs, int(batch.size())); ++t) workers.emplace_back(worker);
+    worker();
+    for (auto& w : workers) w.join();
+    return failures == 0 ? kSuccess : kSomeFailed;
+}
+
+}  // namespace brimlux::cli

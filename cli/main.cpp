@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: brimlux-cli COMMAND [OPTION]...
+
+Brimlux's film-like filters from the command line.
+
+Commands:
+  render       render photos through a filter at full size
+  filters      list the filters in the app's order
+  thumbnails   draw a contact sheet of a photo in every filter
+
+Run 'brimlux-cli COMMAND --help' for a command's options.
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace brimlux::cli;
+    if (argc < 2) {
+        std::fputs(kHelp, stderr);
+        return kUsageError;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "-h" || command == "--help" || command == "help") {
+        std::fputs(kHelp, stdout);
+        return kSuccess;
+    }
+    if (command == "--version") {
+        std::printf("brimlux-cli %s\n", BRIMLUX_VERSION);
+        return kSuccess;
+    }
+    if (command == "render") return renderCommand(args);
+    if (command == "filters") return filtersCommand(args);
+    if (command == "thumbnails") return thumbnailsCommand(args);
+    std::fprintf(stderr, "brimlux-cli: unknown command '%s'\nTry 'brimlux-cli --help'.\n", command.c_str());
+    return kUsageError;
+}
