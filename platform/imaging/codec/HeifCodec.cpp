@@ -83,10 +83,17 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     auto primary = openPrimaryImage(bytes, name);
     if (!primary.ok()) return Result<Bitmap>::failure(primary.error());
     const heif_image_handle* handle = primary->handle.get();
-    // The coded size (before rotation and cropping) is what the decoder allocates.
-    for (const auto& [w, h] : {std::pair{heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle)},
-                               std::pair{heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)}})
-        if (Status size = checkImageSize(name, w, h, maxPixels); !size) return Result<Bitmap>::failure(size.error());
+    // The coded size (before rotation and cropping) is what the decoder
+    // allocates; a file without the (mandatory) size property has only the other.
+    const int codedWidth = heif_image_handle_get_ispe_width(handle);
+    const int codedHeight = heif_image_handle_get_ispe_height(handle);
+    if (codedWidth > 0 && codedHeight > 0)
+        if (Status size = checkImageSize(name, codedWidth, codedHeight, maxPixels); !size)
+            return Result<Bitmap>::failure(size.error());
+    if (Status size = checkImageSize(name, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle),
+                                     maxPixels);
+        !size)
+        return Result<Bitmap>::failure(size.error());
 
     HeifOptions options(heif_decoding_options_alloc());
     if (!options) return Result<Bitmap>::failure(name + ": cannot start the HEIC decoder");
