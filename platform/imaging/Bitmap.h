@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <algorithm>
 
 namespace brimlux::imaging {
 
@@ -13,20 +13,32 @@ namespace brimlux::imaging {
 class Bitmap {
 public:
     Bitmap() = default;
-    Bitmap(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * size_t(height) * 4) {}
+    /// A bitmap of that size whose pixels are not yet set (every user writes them all;
+    /// clearing 48 MB that is overwritten at once costs a pass over memory).
+    Bitmap(int width, int height)
+        : width_(width), height_(height), pixels_(new uint8_t[size_t(width) * size_t(height) * 4]) {}
+    Bitmap(const Bitmap& other) : Bitmap(other.width_, other.height_) {
+        std::copy(other.data(), other.data() + other.byteSize(), data());
+    }
+    Bitmap& operator=(const Bitmap& other) {
+        if (this != &other) *this = Bitmap(other);
+        return *this;
+    }
+    Bitmap(Bitmap&&) noexcept = default;
+    Bitmap& operator=(Bitmap&&) noexcept = default;
 
     int width() const { return width_; }
     int height() const { return height_; }
     size_t stride() const { return size_t(width_) * 4; }
     bool empty() const { return width_ <= 0 || height_ <= 0; }
 
-    uint8_t* data() { return pixels_.data(); }
-    const uint8_t* data() const { return pixels_.data(); }
-    uint8_t* row(int y) { return pixels_.data() + size_t(y) * stride(); }
-    const uint8_t* row(int y) const { return pixels_.data() + size_t(y) * stride(); }
+    uint8_t* data() { return pixels_.get(); }
+    const uint8_t* data() const { return pixels_.get(); }
+    uint8_t* row(int y) { return data() + size_t(y) * stride(); }
+    const uint8_t* row(int y) const { return data() + size_t(y) * stride(); }
     uint8_t* pixel(int x, int y) { return row(y) + size_t(x) * 4; }
     const uint8_t* pixel(int x, int y) const { return row(y) + size_t(x) * 4; }
-    size_t byteSize() const { return pixels_.size(); }
+    size_t byteSize() const { return size_t(std::max(width_, 0)) * size_t(std::max(height_, 0)) * 4; }
 
     /// True when every alpha byte is 255 (photos are; textures may not be).
     bool isOpaque() const;
@@ -34,7 +46,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
+    std::unique_ptr<uint8_t[]> pixels_;
 };
 
 using BitmapPtr = std::shared_ptr<const Bitmap>;

@@ -21,12 +21,13 @@ void writeTile(const Tile& tile, WorkingSpace space, const IRect& target, Bitmap
         const float* B = tile.row(2, y);
         const float* A = tile.row(3, y);
         for (int i = 0; i < r.w; ++i, dst += 4) {
-            const float a = std::clamp(A[i], 0.f, 1.f);
+            const float a = std::min(1.f, std::max(0.f, A[i]));
             if (!linear) {
-                // Premultiplied colour may not exceed alpha in the stored bitmap.
-                dst[0] = toByte(std::min(R[i], a));
-                dst[1] = toByte(std::min(G[i], a));
-                dst[2] = toByte(std::min(B[i], a));
+                // Premultiplied colour may not exceed alpha in the stored bitmap;
+                // max(0, v) first also turns NaN into 0.
+                dst[0] = uint8_t(int(std::min(a, std::max(0.f, R[i])) * 255.f + 0.5f));
+                dst[1] = uint8_t(int(std::min(a, std::max(0.f, G[i])) * 255.f + 0.5f));
+                dst[2] = uint8_t(int(std::min(a, std::max(0.f, B[i])) * 255.f + 0.5f));
             } else if (a >= 1.f) {
                 dst[0] = toByte(linearToSrgb(R[i]));
                 dst[1] = toByte(linearToSrgb(G[i]));

@@ -31,6 +31,7 @@ public:
 
     void renderRegion(Evaluator& ev, Tile& out) const override {
         const IRect r = out.rect().intersected(extent());
+        if (r != out.rect()) out.clear();  // transparent outside the extent
         if (r.empty()) return;
         std::vector<Tile> tiles;
         tiles.reserve(inputs().size());

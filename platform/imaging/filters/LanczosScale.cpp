@@ -73,6 +73,7 @@ public:
         const IRect e = inputs()[0]->extent();
         const IRect oe = extent();
         const IRect r = out.rect().intersected(oe);
+        if (r != out.rect()) out.clear();  // transparent outside the extent
         if (r.empty()) return;
         std::vector<Taps> cols(size_t(r.w)), rows(size_t(r.h));
         int c0 = INT_MAX, c1 = INT_MIN, r0 = INT_MAX, r1 = INT_MIN;
@@ -88,6 +89,7 @@ public:
         // Vertical pass first: when shrinking a photo it leaves few rows for the
         // horizontal pass, and its inner loop runs along contiguous rows.
         Tile v(IRect{c0, r.y, c1 - c0 + 1, r.h});
+        v.clear();  // accumulated into
         const int srcRows = r1 - r0 + 1;
         const int colChunk = 512;
         const int stripRows = std::max(16, (1 << 20) / std::max(1, c1 - c0 + 1));

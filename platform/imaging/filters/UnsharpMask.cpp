@@ -33,6 +33,7 @@ public:
     void renderRegion(Evaluator& ev, Tile& out) const override {
         const IRect e = extent();
         const IRect r = out.rect().intersected(e);
+        if (r != out.rect()) out.clear();  // transparent outside the extent
         if (r.empty()) return;
         const int k = halfWidth_;
         const IRect inRect = r.outset(k).intersected(e);

@@ -2,15 +2,38 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "../Geometry.h"
 
 namespace brimlux::imaging {
 
+/// Float storage for tiles, recycled per thread: a render allocates and frees
+/// tiles of the same few sizes over and over, and fresh memory from the system
+/// costs a page fault per 4 KiB on first touch.
+class TileMemory {
+public:
+    TileMemory() = default;
+    explicit TileMemory(size_t floats);
+    ~TileMemory();
+    TileMemory(TileMemory&& o) noexcept : data_(o.data_), capacity_(o.capacity_) { o.data_ = nullptr, o.capacity_ = 0; }
+    TileMemory& operator=(TileMemory&& o) noexcept;
+    TileMemory(const TileMemory&) = delete;
+    TileMemory& operator=(const TileMemory&) = delete;
+
+    float* data() const { return data_; }
+
+private:
+    float* data_ = nullptr;
+    size_t capacity_ = 0;
+};
+
 /// Float RGBA pixels of one region, premultiplied, one plane per channel.
 /// Row 0 is the bottom row of the region (y = rect.y), like the working space.
-/// Rows are padded to whole SIMD vectors so vector loops never need a scalar tail.
+/// Rows are padded to whole SIMD vectors so vector loops never need a scalar
+/// tail; the padding is zero, the pixels start unset (whoever fills a tile
+/// writes every pixel, or calls clear() first).
 class Tile {
 public:
     static constexpr int kRowAlign = 16;
@@ -18,17 +41,14 @@ public:
     Tile() = default;
     explicit Tile(IRect rect) { reset(rect); }
 
-    void reset(IRect rect) {
-        rect_ = rect;
-        stride_ = rect.empty() ? 0 : (rect.w + kRowAlign - 1) / kRowAlign * kRowAlign;
-        planeSize_ = size_t(stride_) * size_t(std::max(rect.h, 0));
-        data_.assign(planeSize_ * 4, 0.f);
-    }
+    void reset(IRect rect);
+    /// Sets every pixel to transparent black.
+    void clear();
 
     const IRect& rect() const { return rect_; }
     int stride() const { return stride_; }
-    float* plane(int c) { return data_.data() + planeSize_ * c; }
-    const float* plane(int c) const { return data_.data() + planeSize_ * c; }
+    float* plane(int c) { return memory_.data() + planeSize_ * c; }
+    const float* plane(int c) const { return memory_.data() + planeSize_ * c; }
     /// Row `y` in working-space coordinates.
     float* row(int c, int y) { return plane(c) + size_t(y - rect_.y) * stride_; }
     const float* row(int c, int y) const { return plane(c) + size_t(y - rect_.y) * stride_; }
@@ -39,7 +59,7 @@ private:
     IRect rect_;
     int stride_ = 0;
     size_t planeSize_ = 0;
-    std::vector<float> data_;
+    TileMemory memory_;
 };
 
 }  // namespace brimlux::imaging
