@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#include "Commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "AssetFiles.h"
+#include "DustTexture.h"
+#include "LookCatalog.h"
+#include "LookSheet.h"
+#include "LookStats.h"
+#include "LutImage.h"
+
+namespace brimlux::assetgen {
+namespace {
+
+std::string option(const CommandOptions& options, const std::string& key, const std::string& fallback = {}) {
+    const auto it = options.find(key);
+    return it == options.end() ? fallback : it->second;
+}
+
+bool selected(const CommandOptions& options, std::string_view name) {
+    const std::string only = option(options, "only");
+    if (only.empty()) return true;
+    std::string list = ",", wanted = ",";
+    list.append(only).append(",");
+    wanted.append(name).append(",");
+    return list.find(wanted) != std::string::npos;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "brimlux-assetgen: %s\n", message.c_str());
+    return 1;
+}
+
+/// The looks' answers on the judging grid, from shipped images or, with
+/// --looks, straight from the recipes (handy while tuning them).
+bool collectResponses(const CommandOptions& options, std::vector<LookResponse>& responses,
+                      std::vector<LookCategory>& categories, std::string& error) {
+    const std::string lutFolder = option(options, "luts");
+    const std::string looksFolder = option(options, "looks");
+    for (const LookCatalogEntry& entry : lookCatalog()) {
+        const std::string name(entry.name);
+        Result<imaging::CubeDataPtr> cube = Result<imaging::CubeDataPtr>::failure("");
+        if (!lutFolder.empty()) {
+            auto image = readAssetImage(lutFolder + "/" + name + ".png");
+            if (!image) return error = image.error(), false;
+            cube = cubeFromLutImage(**image, name);
+        } else {
+            auto recipe = loadCatalogLook(looksFolder, entry);
+            if (!recipe) return error = recipe.error(), false;
+            cube = cubeFromLutImage(renderLutImage(LookTransform(*recipe)), name);
+        }
+        if (!cube) return error = cube.error(), false;
+        responses.push_back(sampleLook(**cube, name));
+        categories.push_back(entry.category);
+    }
+    return true;
+}
+
+}  // namespace
+
+int runLutsCommand(const CommandOptions& options) {
+    const std::string looks = option(options, "looks", "assets/looks");
+    const std::string out = option(options, "out", "assets/luts");
+    int written = 0;
+    for (const LookCatalogEntry& entry : lookCatalog()) {
+        if (!selected(options, entry.name)) continue;
+        auto recipe = loadCatalogLook(looks, entry);
+        if (!recipe) return fail(recipe.error());
+        const std::string path = out + "/" + std::string(entry.name) + ".png";
+        if (Status s = writeAssetPng(renderLutImage(LookTransform(*recipe)), path); !s) return fail(s.error());
+        std::printf("%s  %-10s %s\n", path.c_str(), recipe->title.c_str(), recipe->character.c_str());
+        ++written;
+    }
+    std::printf("%d lookup images written\n", written);
+    return 0;
+}
+
+int runDustCommand(const CommandOptions& options) {
+    const std::string out = option(options, "out", "assets/dust");
+    for (const DustRecipe& recipe : dustRecipes()) {
+        if (!selected(options, recipe.name)) continue;
+        const std::string path = out + "/" + std::string(recipe.name) + ".png";
+        if (Status s = writeAssetPng(renderDustTexture(recipe), path); !s) return fail(s.error());
+        std::printf("%s  %.*s\n", path.c_str(), int(recipe.character.size()), recipe.character.data());
+    }
+    return 0;
+}
+
+int runReportCommand(const CommandOptions& options) {
+    if (option(options, "luts").empty() && option(options, "looks").empty())
+        return fail("report needs --luts FOLDER (shipped images) or --looks FOLDER (recipes)");
+    std::vector<LookResponse> looks;
+    std::vector<LookCategory> categories;
+    std::string error;
+    if (!collectResponses(options, looks, categories, error)) return fail(error);
+    const auto pairs = pairsByDistance(looks);
+
+    std::printf("%-4s %-9s %7s %7s %7s %8s  %s\n", "look", "category", "shift", "black%", "white%", "skinhue",
+                "nearest (mean dE2000)");
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const LookPair* nearest = nullptr;
+        for (const LookPair& p : pairs)
+            if (p.first == looks[i].name || p.second == looks[i].name) {
+                nearest = &p;
+                break;
+            }
+        const ClipShares clip = clipShares(looks[i]);
+        const std::string other = nearest->first == looks[i].name ? nearest->second : nearest->first;
+        std::printf("%-4s %-9s %7.2f %7.2f %7.2f %8.2f  %s %.2f\n", looks[i].name.c_str(),
+                    std::string(categoryName(categories[i])).c_str(), meanShiftFromInput(looks[i]), 100 * clip.black,
+                    100 * clip.white, maxSkinHueShift(looks[i]), other.c_str(), nearest->meanDeltaE);
+    }
+    std::printf("\nclosest pairs:\n");
+    for (size_t i = 0; i < std::min<size_t>(12, pairs.size()); ++i)
+        std::printf("  %-4s %-4s %.2f\n", pairs[i].first.c_str(), pairs[i].second.c_str(), pairs[i].meanDeltaE);
+    std::printf("smallest pairwise mean dE2000: %.2f (%s, %s)\n", pairs.front().meanDeltaE,
+                pairs.front().first.c_str(), pairs.front().second.c_str());
+    return 0;
+}
+
+int runPreviewCommand(const CommandOptions& options) {
+    LookSheetOptions sheet;
+    sheet.photo = option(options, "photo");
+    sheet.lutFolder = option(options, "luts", "assets/luts");
+    sheet.looksFolder = option(options, "looks", "assets/looks");
+    sheet.tileSize = std::stoi(option(options, "tile", "300"));
+    sheet.columns = std::stoi(option(options, "columns", "6"));
+    const std::string out = option(options, "out");
+    if (sheet.photo.empty() || out.empty()) return fail("preview needs --photo IN and --out SHEET.png");
+    auto bitmap = renderLookSheet(sheet);
+    if (!bitmap) return fail(bitmap.error());
+    if (Status s = writeAssetPng(*bitmap, out); !s) return fail(s.error());
+    std::printf("%s: %d x %d\n", out.c_str(), bitmap->width(), bitmap->height());
+    return 0;
+}
+
+}  // namespace brimlux::assetgen

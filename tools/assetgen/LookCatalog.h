@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "LookRecipe.h"
+
+namespace brimlux::assetgen {
+
+struct LookCatalogEntry {
+    std::string_view name;  // lookup image name
+    LookCategory category;
+};
+
+/// The 33 lookup images in the order the filter strip shows them, with the
+/// category each look is designed for. A recipe's own `category` line must agree.
+std::span<const LookCatalogEntry> lookCatalog();
+
+}  // namespace brimlux::assetgen
+
+namespace brimlux::assetgen {
+
+/// Loads a catalog look's recipe and checks it claims the catalog's category.
+Result<LookRecipe> loadCatalogLook(const std::string& looksFolder, const LookCatalogEntry& entry);
+
+}  // namespace brimlux::assetgen

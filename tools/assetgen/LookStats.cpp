@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "LookStats.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brimlux::assetgen {
+
+const std::vector<Rgb>& judgingGrid() {
+    static const std::vector<Rgb> grid = [] {
+        std::vector<Rgb> g;
+        g.reserve(size_t(kJudgingSteps) * kJudgingSteps * kJudgingSteps);
+        constexpr double step = 1.0 / (kJudgingSteps - 1);
+        for (int b = 0; b < kJudgingSteps; ++b)
+            for (int gr = 0; gr < kJudgingSteps; ++gr)
+                for (int r = 0; r < kJudgingSteps; ++r) g.push_back({r * step, gr * step, b * step});
+        return g;
+    }();
+    return grid;
+}
+
+LookResponse sampleLook(const imaging::CubeData& cube, std::string name) {
+    LookResponse response;
+    response.name = std::move(name);
+    const auto& grid = judgingGrid();
+    response.output.reserve(grid.size());
+    response.outputLab.reserve(grid.size());
+    for (const Rgb& in : grid) {
+        const auto s = cube.sample(float(in.r), float(in.g), float(in.b));
+        const Rgb out{s[0], s[1], s[2]};
+        response.output.push_back(out);
+        response.outputLab.push_back(labFromRgb(out));
+    }
+    return response;
+}
+
+double meanDeltaE2000(const LookResponse& first, const LookResponse& second) {
+    double sum = 0;
+    const size_t n = std::min(first.outputLab.size(), second.outputLab.size());
+    for (size_t i = 0; i < n; ++i) sum += deltaE2000(first.outputLab[i], second.outputLab[i]);
+    return n ? sum / double(n) : 0.0;
+}
+
+std::vector<LookPair> pairsByDistance(const std::vector<LookResponse>& looks) {
+    std::vector<LookPair> pairs;
+    for (size_t i = 0; i < looks.size(); ++i)
+        for (size_t j = i + 1; j < looks.size(); ++j)
+            pairs.push_back({looks[i].name, looks[j].name, meanDeltaE2000(looks[i], looks[j])});
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const LookPair& a, const LookPair& b) { return a.meanDeltaE < b.meanDeltaE; });
+    return pairs;
+}
+
+ClipShares clipShares(const LookResponse& look) {
+    constexpr double low = 0.5 / 255.0, high = 254.5 / 255.0;
+    size_t black = 0, white = 0;
+    for (const Rgb& c : look.output) {
+        if (c.r <= low && c.g <= low && c.b <= low) ++black;
+        if (c.r >= high && c.g >= high && c.b >= high) ++white;
+    }
+    const double n = double(look.output.size());
+    return {black / n, white / n};
+}
+
+bool isSkinTone(const Lab& colour) {
+    const Lch c = lchFromLab(colour);
+    return c.h >= 15 && c.h <= 50 && c.C >= 15 && c.C <= 45 && c.L >= 30 && c.L <= 85;
+}
+
+double maxSkinHueShift(const LookResponse& look) {
+    const auto& grid = judgingGrid();
+    double worst = 0;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        const Lab in = labFromRgb(grid[i]);
+        if (!isSkinTone(in)) continue;
+        const double turn = std::abs(hueDifference(lchFromLab(in).h, lchFromLab(look.outputLab[i]).h));
+        worst = std::max(worst, turn);
+    }
+    return worst;
+}
+
+double meanShiftFromInput(const LookResponse& look) {
+    const auto& grid = judgingGrid();
+    double sum = 0;
+    for (size_t i = 0; i < grid.size(); ++i) sum += deltaE2000(labFromRgb(grid[i]), look.outputLab[i]);
+    return sum / double(grid.size());
+}
+
+}  // namespace brimlux::assetgen

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ColourScience.h"
+#include "platform/imaging/CubeData.h"
+
+namespace brimlux::assetgen {
+
+/// Steps per axis of the grid on which looks are judged (values k / 16).
+inline constexpr int kJudgingSteps = 17;
+
+/// The 17³ judging inputs, red fastest.
+const std::vector<Rgb>& judgingGrid();
+
+/// A look's answer on the judging grid, through the engine's reference
+/// (trilinear) lookup.
+struct LookResponse {
+    std::string name;
+    std::vector<Rgb> output;
+    std::vector<Lab> outputLab;
+};
+LookResponse sampleLook(const imaging::CubeData& cube, std::string name);
+
+/// Mean CIEDE2000 between two looks' answers over the grid.
+double meanDeltaE2000(const LookResponse& first, const LookResponse& second);
+
+struct LookPair {
+    std::string first, second;
+    double meanDeltaE = 0;
+};
+/// Every pair, closest first.
+std::vector<LookPair> pairsByDistance(const std::vector<LookResponse>& looks);
+
+struct ClipShares {
+    double black = 0;  // all channels at or below 0.5/255
+    double white = 0;  // all channels at or above 254.5/255
+};
+ClipShares clipShares(const LookResponse& look);
+
+/// Skin as portraits hold it: LCh hue 15°–50°, C* 15–45, L* 30–85.
+bool isSkinTone(const Lab& colour);
+
+/// Largest hue turn (degrees) the look gives any skin-tone grid input.
+double maxSkinHueShift(const LookResponse& look);
+
+/// How far the look moves colours at all (mean ΔE2000 from the input).
+double meanShiftFromInput(const LookResponse& look);
+
+}  // namespace brimlux::assetgen

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "LookTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brimlux::assetgen {
+namespace {
+
+// Strength 1 of a split tone moves a* b* by this many units at full weight.
+constexpr double kSplitToneReach = 16.0;
+// Temperature and tint act as exponential gains in linear light: ±100 is
+// roughly ±1500 K around daylight, the range a colourist's slider gives.
+constexpr double kGainPerUnit = 0.004;
+
+Lab tintDirection(const SplitToneColour& tone) {
+    const Lab lab = labFromRgb(rgbFromWheelHue(tone.hue));
+    const double length = std::hypot(lab.a, lab.b);
+    const double scale = tone.strength * kSplitToneReach / length;
+    return {0, lab.a * scale, lab.b * scale};
+}
+
+// Weights of the hue bands at hue h: each pair of neighbouring centres shares
+// the stretch between them with a raised cosine, so the weights sum to one
+// and a band's edit fades smoothly into its neighbours'.
+void bandWeights(double h, double weights[kHueBandCount]) {
+    for (int b = 0; b < kHueBandCount; ++b) weights[b] = 0;
+    for (int b = 0; b < kHueBandCount; ++b) {
+        const int next = (b + 1) % kHueBandCount;
+        const double start = hueBandCentre(b);
+        double span = hueBandCentre(next) - start;
+        if (span <= 0) span += 360;
+        double offset = h - start;
+        if (offset < 0) offset += 360;
+        if (offset >= span) continue;
+        const double w = 0.5 * (1 + std::cos(offset / span * 3.14159265358979323846));
+        weights[b] = w;
+        weights[next] = 1 - w;
+        return;
+    }
+}
+
+// Where skin lives in CIE LCh, generously: full weight across the range
+// portraits cover, fading out before reds, yellows and near-greys.
+double skinWeight(const Lch& c) {
+    const double hue = smoothstep(0, 14, c.h) * (1 - smoothstep(56, 74, c.h));
+    const double chroma = smoothstep(4, 12, c.C) * (1 - smoothstep(55, 75, c.C));
+    const double lightness = smoothstep(10, 24, c.L) * (1 - smoothstep(90, 98, c.L));
+    return hue * chroma * lightness;
+}
+
+}  // namespace
+
+LookTransform::LookTransform(LookRecipe recipe) : recipe_(std::move(recipe)) {
+    gains_[0] = std::exp(kGainPerUnit * recipe_.temperature);
+    gains_[1] = std::exp(-kGainPerUnit * recipe_.tint);
+    gains_[2] = std::exp(-kGainPerUnit * recipe_.temperature);
+    // Keep mid-grey's brightness: white balance changes colour, not exposure.
+    const double y = 0.2126 * gains_[0] + 0.7152 * gains_[1] + 0.0722 * gains_[2];
+    for (double& g : gains_) g /= y;
+    shadowTint_ = tintDirection(recipe_.shadows);
+    highlightTint_ = tintDirection(recipe_.highlights);
+}
+
+Rgb LookTransform::whiteBalanced(const Rgb& c) const {
+    auto apply = [](double v, double gain) { return clamp01(linearToSrgb(srgbToLinear(v) * gain)); };
+    return {apply(c.r, gains_[0]), apply(c.g, gains_[1]), apply(c.b, gains_[2])};
+}
+
+Rgb LookTransform::mixed(const Rgb& c) const {
+    const auto& m = recipe_.mix;
+    return {clamp01(m[0][0] * c.r + m[0][1] * c.g + m[0][2] * c.b),
+            clamp01(m[1][0] * c.r + m[1][1] * c.g + m[1][2] * c.b),
+            clamp01(m[2][0] * c.r + m[2][1] * c.g + m[2][2] * c.b)};
+}
+
+Rgb LookTransform::toned(const Rgb& c) const {
+    const double lo = recipe_.fadeBlack, hi = recipe_.fadeWhite;
+    auto tone = [&](double v, const MonotoneCurve& channel) {
+        return lo + (hi - lo) * clamp01(channel(clamp01(recipe_.master(v))));
+    };
+    return {tone(c.r, recipe_.red), tone(c.g, recipe_.green), tone(c.b, recipe_.blue)};
+}
+
+Lch LookTransform::graded(Lch c) const {
+    double weights[kHueBandCount];
+    bandWeights(c.h, weights);
+    // Band edits leave greys alone: their hue is noise.
+    const double colourful = smoothstep(2, 14, c.C);
+    double hueShift = 0, chromaFactor = 0, lightShift = 0;
+    for (int b = 0; b < kHueBandCount; ++b) {
+        const HueBandAdjustment& band = recipe_.bands[size_t(b)];
+        hueShift += weights[b] * band.hueShift;
+        chromaFactor += weights[b] * band.saturation;
+        lightShift += weights[b] * band.lightness;
+    }
+    c.h = std::fmod(c.h + colourful * hueShift + 360.0, 360.0);
+    c.C *= 1 + colourful * (chromaFactor - 1);
+    c.L += lightShift * smoothstep(4, 40, c.C);
+
+    c.C *= recipe_.saturation;
+    c.C *= 1 + recipe_.vibrance * (1 - smoothstep(0, 60, c.C));
+
+    Lab lab = labFromLch(c);
+    // Broad, overlapping weights: mid-tones take some of both colours, as
+    // in a print toned twice.
+    const double t = std::clamp(lab.L / 100.0 - 0.3 * recipe_.splitBalance, 0.0, 1.0);
+    const double shadowWeight = 1 - smoothstep(0.0, 0.85, t);
+    const double highlightWeight = smoothstep(0.15, 1.0, t);
+    lab.a += shadowWeight * shadowTint_.a + highlightWeight * highlightTint_.a;
+    lab.b += shadowWeight * shadowTint_.b + highlightWeight * highlightTint_.b;
+    return lchFromLab(lab);
+}
+
+Lch LookTransform::skinProtected(const Lch& original, Lch graded) const {
+    if (recipe_.skinProtect <= 0 && recipe_.skinChroma <= 0) return graded;
+    const double weight = skinWeight(original);
+    if (weight <= 0) return graded;
+    graded.h = std::fmod(graded.h + weight * recipe_.skinProtect * hueDifference(graded.h, original.h) + 360.0, 360.0);
+    graded.C += weight * recipe_.skinChroma * (original.C - graded.C);
+    return graded;
+}
+
+Rgb LookTransform::apply(const Rgb& in) const {
+    const Lch original = lchFromLab(labFromRgb(in));
+    const Rgb toned = this->toned(mixed(whiteBalanced(in)));
+    const Lch graded = skinProtected(original, this->graded(lchFromLab(labFromRgb(toned))));
+    return rgbFromLabInGamut(labFromLch(graded));
+}
+
+}  // namespace brimlux::assetgen
