@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
@@ -36,8 +39,31 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+/// With BRIMLUX_TRACE set, how long each step of a photo took, on stderr.
+class StepTimer {
+public:
+    explicit StepTimer(const std::string& name) : name_(name), enabled_(std::getenv("BRIMLUX_TRACE") != nullptr) {}
+    void step(const char* what) {
+        if (!enabled_) return;
+        const auto now = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "%s: %s %.0f ms\n", name_.c_str(), what,
+                     std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+
+private:
+    std::string name_;
+    bool enabled_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
 Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
                    const std::string& output) {
+    StepTimer timer(input);
     auto format = outputFormatFor(output);
     if (!format) return Status::failure(format.error());
     // Checked before the work, and again by the no-replace write at the end.
@@ -47,6 +73,7 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
 
     auto decoded = decodeImageFile(input);
     if (!decoded) return Status::failure(decoded.error());
+    timer.step("decode");
     const PhotoMetadata metadata = std::move(decoded.value().metadata);
     Image photo = Image::fromPicture(Picture(decoded->bitmap, 1.0, metadata.orientation));
     decoded.value().bitmap.reset();  // the upright copy (or the same pixels) lives on in `photo`
@@ -55,6 +82,7 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
     if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
     BitmapPtr rendered = manager.context().createBitmap(chain, photo.extent());
     photo = Image();  // the source pixels are no longer needed while encoding
+    timer.step("render");
     if (!rendered) return Status::failure(input + ": rendering failed");
 
     Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
@@ -68,6 +96,7 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
         bytes = encodePng(*rendered);
     }
     rendered.reset();
+    timer.step("encode");
     if (!bytes) return Status::failure(output + ": " + bytes.error());
     return writeFileAtomically(output, *bytes, settings.force ? ExistingFile::replace : ExistingFile::keep);
 }

@@ -12,8 +12,9 @@ struct ContextOptions {
     /// The "working colour space" option: device RGB (no linearisation), or the
     /// default, linear sRGB.
     WorkingSpace workingSpace = WorkingSpace::linearSRGB;
-    /// Side of the square tiles a render is cut into. Output bytes do not depend on it.
-    int tileSize = 512;
+    /// Side of the square tiles a render is cut into; 0 chooses by the render's
+    /// size. Output bytes do not depend on it.
+    int tileSize = 0;
     /// Threads a render may use; 0 means all cores. Output bytes do not depend on it.
     int maxThreads = 0;
 };

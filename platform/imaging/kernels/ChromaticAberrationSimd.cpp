@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The aberration kernel vectorised across pixels. Each lane is one output pixel
-// and computes exactly what the literal kernel computes, in the same order,
-// except that its sample positions are computed directly (not by repeated
-// subtraction) and that red, green and blue share a position and its bilinear
-// weights where their sample lines overlap: with an even sample count n the
-// green line starts n/2 steps and the blue line n steps after the red one, so
-// 2n positions serve 3n samples.
+// and computes what the literal kernel computes, in the same order, except:
+// - sample positions are computed directly (not by repeated subtraction);
+// - red, green and blue share a position and its bilinear weights where their
+//   sample lines overlap: with an even sample count n the green line starts n/2
+//   steps and the blue line n steps after the red one, so 2n positions serve 3n
+//   samples;
+// - the input is read as 16-bit fixed point over [-1, 2] (steps of 1/21845,
+//   far below an 8-bit level), so one 32-bit gather fetches two horizontal
+//   neighbours and a bilinear sample costs two gathers instead of four.
+// Gathers dominate this kernel: measured 1.4 s for a 12 MP photo with four float
+// gathers per sample, on two cores of an AVX-512 machine.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationSimd.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -20,8 +25,12 @@
 #ifndef BRIMLUX_ABERRATION_ROW_ARGS
 #define BRIMLUX_ABERRATION_ROW_ARGS
 namespace brimlux::imaging {
+/// 16-bit fixed point for the kernel's input: v = q / kFixedScale + kFixedLow.
+constexpr float kFixedLow = -1.f;
+constexpr float kFixedScale = 65535.f / 3.f;
+
 struct AberrationRowArgs {
-    const float* planes[3];
+    const uint16_t* planes[3];  // fixed point, one row of padding at the end
     int stride;
     int tileX, tileY, tileW, tileH;
     float sizeX, sizeY, start, blur, sampleCount;
@@ -49,12 +58,16 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
     const auto startV = hn::Set(df, a.start);
     const auto invRange = hn::Set(df, 1.f / (1.f - a.start));
     const auto blurV = hn::Set(df, a.blur);
-    const auto invCount = hn::Set(df, 1.f / a.sampleCount);
+    const auto fixedToValue = hn::Set(df, 1.f / (a.sampleCount * kFixedScale));
+    const auto low = hn::Set(df, kFixedLow);
     const auto sampleCountV = hn::Set(df, a.sampleCount);
     const auto minX = hn::Set(di, a.tileX), maxX = hn::Set(di, a.tileX + a.tileW - 1);
     const auto minY = hn::Set(di, a.tileY), maxY = hn::Set(di, a.tileY + a.tileH - 1);
     const auto stride = hn::Set(di, a.stride);
     const auto oneI = hn::Set(di, 1);
+    const auto minXLess1 = hn::Set(di, a.tileX - 1);
+    const hn::RebindToUnsigned<decltype(df)> du;
+    const auto low16 = hn::Set(di, 0xFFFF);
     const auto dy = hn::Set(df, float(y) + 0.5f);
     const int n = a.n, halfN = n / 2;
 
@@ -85,28 +98,49 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
             const auto flx = hn::Floor(fx), fly = hn::Floor(fy);
             const auto ax = hn::Sub(fx, flx), ay = hn::Sub(fy, fly);
             const auto ix = hn::ConvertTo(di, flx), iy = hn::ConvertTo(di, fly);
+            // Pairs (x0, x0 + 1) are read together; where x is clamped at an edge both
+            // taps are the edge pixel, which a zero weight for the right one gives.
+            const auto inside = hn::And(hn::Gt(ix, minXLess1), hn::Lt(ix, maxX));
+            const auto wx = hn::IfThenElseZero(hn::RebindMask(df, inside), ax);
             const auto x0i = hn::Sub(hn::Min(hn::Max(ix, minX), maxX), minX);
-            const auto x1i = hn::Sub(hn::Min(hn::Max(hn::Add(ix, oneI), minX), maxX), minX);
             const auto y0i = hn::Mul(hn::Sub(hn::Min(hn::Max(iy, minY), maxY), minY), stride);
             const auto y1i = hn::Mul(hn::Sub(hn::Min(hn::Max(hn::Add(iy, oneI), minY), maxY), minY), stride);
-            const auto i00 = hn::Add(y0i, x0i), i01 = hn::Add(y0i, x1i);
-            const auto i10 = hn::Add(y1i, x0i), i11 = hn::Add(y1i, x1i);
-            auto sample = [&](const float* plane) {
-                const auto p00 = hn::GatherIndex(df, plane, i00);
-                const auto p01 = hn::GatherIndex(df, plane, i01);
-                const auto p10 = hn::GatherIndex(df, plane, i10);
-                const auto p11 = hn::GatherIndex(df, plane, i11);
-                const auto top = hn::MulAdd(hn::Sub(p01, p00), ax, p00);
-                const auto bottom = hn::MulAdd(hn::Sub(p11, p10), ax, p10);
-                return hn::MulAdd(hn::Sub(bottom, top), ay, top);
+            // Byte offsets of the 16-bit pixels.
+            const auto top = hn::ShiftLeft<1>(hn::Add(y0i, x0i));
+            const auto bottom = hn::ShiftLeft<1>(hn::Add(y1i, x0i));
+            auto sample = [&](const uint16_t* plane) {
+                const auto* base = reinterpret_cast<const int32_t*>(plane);
+                const auto t = hn::GatherOffset(di, base, top);
+                const auto b = hn::GatherOffset(di, base, bottom);
+                const auto t0 = hn::ConvertTo(df, hn::And(t, low16)), t1 = hn::ConvertTo(df, hn::ShiftRight<16>(hn::BitCast(du, t)));
+                const auto b0 = hn::ConvertTo(df, hn::And(b, low16)), b1 = hn::ConvertTo(df, hn::ShiftRight<16>(hn::BitCast(du, b)));
+                const auto upper = hn::MulAdd(hn::Sub(t1, t0), wx, t0);
+                const auto lower = hn::MulAdd(hn::Sub(b1, b0), wx, b0);
+                return hn::MulAdd(hn::Sub(lower, upper), ay, upper);
             };
             if (m < n) accR = hn::Add(accR, sample(a.planes[0]));
             if (m >= halfN && m < n + halfN) accG = hn::Add(accG, sample(a.planes[1]));
             if (m >= n) accB = hn::Add(accB, sample(a.planes[2]));
         }
-        hn::StoreU(hn::Mul(accR, invCount), df, outR + i);
-        hn::StoreU(hn::Mul(accG, invCount), df, outG + i);
-        hn::StoreU(hn::Mul(accB, invCount), df, outB + i);
+        // The mean of n samples q / scale + low.
+        hn::StoreU(hn::MulAdd(accR, fixedToValue, low), df, outR + i);
+        hn::StoreU(hn::MulAdd(accG, fixedToValue, low), df, outG + i);
+        hn::StoreU(hn::MulAdd(accB, fixedToValue, low), df, outB + i);
+    }
+}
+
+void ToFixed(const float* in, uint16_t* out, size_t count) {
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const hn::Rebind<uint16_t, decltype(df)> d16;
+    const size_t N = hn::Lanes(df);
+    const auto low = hn::Set(df, kFixedLow), scale = hn::Set(df, kFixedScale);
+    const auto zero = hn::Zero(df), top = hn::Set(df, 65535.f), half = hn::Set(df, 0.5f);
+    // `count` is a whole number of rows of a padded tile: a multiple of 16.
+    for (size_t i = 0; i < count; i += N) {
+        auto q = hn::Mul(hn::Sub(hn::LoadU(df, in + i), low), scale);
+        q = hn::Min(hn::Max(hn::Add(q, half), zero), top);  // NaN lands on 0 via Max
+        hn::StoreU(hn::DemoteTo(d16, hn::ConvertTo(di, q)), d16, out + i);
     }
 }
 
@@ -118,6 +152,7 @@ HWY_AFTER_NAMESPACE();
 namespace brimlux::imaging {
 
 HWY_EXPORT(AberrationRow);
+HWY_EXPORT(ToFixed);
 
 void chromaticAberrationFast(const KernelTileArgs& args) {
     const float sampleCount = args.numbers[0];
@@ -129,7 +164,14 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     }
     const Tile& src = *args.samplers[0];
     const IRect& sr = src.rect();
-    AberrationRowArgs a{{src.plane(0), src.plane(1), src.plane(2)},
+    // The planes in fixed point, with one element more so the last pair read stays inside.
+    const size_t planeSize = size_t(src.stride()) * size_t(sr.h);
+    // Kept per thread: every tile needs one of about the same size.
+    thread_local std::vector<uint16_t> fixed;
+    if (fixed.size() < planeSize * 3 + 16) fixed.resize(planeSize * 3 + 16);
+    const auto toFixed = HWY_DYNAMIC_DISPATCH(ToFixed);
+    for (int c = 0; c < 3; ++c) toFixed(src.plane(c), fixed.data() + planeSize * size_t(c), planeSize);
+    AberrationRowArgs a{{fixed.data(), fixed.data() + planeSize, fixed.data() + 2 * planeSize},
                         src.stride(),
                         sr.x,
                         sr.y,
@@ -145,7 +187,9 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     const IRect& r = args.rect;
     // Whole vectors are written into padded rows, then the real pixels are copied.
     const size_t padded = size_t(r.w + 64);
-    std::vector<float> rowR(padded), rowG(padded), rowB(padded);
+    thread_local std::vector<float> rowR, rowG, rowB;
+    for (auto* row : {&rowR, &rowG, &rowB})
+        if (row->size() < padded) row->resize(padded);
     const auto row = HWY_DYNAMIC_DISPATCH(AberrationRow);
     for (int y = r.y; y < r.top(); ++y) {
         row(a, y, r.x, r.w, rowR.data(), rowG.data(), rowB.data());
