@@ -104,6 +104,8 @@ int renderCommand(const std::vector<std::string>& args) {
     if (output && outDir) return usage("give either -o FILE or --out-dir DIR, not both");
     if (!output && !outDir) return usage("say where to write: -o FILE or --out-dir DIR");
     if (output && inputs.size() > 1) return usage("-o takes one input; use --out-dir DIR for several");
+    if (output)
+        if (auto format = outputFormatFor(*output); !format) return usage(format.error());
 
     std::vector<Job> batch;
     std::vector<std::string> rejected;

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "EngineSupport.h"
-#include "TestAssets.h"
+#include "tests/support/TestAssets.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineSupport.h"
-#include "TestAssets.h"
+#include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {
 namespace {

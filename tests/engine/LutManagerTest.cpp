@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "TestAssets.h"
+#include "tests/support/TestAssets.h"
 #include "engine/LutManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/CubeData.h"

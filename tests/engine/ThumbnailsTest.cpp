@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineSupport.h"
-#include "TestAssets.h"
+#include "tests/support/TestAssets.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
 

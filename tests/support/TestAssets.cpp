@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TestAssets.h"
+#include "tests/support/TestAssets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// The shipped lookup images, judged as the engine will read them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+
+#include "AssetFiles.h"
+#include "LookCatalog.h"
+#include "LookStats.h"
+#include "LookTransform.h"
+#include "LutImage.h"
+#include "platform/imaging/codec/AtomicFile.h"
+
+namespace brimlux::assetgen {
+namespace {
+
+const std::string kAssetDir = BRIMLUX_TEST_ASSET_DIR;
+
+bool sameBytes(const std::vector<uint8_t>& encoded, const std::string& file) {
+    return encoded.size() == file.size() && std::memcmp(encoded.data(), file.data(), file.size()) == 0;
+}
+
+std::string lutPath(std::string_view name) { return kAssetDir + "/luts/" + std::string(name) + ".png"; }
+
+struct ShippedLooks {
+    std::vector<LookResponse> responses;
+    std::vector<LookCategory> categories;
+    std::string error;
+};
+
+/// Decoded once for the whole suite: every test judges the same 33 cubes.
+const ShippedLooks& shippedLooks() {
+    static const ShippedLooks looks = [] {
+        ShippedLooks all;
+        for (const LookCatalogEntry& entry : lookCatalog()) {
+            auto image = readAssetImage(lutPath(entry.name));
+            if (!image) {
+                all.error = image.error();
+                break;
+            }
+            auto cube = cubeFromLutImage(**image, std::string(entry.name));
+            if (!cube) {
+                all.error = cube.error();
+                break;
+            }
+            all.responses.push_back(sampleLook(**cube, std::string(entry.name)));
+            all.categories.push_back(entry.category);
+        }
+        return all;
+    }();
+    return looks;
+}
+
+TEST(ShippedLooks, EveryLookIsAnOpaque512SquareImage) {
+    for (const LookCatalogEntry& entry : lookCatalog()) {
+        auto image = readAssetImage(lutPath(entry.name));
+        ASSERT_TRUE(image.ok()) << image.error();
+        EXPECT_EQ((*image)->width(), 512) << entry.name;
+        EXPECT_EQ((*image)->height(), 512) << entry.name;
+        EXPECT_TRUE((*image)->isOpaque()) << entry.name;
+    }
+}
+
+TEST(ShippedLooks, EveryPairDiffersVisibly) {
+    const ShippedLooks& looks = shippedLooks();
+    ASSERT_TRUE(looks.error.empty()) << looks.error;
+    const auto pairs = pairsByDistance(looks.responses);
+    ASSERT_EQ(pairs.size(), 33u * 32u / 2u);
+    std::printf("smallest mean dE2000 between two looks: %.2f (%s, %s)\n", pairs.front().meanDeltaE,
+                pairs.front().first.c_str(), pairs.front().second.c_str());
+    for (const LookPair& pair : pairs)
+        EXPECT_GE(pair.meanDeltaE, 6.0) << pair.first << " and " << pair.second << " look alike";
+}
+
+TEST(ShippedLooks, NoLookClipsMuchOfTheGridToBlackOrWhite) {
+    const ShippedLooks& looks = shippedLooks();
+    ASSERT_TRUE(looks.error.empty()) << looks.error;
+    double worstBlack = 0, worstWhite = 0;
+    for (const LookResponse& look : looks.responses) {
+        const ClipShares clip = clipShares(look);
+        EXPECT_LE(clip.black, 0.02) << look.name << " crushes " << 100 * clip.black << " % to black";
+        EXPECT_LE(clip.white, 0.02) << look.name << " blows " << 100 * clip.white << " % to white";
+        worstBlack = std::max(worstBlack, clip.black);
+        worstWhite = std::max(worstWhite, clip.white);
+    }
+    std::printf("largest clipped share: black %.2f %%, white %.2f %%\n", 100 * worstBlack, 100 * worstWhite);
+}
+
+TEST(ShippedLooks, SelfieLooksKeepSkinHues) {
+    const ShippedLooks& looks = shippedLooks();
+    ASSERT_TRUE(looks.error.empty()) << looks.error;
+    const auto& grid = judgingGrid();
+    const auto skinInputs = std::count_if(grid.begin(), grid.end(), [](const Rgb& c) { return isSkinTone(labFromRgb(c)); });
+    ASSERT_GE(skinInputs, 50) << "the judging grid must hold enough skin tones to judge";
+    double worst = 0;
+    for (size_t i = 0; i < looks.responses.size(); ++i) {
+        if (looks.categories[i] != LookCategory::selfie) continue;
+        const double turn = maxSkinHueShift(looks.responses[i]);
+        EXPECT_LE(turn, 8.0) << looks.responses[i].name << " turns skin by " << turn << " degrees of hue";
+        worst = std::max(worst, turn);
+    }
+    std::printf("largest skin hue turn of a Selfie look: %.2f degrees\n", worst);
+}
+
+TEST(ShippedLooks, LookupImagesAreExactlyWhatTheirRecipesMake) {
+    for (const LookCatalogEntry& entry : lookCatalog()) {
+        auto recipe = loadCatalogLook(kAssetDir + "/looks", entry);
+        ASSERT_TRUE(recipe.ok()) << recipe.error();
+        const imaging::Bitmap regenerated = renderLutImage(LookTransform(*recipe));
+        auto shipped = readAssetImage(lutPath(entry.name));
+        ASSERT_TRUE(shipped.ok()) << shipped.error();
+        ASSERT_EQ((*shipped)->byteSize(), regenerated.byteSize());
+        EXPECT_TRUE(std::equal(regenerated.data(), regenerated.data() + regenerated.byteSize(), (*shipped)->data()))
+            << entry.name << ".png no longer matches " << entry.name
+            << ".look: run brimlux-assetgen luts --looks assets/looks --out assets/luts";
+        auto bytes = assetPngBytes(regenerated);
+        ASSERT_TRUE(bytes.ok()) << bytes.error();
+        auto file = imaging::readWholeFile(lutPath(entry.name));
+        ASSERT_TRUE(file.ok()) << file.error();
+        EXPECT_TRUE(sameBytes(*bytes, *file))
+            << entry.name << ".png: same pixels, different bytes (encoder settings changed?)";
+    }
+}
+
+}  // namespace
+}  // namespace brimlux::assetgen

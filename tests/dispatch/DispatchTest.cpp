@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/RunLoop.h"
+
+namespace brimlux::dispatch {
+namespace {
+
+TEST(Dispatch, MainQueueRunsItemsInOrderOnTheLoopThread) {
+    std::vector<int> order;
+    std::thread::id ranOn;
+    // Submitted before any loop exists: the items wait for one.
+    mainQueue().async([&] { order.push_back(1); });
+    RunLoop loop;
+    std::thread other([&] {
+        mainQueue().async([&] { order.push_back(2); });
+        mainQueue().async([&] {
+            order.push_back(3);
+            ranOn = std::this_thread::get_id();
+        });
+    });
+    other.join();
+    ASSERT_TRUE(loop.runUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(Dispatch, GlobalQueueRunsInParallelAndCanBeWaitedFor) {
+    std::atomic<int> running{0}, peak{0}, done{0};
+    for (int i = 0; i < 8; ++i)
+        globalQueue().async([&] {
+            const int now = ++running;
+            int p = peak.load();
+            while (now > p && !peak.compare_exchange_weak(p, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            --running;
+            // Items may queue more items; waiting covers those too.
+            globalQueue().async([&] { ++done; });
+        });
+    waitForGlobalQueue();
+    EXPECT_EQ(done, 8);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(peak, 1);
+    }
+}
+
+TEST(Dispatch, RunUntilGivesUpAfterItsTimeout) {
+    RunLoop loop;
+    EXPECT_FALSE(loop.runUntil([] { return false; }, std::chrono::milliseconds(30)));
+}
+
+}  // namespace
+}  // namespace brimlux::dispatch
