@@ -11,6 +11,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )
+# The peer tools and photos the benchmarks compare with.
+if [ "${1:-}" = --bench ]; then
+  PACKAGES+=(ffmpeg imagemagick gmic libvips-tools hyperfine libjpeg-turbo-progs time plasma-workspace-wallpapers)
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
