@@ -10,6 +10,7 @@
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/JpegStreamEncoder.h"
 
 namespace brimlux::cli {
 
@@ -40,6 +41,11 @@ bool exists(const std::string& path) {
 }  // namespace
 
 namespace {
+
+// Rows per band of a streamed render: tall enough that the aberration's halo
+// (about 90 rows above and below at 12 MP) costs little, short enough to keep
+// the band's bitmap small.
+constexpr int kBandHeight = 512;
 
 /// With BRIMLUX_TRACE set, how long each step of a photo took, on stderr.
 class StepTimer {
@@ -80,22 +86,32 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
 
     const Image chain = manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
     if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
-    BitmapPtr rendered = manager.context().createBitmap(chain, photo.extent());
-    photo = Image();  // the source pixels are no longer needed while encoding
-    timer.step("render");
-    if (!rendered) return Status::failure(input + ": rendering failed");
-
     Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
     if (*format == OutputFormat::jpeg) {
+        // Rendered in bands that go straight to the encoder: the full-size result
+        // never exists as a bitmap, which keeps a 12 MP render about 48 MB smaller.
+        auto encoder = JpegStreamEncoder::start(photo.extent().w, photo.extent().h, settings.quality);
+        if (!encoder) return Status::failure(output + ": " + encoder.error());
+        Status written;
+        const bool rendered = manager.context().renderBands(chain, photo.extent(), kBandHeight,
+                                                            [&](const Bitmap& band, int) {
+                                                                written = (*encoder)->write(band);
+                                                                return written.ok();
+                                                            });
+        if (!written) return Status::failure(output + ": " + written.error());
+        if (!rendered) return Status::failure(input + ": rendering failed");
+        timer.step("render and encode");
         JpegEncodeOptions options;
         options.quality = settings.quality;
         options.metadata = &metadata;
         options.orientation = Orientation::up;  // the pixels are upright now
-        bytes = encodeJpeg(*rendered, options);
+        bytes = (*encoder)->finish(options);
     } else {
+        BitmapPtr rendered = manager.context().createBitmap(chain, photo.extent());
+        if (!rendered) return Status::failure(input + ": rendering failed");
+        timer.step("render");
         bytes = encodePng(*rendered);
     }
-    rendered.reset();
     timer.step("encode");
     if (!bytes) return Status::failure(output + ": " + bytes.error());
     return writeFileAtomically(output, *bytes, settings.force ? ExistingFile::replace : ExistingFile::keep);

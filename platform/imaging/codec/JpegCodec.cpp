@@ -128,11 +128,16 @@ Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOp
     tjFree(compressed);
     if (rc != 0) return Bytes::failure("JPEG encoder: " + encoder.error());
 
+    return codec::withExif(std::move(out), options, bitmap.width(), bitmap.height());
+}
+
+Result<std::vector<uint8_t>> codec::withExif(std::vector<uint8_t> jpeg, const JpegEncodeOptions& options, int width,
+                                             int height) {
     // Without camera metadata an orientation other than up still needs its tag.
-    if (!options.metadata && options.orientation == Orientation::up) return out;
+    if (!options.metadata && options.orientation == Orientation::up) return jpeg;
     static const PhotoMetadata none;
-    return codec::embedExifInJpeg(out, options.metadata ? *options.metadata : none, options.orientation,
-                                  bitmap.width(), bitmap.height());
+    return codec::embedExifInJpeg(jpeg, options.metadata ? *options.metadata : none, options.orientation, width,
+                                  height);
 }
 
 }  // namespace brimlux::imaging

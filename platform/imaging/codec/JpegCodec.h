@@ -7,6 +7,7 @@
 
 #include "../Bitmap.h"
 #include "../Result.h"
+#include "ImageFile.h"
 #include "PngCodec.h"
 
 namespace brimlux::imaging::codec {
@@ -19,5 +20,9 @@ Result<StoredSize> readJpegSize(std::span<const uint8_t> bytes, const std::strin
 /// Damaged or truncated data is an error, not a half-grey picture.
 Result<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels,
                           int scaleDenominator);
+
+/// Adds the EXIF block `options` asks for to encoded JPEG bytes (unchanged when none).
+Result<std::vector<uint8_t>> withExif(std::vector<uint8_t> jpeg, const JpegEncodeOptions& options, int width,
+                                      int height);
 
 }  // namespace brimlux::imaging::codec
