@@ -98,8 +98,8 @@ int runReportCommand(const CommandOptions& options) {
     if (!collectResponses(options, looks, categories, error)) return fail(error);
     const auto pairs = pairsByDistance(looks);
 
-    std::printf("%-4s %-9s %7s %7s %7s %8s  %s\n", "look", "category", "shift", "black%", "white%", "skinhue",
-                "nearest (mean dE2000)");
+    std::printf("%-4s %-9s %6s %6s %6s %6s %5s %6s %6s %7s  %s\n", "look", "category", "shift", "L*blk", "L*mid",
+                "L*wht", "chroma", "black%", "white%", "skinhue", "nearest (mean dE2000)");
     for (size_t i = 0; i < looks.size(); ++i) {
         const LookPair* nearest = nullptr;
         for (const LookPair& p : pairs)
@@ -109,12 +109,15 @@ int runReportCommand(const CommandOptions& options) {
             }
         const ClipShares clip = clipShares(looks[i]);
         const std::string other = nearest->first == looks[i].name ? nearest->second : nearest->first;
-        std::printf("%-4s %-9s %7.2f %7.2f %7.2f %8.2f  %s %.2f\n", looks[i].name.c_str(),
-                    std::string(categoryName(categories[i])).c_str(), meanShiftFromInput(looks[i]), 100 * clip.black,
-                    100 * clip.white, maxSkinHueShift(looks[i]), other.c_str(), nearest->meanDeltaE);
+        const LookSummary summary = summarise(looks[i]);
+        std::printf("%-4s %-9s %6.2f %6.1f %6.1f %6.1f %5.2f %6.2f %6.2f %7.2f  %s %.2f\n", looks[i].name.c_str(),
+                    std::string(categoryName(categories[i])).c_str(), meanShiftFromInput(looks[i]), summary.blackL,
+                    summary.greyL, summary.whiteL, summary.chromaKept, 100 * clip.black, 100 * clip.white,
+                    maxSkinHueShift(looks[i]), other.c_str(), nearest->meanDeltaE);
     }
     std::printf("\nclosest pairs:\n");
-    for (size_t i = 0; i < std::min<size_t>(12, pairs.size()); ++i)
+    const size_t shown = size_t(std::stoi(option(options, "closest", "12")));
+    for (size_t i = 0; i < std::min(shown, pairs.size()); ++i)
         std::printf("  %-4s %-4s %.2f\n", pairs[i].first.c_str(), pairs[i].second.c_str(), pairs[i].meanDeltaE);
     std::printf("smallest pairwise mean dE2000: %.2f (%s, %s)\n", pairs.front().meanDeltaE,
                 pairs.front().first.c_str(), pairs.front().second.c_str());

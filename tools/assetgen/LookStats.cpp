@@ -87,3 +87,28 @@ double meanShiftFromInput(const LookResponse& look) {
 }
 
 }  // namespace brimlux::assetgen
+
+namespace brimlux::assetgen {
+
+LookSummary summarise(const LookResponse& look) {
+    const auto& grid = judgingGrid();
+    constexpr int last = kJudgingSteps - 1;
+    constexpr int mid = last / 2;
+    auto at = [&](int r, int g, int b) { return look.outputLab[size_t(r + kJudgingSteps * (g + kJudgingSteps * b))]; };
+    LookSummary s;
+    s.blackL = at(0, 0, 0).L;
+    s.greyL = at(mid, mid, mid).L;
+    s.whiteL = at(last, last, last).L;
+    double kept = 0;
+    int counted = 0;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        const Lch in = lchFromLab(labFromRgb(grid[i]));
+        if (in.C <= 30) continue;
+        kept += lchFromLab(look.outputLab[i]).C / in.C;
+        ++counted;
+    }
+    s.chromaKept = counted ? kept / counted : 0;
+    return s;
+}
+
+}  // namespace brimlux::assetgen

@@ -50,3 +50,15 @@ double maxSkinHueShift(const LookResponse& look);
 double meanShiftFromInput(const LookResponse& look);
 
 }  // namespace brimlux::assetgen
+
+namespace brimlux::assetgen {
+
+/// A look's broad strokes, for people tuning recipes: where black, mid-grey
+/// and white land (L*), and how much chroma colourful inputs keep.
+struct LookSummary {
+    double blackL = 0, greyL = 0, whiteL = 0;
+    double chromaKept = 0;  // mean C*out / C*in over inputs with C* > 30
+};
+LookSummary summarise(const LookResponse& look);
+
+}  // namespace brimlux::assetgen
