@@ -23,6 +23,8 @@ std::vector<std::string> AssetStore::searchFolders() {
             if (colon == std::string::npos) break;
             start = colon + 1;
         }
+        // An explicit asset set replaces the installed one rather than patching it.
+        if (!folders.empty()) return folders;
     }
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -10,9 +10,10 @@
 namespace brimlux::imaging {
 
 /// The images that ship with the application (lookup images, dust textures),
-/// found by name like the platform's "image named". Searched in order: the
-/// folders in $BRIMLUX_ASSETS (colon-separated), ../share/brimlux/assets beside
-/// the executable, and the source tree's assets folder the build was made from.
+/// found by name like the platform's "image named". Searched: the folders in
+/// $BRIMLUX_ASSETS (colon-separated) when it is set, else ../share/brimlux/assets
+/// beside the executable and then the source tree's assets folder the build was
+/// made from.
 /// Within a folder, "<name>.png" is looked up in it and its subfolders luts/ and dust/.
 class AssetStore {
 public:

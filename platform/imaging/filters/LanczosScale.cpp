@@ -11,6 +11,7 @@
 
 #include "../Filter.h"
 #include "../render/Evaluator.h"
+#include "../render/RowOps.h"
 #include "Filters.h"
 
 namespace brimlux::imaging {
@@ -106,8 +107,7 @@ public:
                         const float w = t.weight[k];
                         for (int c = 0; c < channels; ++c) {
                             const float* src = strip.row(c, sy);
-                            float* dst = v.row(c, r.y + oy) + (cx0 - c0);
-                            for (int x = 0; x < cx1 - cx0; ++x) dst[x] += w * src[x];
+                            rowops::addScaled(v.row(c, r.y + oy) + (cx0 - c0), src, w, cx1 - cx0);
                         }
                     }
                 }

@@ -7,6 +7,7 @@
 
 #include "../Filter.h"
 #include "../render/Evaluator.h"
+#include "../render/RowOps.h"
 #include "Filters.h"
 
 namespace brimlux::imaging {
@@ -53,11 +54,7 @@ public:
                 }
                 float* dst = h.row(c, y);
                 std::fill(dst, dst + r.w, 0.f);
-                for (int t = 0; t < taps; ++t) {
-                    const float w = weights_[size_t(t)];
-                    const float* p = padded.data() + t;
-                    for (int i = 0; i < r.w; ++i) dst[i] += w * p[i];
-                }
+                for (int t = 0; t < taps; ++t) rowops::addScaled(dst, padded.data() + t, weights_[size_t(t)], r.w);
             }
         }
         // Vertical pass, then the mask.
@@ -65,14 +62,11 @@ public:
         for (int c = 0; c < channels; ++c) {
             for (int y = r.y; y < r.top(); ++y) {
                 std::fill(blurred.begin(), blurred.end(), 0.f);
-                for (int t = 0; t < taps; ++t) {
-                    const float w = weights_[size_t(t)];
-                    const float* p = h.row(c, std::clamp(y - k + t, e.y, e.top() - 1));
-                    for (int i = 0; i < r.w; ++i) blurred[size_t(i)] += w * p[i];
-                }
-                const float* orig = src.row(c, y) + (r.x - inRect.x);
-                float* dst = out.row(c, y) + (r.x - out.rect().x);
-                for (int i = 0; i < r.w; ++i) dst[i] = orig[i] + intensity_ * (orig[i] - blurred[size_t(i)]);
+                for (int t = 0; t < taps; ++t)
+                    rowops::addScaled(blurred.data(), h.row(c, std::clamp(y - k + t, e.y, e.top() - 1)),
+                                      weights_[size_t(t)], r.w);
+                rowops::unsharp(out.row(c, y) + (r.x - out.rect().x), src.row(c, y) + (r.x - inRect.x),
+                                blurred.data(), intensity_, r.w);
             }
         }
         if (channels == 3) {
