@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <tbb/parallel_for.h>
+
 namespace brimlux::assetgen {
 namespace {
 
@@ -22,7 +24,9 @@ Rgb lutLatticeColour(int x, int y) {
 
 imaging::Bitmap renderLutImage(const LookTransform& look) {
     imaging::Bitmap image(kLutImageSize, kLutImageSize);
-    for (int y = 0; y < kLutImageSize; ++y) {
+    // Every pixel depends on its lattice point alone, so rows may run in any
+    // order on any thread and the bytes stay the same.
+    tbb::parallel_for(0, kLutImageSize, [&](int y) {
         for (int x = 0; x < kLutImageSize; ++x) {
             const Rgb out = look.apply(lutLatticeColour(x, y));
             uint8_t* p = image.pixel(x, y);
@@ -31,7 +35,7 @@ imaging::Bitmap renderLutImage(const LookTransform& look) {
             p[2] = toByte(out.b);
             p[3] = 255;
         }
-    }
+    });
     return image;
 }
 
