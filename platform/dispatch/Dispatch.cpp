@@ -3,7 +3,11 @@
 
 #include <tbb/task_group.h>
 
+#include <condition_variable>
 #include <deque>
+#include <thread>
+
+#include "Sanitizers.h"
 #include <memory>
 #include <mutex>
 
@@ -44,12 +48,38 @@ private:
 
 class GlobalQueue final : public Queue {
 public:
-    void async(WorkItem item) override { group_->run(std::move(item)); }
-    void wait() { group_->wait(); }
+    void async(WorkItem item) override {
+        if constexpr (kThreadSanitizer) {
+            // A plain thread per item, whose hand-offs the sanitizer can see
+            // (oneTBB's are invisible to it).
+            {
+                std::lock_guard lock(mutex_);
+                ++pending_;
+            }
+            std::thread([this, item = std::move(item)] {
+                item();
+                std::lock_guard lock(mutex_);
+                if (--pending_ == 0) idle_.notify_all();
+            }).detach();
+            return;
+        }
+        group_->run(std::move(item));
+    }
+    void wait() {
+        if constexpr (kThreadSanitizer) {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return pending_ == 0; });
+            return;
+        }
+        group_->wait();
+    }
 
 private:
     // task_group is thread-safe for run(); wait() also runs queued items.
     std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();
+    std::mutex mutex_;  // guards pending_ (thread-sanitizer builds only)
+    std::condition_variable idle_;
+    int pending_ = 0;
 };
 
 MainQueue& mainInstance() {

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Context.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include <cmath>
 
+#include "platform/dispatch/Parallel.h"
 #include "render/ColorTransfer.h"
 #include "render/Evaluator.h"
 
@@ -83,17 +82,7 @@ void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out, int
         Tile tile = ev.evaluate(image.node(), tileRect);
         writeTile(tile, space, rect, out, outRowOffset);
     };
-    auto run = [&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, cols * rows, 1), [&](const tbb::blocked_range<int>& range) {
-            for (int i = range.begin(); i < range.end(); ++i) renderTile(i);
-        });
-    };
-    if (options_.maxThreads > 0) {
-        tbb::task_arena arena(options_.maxThreads);
-        arena.execute(run);
-    } else {
-        run();
-    }
+    dispatch::parallelFor(cols * rows, renderTile, options_.maxThreads);
 }
 
 bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink) const {

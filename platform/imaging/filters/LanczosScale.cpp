@@ -3,13 +3,11 @@
 // vertically and `inputScale · inputAspectRatio` horizontally. Downscaling stretches
 // the kernel so it also low-passes. The source is read clamped to its extent, and
 // the output is the scaled rectangle rounded to whole pixels.
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include <cmath>
 #include <vector>
 
 #include "../Filter.h"
+#include "platform/dispatch/Parallel.h"
 #include "../render/Evaluator.h"
 #include "../render/RowOps.h"
 #include "Filters.h"
@@ -115,9 +113,8 @@ public:
         };
         if (large) {
             const int chunks = (c1 - c0 + colChunk) / colChunk;
-            tbb::parallel_for(tbb::blocked_range<int>(0, chunks, 1), [&](const tbb::blocked_range<int>& range) {
-                for (int i = range.begin(); i < range.end(); ++i)
-                    verticalColumns(c0 + i * colChunk, std::min(c1 + 1, c0 + (i + 1) * colChunk));
+            dispatch::parallelFor(chunks, [&](int i) {
+                verticalColumns(c0 + i * colChunk, std::min(c1 + 1, c0 + (i + 1) * colChunk));
             });
         } else {
             verticalColumns(c0, c1 + 1);
