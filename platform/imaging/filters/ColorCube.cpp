@@ -2,6 +2,7 @@
 // "CIColorCube": trilinear lookup in an N³ table, input clamped to [0, 1].
 #include "../CubeData.h"
 #include "../Filter.h"
+#include "../render/CubeLookup.h"
 #include "../render/Evaluator.h"
 #include "Filters.h"
 
@@ -17,6 +18,12 @@ public:
     void evalSpan(const Evaluator&, const ConstPixelSpan* in, PixelSpan& out) const override {
         const CubeData& cube = *cube_;
         const ConstPixelSpan& s = in[0];
+        const IRect& ext = extent();
+        const bool inside = out.y >= ext.y && out.y < ext.top() && out.x >= ext.x && out.x + out.count <= ext.right();
+        if (inside && inputs()[0]->opaque()) {
+            lookUpOpaque(cube, s.c[0], s.c[1], s.c[2], out.c[0], out.c[1], out.c[2], out.c[3], out.count);
+            return;
+        }
         float e[4];
         for (int i = 0; i < out.count; ++i) {
             const float a = s.c[3][i];

@@ -6,6 +6,7 @@
 
 #include "RenderSupport.h"
 #include "platform/imaging/CubeData.h"
+#include "platform/imaging/render/CubeLookup.h"
 
 namespace brimlux::test {
 namespace {
@@ -110,6 +111,29 @@ TEST(ColorCube, OutOfRangeInputClampsAndWrongDataYieldsNoImage) {
                            {"inputCubeData", Data(std::make_shared<std::string>(64 * 64 * 64 * 16 - 1, '\0'))}});
     EXPECT_TRUE(bad->outputImage().empty());
     EXPECT_FALSE(CubeData::make(65, std::vector<float>(65 * 65 * 65 * 4)));
+}
+
+TEST(ColorCube, VectorisedLookupAgreesWithTheReference) {
+    // A smooth but non-linear table, so interpolation errors would show.
+    auto made = CubeData::fromBytes(17, *cubeBytes(17, [](float r, float g, float b) {
+        return std::array<float, 3>{r * r, std::sqrt(g) * 0.9f + 0.05f * b, 1.f - b * g};
+    }));
+    ASSERT_TRUE(made);
+    const int count = 1000 + 7;  // a partial vector at the end
+    std::vector<float> r(count), g(count), b(count), out[4];
+    for (auto& o : out) o.resize(count);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * 1.4f - 0.2f;  // some outside [0, 1]
+    };
+    for (int i = 0; i < count; ++i) r[i] = next(), g[i] = next(), b[i] = next();
+    r[3] = std::nanf("");
+    lookUpOpaque(**made, r.data(), g.data(), b.data(), out[0].data(), out[1].data(), out[2].data(), out[3].data(), count);
+    for (int i = 0; i < count; ++i) {
+        const auto expected = (*made)->sample(r[i], g[i], b[i]);
+        for (int c = 0; c < 4; ++c) ASSERT_NEAR(out[c][i], expected[c], 2e-6f) << i << " channel " << c;
+    }
 }
 
 TEST(Vignette, DarkensOutwardsIndependentOfResolution) {

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The colour cube over opaque pixels with SIMD gathers: 12 MP measured 0.67 s of
+// CPU with one scalar lookup per pixel, most of it waiting on the eight corner loads.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "render/CubeLookup.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "CubeLookup.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace brimlux::imaging {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const float* b, float* outR, float* outG,
+                  float* outB, float* outA, int count) {
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const int N = int(hn::Lanes(df));
+    const int n = cube.dimension;
+    const float* table = cube.rgba.data();
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.f), scale = hn::Set(df, float(n - 1));
+    const auto maxIndex = hn::Set(di, n - 2);
+    const auto strideG = hn::Set(di, n * 4), strideB = hn::Set(di, n * n * 4);
+    const int sr = 4, sg = n * 4, sb = n * n * 4;
+
+    auto lattice = [&](auto c, auto& index, auto& frac) {
+        // Clamp to [0, 1] first; Max(NaN, 0) gives 0 on every target we run on.
+        const auto u = hn::Mul(hn::Min(hn::Max(c, zero), one), scale);
+        index = hn::Min(hn::ConvertTo(di, u), maxIndex);
+        frac = hn::Sub(u, hn::ConvertTo(df, index));
+    };
+    auto one_vector = [&](int i, const float* R, const float* G, const float* B, float* oR, float* oG, float* oB,
+                          float* oA) {
+        hn::Vec<decltype(di)> ir, ig, ib;
+        hn::Vec<decltype(df)> fr, fg, fb;
+        lattice(hn::LoadU(df, R + i), ir, fr);
+        lattice(hn::LoadU(df, G + i), ig, fg);
+        lattice(hn::LoadU(df, B + i), ib, fb);
+        const auto base = hn::Add(hn::Add(hn::ShiftLeft<2>(ir), hn::Mul(ig, strideG)), hn::Mul(ib, strideB));
+        float* outs[4] = {oR + i, oG + i, oB + i, oA + i};
+        for (int c = 0; c < 4; ++c) {
+            const float* t = table + c;
+            auto at = [&](int offset) { return hn::GatherIndex(df, t + offset, base); };
+            const auto c000 = at(0), c100 = at(sr), c010 = at(sg), c110 = at(sg + sr);
+            const auto c001 = at(sb), c101 = at(sb + sr), c011 = at(sb + sg), c111 = at(sb + sg + sr);
+            // The same order of lerps as the scalar reference: red, then green, then blue.
+            const auto c00 = hn::MulAdd(hn::Sub(c100, c000), fr, c000);
+            const auto c10 = hn::MulAdd(hn::Sub(c110, c010), fr, c010);
+            const auto c01 = hn::MulAdd(hn::Sub(c101, c001), fr, c001);
+            const auto c11 = hn::MulAdd(hn::Sub(c111, c011), fr, c011);
+            const auto c0 = hn::MulAdd(hn::Sub(c10, c00), fg, c00);
+            const auto c1 = hn::MulAdd(hn::Sub(c11, c01), fg, c01);
+            hn::StoreU(hn::MulAdd(hn::Sub(c1, c0), fb, c0), df, outs[c]);
+        }
+    };
+    int i = 0;
+    for (; i + N <= count; i += N) one_vector(i, r, g, b, outR, outG, outB, outA);
+    if (i == count) return;
+    // The last partial vector through padded copies, with the same arithmetic.
+    HWY_ALIGN float in[3][hn::MaxLanes(df)] = {}, out[4][hn::MaxLanes(df)] = {};
+    const int rest = count - i;
+    for (int j = 0; j < rest; ++j) in[0][j] = r[i + j], in[1][j] = g[i + j], in[2][j] = b[i + j];
+    one_vector(0, in[0], in[1], in[2], out[0], out[1], out[2], out[3]);
+    for (int j = 0; j < rest; ++j) outR[i + j] = out[0][j], outG[i + j] = out[1][j], outB[i + j] = out[2][j], outA[i + j] = out[3][j];
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace brimlux::imaging
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace brimlux::imaging {
+
+HWY_EXPORT(LookUpOpaque);
+
+void lookUpOpaque(const CubeData& cube, const float* r, const float* g, const float* b, float* outR, float* outG,
+                  float* outB, float* outA, int count) {
+    HWY_DYNAMIC_DISPATCH(LookUpOpaque)(cube, r, g, b, outR, outG, outB, outA, count);
+}
+
+}  // namespace brimlux::imaging
+#endif
