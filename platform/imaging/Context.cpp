@@ -3,7 +3,9 @@
 
 #include <tbb/task_arena.h>
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "platform/dispatch/Parallel.h"
 #include "render/ColorTransfer.h"
@@ -46,12 +48,13 @@ void writeTile(const Tile& tile, WorkingSpace space, const IRect& target, Bitmap
 }
 
 /// Large tiles waste less on halos (the aberration reads ~90 px around a tile of
-/// a 12 MP photo), small ones share the work better. About eight tiles per core,
-/// between 256 and 1024 px: a 12 MP render measured 1.98 s with 512 px tiles.
+/// a 12 MP photo), small ones share the work better and hold less memory: a
+/// 12 MP render's float tiles and their halo'd inputs came to ~100 MB a thread
+/// with 1344 x 512 tiles. About eight tiles per core, between 256 and 512 px.
 int automaticTileSize(const IRect& rect) {
     const double perTile = double(rect.area()) / (8.0 * std::max(1, tbb::this_task_arena::max_concurrency()));
     const int side = int(std::sqrt(perTile));
-    return std::clamp((side + 15) / 16 * 16, 256, 1024);
+    return std::clamp((side + 15) / 16 * 16, 256, 512);
 }
 
 }  // namespace
@@ -87,15 +90,78 @@ void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out, int
 
 bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink) const {
     if (image.empty() || rect.empty() || rect.isInfinite()) return false;
-    bandHeight = std::max(1, bandHeight);
-    for (int top = 0; top < rect.h; top += bandHeight) {
-        const int h = std::min(bandHeight, rect.h - top);
-        const IRect band{rect.x, rect.top() - top - h, rect.w, h};
-        Bitmap bitmap(rect.w, h);
-        renderInto(image, band, bitmap, 0);
-        if (!sink(bitmap, top)) return false;
-    }
-    return true;
+    bandHeight = std::clamp(bandHeight, 1, rect.h);
+    const int bandCount = (rect.h + bandHeight - 1) / bandHeight;
+    // One row of tiles per band, about as wide as a plain render would cut them.
+    const int target = options_.tileSize > 0 ? options_.tileSize : automaticTileSize(rect);
+    const int columns = std::max(1, int(std::lround(double(rect.w) / target)));
+    const int tileWidth = (rect.w + columns - 1) / columns;
+    const int tileCount = bandCount * columns;
+
+    struct Band {
+        Bitmap bitmap;
+        int remaining;
+    };
+    std::mutex mutex;  // guards bands, nextToEmit, failed
+    std::mutex emitting;  // one thread hands bands to the sink at a time, in order
+    std::vector<std::unique_ptr<Band>> bands(static_cast<size_t>(bandCount));
+    int nextToEmit = 0;
+    bool failed = false;
+    std::atomic<int> nextTile{0};
+    const WorkingSpace space = options_.workingSpace;
+
+    // Workers take tiles in order, top band first, so bands finish roughly in
+    // order and only a few are held at once; whoever completes the next band
+    // due hands it (and any finished ones after it) to the sink while the
+    // others keep rendering, so there is no pause at band edges.
+    auto worker = [&](int) {
+        for (int index = nextTile++; index < tileCount; index = nextTile++) {
+            const int b = index / columns, c = index % columns;
+            const int top = b * bandHeight, h = std::min(bandHeight, rect.h - top);
+            const IRect bandRect{rect.x, rect.top() - top - h, rect.w, h};
+            Band* band;
+            {
+                std::lock_guard lock(mutex);
+                if (failed) return;
+                if (!bands[size_t(b)]) bands[size_t(b)] = std::make_unique<Band>(Band{Bitmap(rect.w, h), columns});
+                band = bands[size_t(b)].get();
+            }
+            const int x0 = c * tileWidth;
+            const IRect tileRect{rect.x + x0, bandRect.y, std::min(tileWidth, rect.w - x0), h};
+            if (tileRect.w > 0) {
+                Evaluator ev(space);
+                writeTile(ev.evaluate(image.node(), tileRect), space, bandRect, band->bitmap, 0);
+            }
+            bool mine = false;
+            {
+                std::lock_guard lock(mutex);
+                mine = --band->remaining == 0;
+            }
+            if (!mine) continue;
+            std::lock_guard emit(emitting);
+            for (;;) {
+                std::unique_ptr<Band> ready;
+                int readyIndex;
+                {
+                    std::lock_guard lock(mutex);
+                    if (failed || nextToEmit >= bandCount || !bands[size_t(nextToEmit)] ||
+                        bands[size_t(nextToEmit)]->remaining > 0)
+                        break;
+                    readyIndex = nextToEmit++;
+                    ready = std::move(bands[size_t(readyIndex)]);
+                }
+                if (!sink(ready->bitmap, readyIndex * bandHeight)) {
+                    std::lock_guard lock(mutex);
+                    failed = true;
+                    break;
+                }
+            }
+        }
+    };
+    const int threads = options_.maxThreads > 0 ? options_.maxThreads : tbb::this_task_arena::max_concurrency();
+    dispatch::parallelFor(std::min(threads, tileCount), worker, options_.maxThreads);
+    std::lock_guard lock(mutex);
+    return !failed && nextToEmit == bandCount;
 }
 
 }  // namespace brimlux::imaging

@@ -82,13 +82,9 @@ public:
     }
 
     void renderRegion(Evaluator& ev, Tile& out) const override {
-        const IRect& r = out.rect();
-        const Tile src = ev.evaluate(inputs()[0], IRect{r.x - dx_, r.y - dy_, r.w, r.h});
-        for (int c = 0; c < 4; ++c)
-            for (int y = r.y; y < r.top(); ++y) {
-                const float* s = src.row(c, y - dy_);
-                std::copy(s, s + r.w, out.row(c, y));
-            }
+        out.shift(-dx_, -dy_);
+        ev.evaluateInto(inputs()[0], out);
+        out.shift(dx_, dy_);
     }
 
 private:

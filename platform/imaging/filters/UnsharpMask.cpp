@@ -42,31 +42,37 @@ public:
         const int channels = opaque() ? 3 : 4;
         const int taps = 2 * k + 1;
 
-        // Horizontal pass over every source row, into r's columns.
-        Tile h(IRect{r.x, inRect.y, r.w, inRect.h});
-        std::vector<float> padded(size_t(r.w + 2 * k));
-        for (int c = 0; c < channels; ++c) {
-            for (int y = inRect.y; y < inRect.top(); ++y) {
-                const float* row = src.row(c, y);
-                for (int i = 0; i < r.w + 2 * k; ++i) {
-                    const int x = std::clamp(r.x - k + i, e.x, e.right() - 1);
-                    padded[size_t(i)] = row[x - inRect.x];
+        // Rows are done in strips, so the horizontally blurred rows a strip needs
+        // stay small (a whole tile's worth was the largest buffer of a render).
+        constexpr int kStrip = 64;
+        Tile h;
+        std::vector<float> padded(size_t(r.w + 2 * k + Tile::kRowAlign));
+        std::vector<float> blurred(size_t(r.w + Tile::kRowAlign));
+        for (int y0 = r.y; y0 < r.top(); y0 += kStrip) {
+            const int y1 = std::min(r.top(), y0 + kStrip);
+            const IRect hRect = IRect{r.x, y0 - k, r.w, y1 - y0 + 2 * k}.intersected(IRect{r.x, e.y, r.w, e.h});
+            h.reset(hRect);
+            for (int c = 0; c < channels; ++c) {
+                // Horizontal pass over the source rows this strip reads.
+                for (int y = hRect.y; y < hRect.top(); ++y) {
+                    const float* row = src.row(c, y);
+                    for (int i = 0; i < r.w + 2 * k; ++i) {
+                        const int x = std::clamp(r.x - k + i, e.x, e.right() - 1);
+                        padded[size_t(i)] = row[x - inRect.x];
+                    }
+                    float* dst = h.row(c, y);
+                    std::fill(dst, dst + r.w, 0.f);
+                    for (int t = 0; t < taps; ++t) rowops::addScaled(dst, padded.data() + t, weights_[size_t(t)], r.w);
                 }
-                float* dst = h.row(c, y);
-                std::fill(dst, dst + r.w, 0.f);
-                for (int t = 0; t < taps; ++t) rowops::addScaled(dst, padded.data() + t, weights_[size_t(t)], r.w);
-            }
-        }
-        // Vertical pass, then the mask.
-        std::vector<float> blurred(size_t(r.w));
-        for (int c = 0; c < channels; ++c) {
-            for (int y = r.y; y < r.top(); ++y) {
-                std::fill(blurred.begin(), blurred.end(), 0.f);
-                for (int t = 0; t < taps; ++t)
-                    rowops::addScaled(blurred.data(), h.row(c, std::clamp(y - k + t, e.y, e.top() - 1)),
-                                      weights_[size_t(t)], r.w);
-                rowops::unsharp(out.row(c, y) + (r.x - out.rect().x), src.row(c, y) + (r.x - inRect.x),
-                                blurred.data(), intensity_, r.w);
+                // Vertical pass, then the mask.
+                for (int y = y0; y < y1; ++y) {
+                    std::fill(blurred.begin(), blurred.end(), 0.f);
+                    for (int t = 0; t < taps; ++t)
+                        rowops::addScaled(blurred.data(), h.row(c, std::clamp(y - k + t, e.y, e.top() - 1)),
+                                          weights_[size_t(t)], r.w);
+                    rowops::unsharp(out.row(c, y) + (r.x - out.rect().x), src.row(c, y) + (r.x - inRect.x),
+                                    blurred.data(), intensity_, r.w);
+                }
             }
         }
         if (channels == 3) {

@@ -8,16 +8,19 @@ namespace brimlux::imaging {
 namespace {
 
 constexpr std::align_val_t kAlignment{64};
-constexpr size_t kKeptPerThread = 12;
+// What one thread keeps for reuse: enough for the tiles of one render step
+// (a tile, its halo'd input and a few strips), not a render's history.
+constexpr size_t kKeptBytesPerThread = size_t(24) << 20;
 
 struct FreeBlock {
     float* data;
     size_t capacity;
 };
 
-// Blocks this thread released, for its next tiles. Freed when the thread ends.
+// Blocks this thread released, oldest first, for its next tiles. Freed when the thread ends.
 struct ThreadPool {
     std::vector<FreeBlock> blocks;
+    size_t bytes = 0;
     ~ThreadPool() {
         for (const FreeBlock& b : blocks) ::operator delete[](b.data, kAlignment);
     }
@@ -40,6 +43,7 @@ TileMemory::TileMemory(size_t floats) {
     if (best != blocks.end() && best->capacity <= floats * 2) {
         data_ = best->data;
         capacity_ = best->capacity;
+        pool().bytes -= capacity_ * sizeof(float);
         blocks.erase(best);
         return;
     }
@@ -49,14 +53,19 @@ TileMemory::TileMemory(size_t floats) {
 
 TileMemory::~TileMemory() {
     if (!data_) return;
-    auto& blocks = pool().blocks;
-    if (blocks.size() >= kKeptPerThread) {
-        auto smallest = std::min_element(blocks.begin(), blocks.end(),
-                                         [](const FreeBlock& a, const FreeBlock& b) { return a.capacity < b.capacity; });
-        ::operator delete[](smallest->data, kAlignment);
-        blocks.erase(smallest);
+    ThreadPool& p = pool();
+    const size_t bytes = capacity_ * sizeof(float);
+    if (bytes > kKeptBytesPerThread) {
+        ::operator delete[](data_, kAlignment);
+        return;
     }
-    blocks.push_back({data_, capacity_});
+    while (p.bytes + bytes > kKeptBytesPerThread && !p.blocks.empty()) {
+        ::operator delete[](p.blocks.front().data, kAlignment);
+        p.bytes -= p.blocks.front().capacity * sizeof(float);
+        p.blocks.erase(p.blocks.begin());
+    }
+    p.blocks.push_back({data_, capacity_});
+    p.bytes += bytes;
 }
 
 TileMemory& TileMemory::operator=(TileMemory&& o) noexcept {

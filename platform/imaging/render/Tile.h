@@ -46,6 +46,12 @@ public:
     void clear();
 
     const IRect& rect() const { return rect_; }
+    /// Moves the region the pixels belong to, without touching them (a translation
+    /// renders its input straight into its own output this way).
+    void shift(int dx, int dy) {
+        rect_.x += dx;
+        rect_.y += dy;
+    }
     int stride() const { return stride_; }
     float* plane(int c) { return memory_.data() + planeSize_ * c; }
     const float* plane(int c) const { return memory_.data() + planeSize_ * c; }

@@ -44,5 +44,29 @@ TEST(RenderDeterminism, IdenticalBytesForEveryTileSizeAndThreadCount) {
             ASSERT_EQ(at(*part, x, y), at(*reference, 100 + x, 251 - 50 - 80 + y)) << x << "," << y;
 }
 
+TEST(RenderDeterminism, BandsArriveInOrderAndMatchAWholeRender) {
+    const Image chain = fullChain(Image::fromBitmap(photoLike(301, 203, 5)), Image::fromBitmap(photoLike(120, 120, 6)));
+    const auto whole = deviceContext().createBitmap(chain, chain.extent());
+    for (int bandHeight : {7, 64, 203, 500})
+        for (int threads : {1, 2}) {
+            std::vector<int> firstRows;
+            Bitmap joined(301, 203);
+            const bool ok = deviceContext(0, threads).renderBands(chain, chain.extent(), bandHeight,
+                                                                   [&](const Bitmap& band, int firstRow) {
+                                                                       firstRows.push_back(firstRow);
+                                                                       std::copy(band.data(), band.data() + band.byteSize(),
+                                                                                 joined.row(firstRow));
+                                                                       return true;
+                                                                   });
+            ASSERT_TRUE(ok);
+            for (size_t i = 0; i < firstRows.size(); ++i) EXPECT_EQ(firstRows[i], int(i) * bandHeight);
+            EXPECT_TRUE(sameBytes(joined, *whole)) << "bands of " << bandHeight << ", threads " << threads;
+        }
+    // A sink that refuses stops the render.
+    int calls = 0;
+    EXPECT_FALSE(deviceContext().renderBands(chain, chain.extent(), 20, [&](const Bitmap&, int) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+}
+
 }  // namespace
 }  // namespace brimlux::test
