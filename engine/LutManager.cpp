@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/AssetStore.h"
@@ -59,16 +58,14 @@ Result<std::shared_ptr<Filter>> LutManager::colorCubeFilterOrError(const std::st
     if (!image) return R::failure(image.error());
     auto data = colorCubeData(*image, kCubeDimension);
     if (!data) return R::failure("lookup image \"" + lutImageName + "\": " + data.error());
-    auto bytes = std::make_shared<std::string>(data->size() * sizeof(float), '\0');
-    std::memcpy(bytes->data(), data->data(), bytes->size());
     auto filter = Filter::named("CIColorCube");
     filter->setValue("inputCubeDimension", double(kCubeDimension));
-    filter->setValue("inputCubeData", imaging::Data(std::move(bytes)));
+    filter->setValue("inputCubeData", imaging::Data(std::make_shared<const std::string>(std::move(data).value())));
     return R(std::move(filter));
 }
 
-Result<std::vector<float>> LutManager::colorCubeData(const imaging::Picture& image, int n) {
-    using R = Result<std::vector<float>>;
+Result<std::string> LutManager::colorCubeData(const imaging::Picture& image, int n) {
+    using R = Result<std::string>;
     if (image.empty()) return R::failure("the image has no bitmap");
     const imaging::Bitmap& bitmap = *image.bitmap();
     const int w = bitmap.width(), h = bitmap.height();
@@ -84,7 +81,9 @@ Result<std::vector<float>> LutManager::colorCubeData(const imaging::Picture& ima
     auto rgba = rgbaBitmap(bitmap);
     if (!rgba) return R::failure(rgba.error());
     const uint8_t* px = rgba->data();
-    std::vector<float> cube(size_t(n) * n * n * 4, 0.f);
+    std::string bytes(size_t(n) * n * n * 4 * sizeof(float), '\0');
+    // The allocator aligns the buffer for floats.
+    float* cube = reinterpret_cast<float*>(bytes.data());
     const int tiles = w / n;
     // Walk the pixels once in memory order: tile row, row in tile, tile column, column in tile.
     for (int tileRow = 0; tileRow < tiles; ++tileRow)
@@ -92,10 +91,10 @@ Result<std::vector<float>> LutManager::colorCubeData(const imaging::Picture& ima
             for (int tileCol = 0; tileCol < tiles; ++tileCol)
                 for (int r = 0; r < n; ++r, px += 4) {
                     const int b = tileRow * tiles + tileCol;
-                    float* entry = cube.data() + (size_t(r) + size_t(n) * g + size_t(n) * n * b) * 4;
+                    float* entry = cube + (size_t(r) + size_t(n) * g + size_t(n) * n * b) * 4;
                     for (int c = 0; c < 4; ++c) entry[c] = float(px[c]) / 255.f;
                 }
-    return R(std::move(cube));
+    return R(std::move(bytes));
 }
 
 Result<std::vector<uint8_t>> LutManager::rgbaBitmap(const imaging::Bitmap& bitmap) {

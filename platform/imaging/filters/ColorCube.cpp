@@ -64,7 +64,7 @@ protected:
         cube_.reset();
         const Data bytes = data("inputCubeData");
         if (!bytes) return;
-        auto cube = CubeData::fromBytes(int(number("inputCubeDimension", 2)), *bytes);
+        auto cube = CubeData::fromData(int(number("inputCubeDimension", 2)), bytes);
         if (!cube) return;  // wrong size: the filter yields no image
         cube_ = cube.value();
         cubeOpaque_ = true;
