@@ -60,12 +60,12 @@ Result<std::shared_ptr<Filter>> LutManager::colorCubeFilterOrError(const std::st
     if (!data) return R::failure("lookup image \"" + lutImageName + "\": " + data.error());
     auto filter = Filter::named("CIColorCube");
     filter->setValue("inputCubeDimension", double(kCubeDimension));
-    filter->setValue("inputCubeData", imaging::Data(std::make_shared<const std::string>(std::move(data).value())));
+    filter->setValue("inputCubeData", std::move(data).value());
     return R(std::move(filter));
 }
 
-Result<std::string> LutManager::colorCubeData(const imaging::Picture& image, int n) {
-    using R = Result<std::string>;
+Result<imaging::Data> LutManager::colorCubeData(const imaging::Picture& image, int n) {
+    using R = Result<imaging::Data>;
     if (image.empty()) return R::failure("the image has no bitmap");
     const imaging::Bitmap& bitmap = *image.bitmap();
     const int w = bitmap.width(), h = bitmap.height();
@@ -81,9 +81,9 @@ Result<std::string> LutManager::colorCubeData(const imaging::Picture& image, int
     auto rgba = rgbaBitmap(bitmap);
     if (!rgba) return R::failure(rgba.error());
     const uint8_t* px = rgba->data();
-    std::string bytes(size_t(n) * n * n * 4 * sizeof(float), '\0');
-    // The allocator aligns the buffer for floats.
-    float* cube = reinterpret_cast<float*>(bytes.data());
+    // Every entry is written by the walk below (the size check guarantees it).
+    auto bytes = std::make_shared<imaging::ByteBuffer>(size_t(n) * n * n * 4 * sizeof(float));
+    float* cube = reinterpret_cast<float*>(bytes->data());
     const int tiles = w / n;
     // Walk the pixels once in memory order: tile row, row in tile, tile column, column in tile.
     for (int tileRow = 0; tileRow < tiles; ++tileRow)
@@ -94,7 +94,7 @@ Result<std::string> LutManager::colorCubeData(const imaging::Picture& image, int
                     float* entry = cube + (size_t(r) + size_t(n) * g + size_t(n) * n * b) * 4;
                     for (int c = 0; c < 4; ++c) entry[c] = float(px[c]) / 255.f;
                 }
-    return R(std::move(bytes));
+    return R(imaging::Data(std::move(bytes)));
 }
 
 Result<std::vector<uint8_t>> LutManager::rgbaBitmap(const imaging::Bitmap& bitmap) {

@@ -45,7 +45,7 @@ public:
     /// Cube data, the bytes of dimension³ · 4 floats (red fastest), from a lookup
     /// image of 8 × 8 tiles of 64 × 64 (for dimension 64): tile number = blue,
     /// column in the tile = red, row in the tile = green. Any other size is refused.
-    static Result<std::string> colorCubeData(const imaging::Picture& image, int dimension);
+    static Result<imaging::Data> colorCubeData(const imaging::Picture& image, int dimension);
     /// The bitmap's pixels as 8-bit RGBA, premultiplied, rows top first, no padding.
     static Result<std::vector<uint8_t>> rgbaBitmap(const imaging::Bitmap& bitmap);
 

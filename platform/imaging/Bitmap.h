@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "LargeMemory.h"
 #include <algorithm>
 
 namespace brimlux::imaging {
@@ -16,7 +18,9 @@ public:
     /// A bitmap of that size whose pixels are not yet set (every user writes them all;
     /// clearing 48 MB that is overwritten at once costs a pass over memory).
     Bitmap(int width, int height)
-        : width_(width), height_(height), pixels_(new uint8_t[size_t(width) * size_t(height) * 4]) {}
+        : width_(width),
+          height_(height),
+          pixels_(static_cast<uint8_t*>(allocateLarge(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4))) {}
     Bitmap(const Bitmap& other) : Bitmap(other.width_, other.height_) {
         std::copy(other.data(), other.data() + other.byteSize(), data());
     }
@@ -46,7 +50,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::unique_ptr<uint8_t[]> pixels_;
+    std::unique_ptr<uint8_t, LargeMemoryDeleter> pixels_;
 };
 
 using BitmapPtr = std::shared_ptr<const Bitmap>;

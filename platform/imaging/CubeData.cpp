@@ -8,12 +8,12 @@
 namespace brimlux::imaging {
 
 Result<CubeDataPtr> CubeData::make(int dimension, const std::vector<float>& rgba) {
-    auto bytes = std::make_shared<std::string>(rgba.size() * sizeof(float), '\0');
+    auto bytes = std::make_shared<ByteBuffer>(rgba.size() * sizeof(float));
     std::memcpy(bytes->data(), rgba.data(), bytes->size());
     return fromData(dimension, std::move(bytes));
 }
 
-Result<CubeDataPtr> CubeData::fromData(int dimension, std::shared_ptr<const std::string> bytes) {
+Result<CubeDataPtr> CubeData::fromData(int dimension, std::shared_ptr<const ByteBuffer> bytes) {
     if (dimension < 2 || dimension > 64)
         return Result<CubeDataPtr>::failure("colour cube dimension " + std::to_string(dimension) +
                                             " is outside 2 to 64");
@@ -24,7 +24,6 @@ Result<CubeDataPtr> CubeData::fromData(int dimension, std::shared_ptr<const std:
                                             std::to_string(dimension) + " needs " + std::to_string(expected));
     auto cube = std::make_shared<CubeData>();
     cube->dimension = dimension;
-    // std::string storage comes from the allocator, aligned for floats.
     cube->rgba = std::span<const float>(reinterpret_cast<const float*>(bytes->data()), expected / sizeof(float));
     cube->storage = std::move(bytes);
     return CubeDataPtr(std::move(cube));

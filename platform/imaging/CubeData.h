@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LargeMemory.h"
 #include "Result.h"
 
 namespace brimlux::imaging {
@@ -16,16 +17,13 @@ namespace brimlux::imaging {
 struct CubeData {
     int dimension = 0;
     std::span<const float> rgba;  // N³ · 4 floats, inside `storage`
-    std::shared_ptr<const std::string> storage;
+    std::shared_ptr<const ByteBuffer> storage;
 
     /// Checks the dimension (2 to 64) and that the data holds exactly N³ entries.
     static Result<std::shared_ptr<const CubeData>> make(int dimension, const std::vector<float>& rgba);
     /// Over the filter's byte buffer ("inputCubeData": N³ · 16 bytes), shared, not copied:
     /// 33 cubes of 4 MiB are made at start-up.
-    static Result<std::shared_ptr<const CubeData>> fromData(int dimension, std::shared_ptr<const std::string> bytes);
-    static Result<std::shared_ptr<const CubeData>> fromBytes(int dimension, const std::string& bytes) {
-        return fromData(dimension, std::make_shared<const std::string>(bytes));
-    }
+    static Result<std::shared_ptr<const CubeData>> fromData(int dimension, std::shared_ptr<const ByteBuffer> bytes);
 
     /// Trilinear lookup of an RGB triple; inputs are clamped to [0, 1] (no
     /// extrapolation). The reference every faster path is tested against.

@@ -9,11 +9,12 @@
 
 #include "Geometry.h"
 #include "Image.h"
+#include "LargeMemory.h"
 
 namespace brimlux::imaging {
 
 /// Raw bytes handed to a filter ("inputCubeData"), shared, never copied.
-using Data = std::shared_ptr<const std::string>;
+using Data = std::shared_ptr<const ByteBuffer>;
 
 /// A parameter value: a number, a vector, an image or data.
 using FilterValue = std::variant<std::monostate, double, Vector, Image, Data>;

@@ -15,8 +15,8 @@ using test::Rgba;
 TEST(LutManager, IdentityLookupImageGivesAnIdentityCube) {
     auto data = LutManager::colorCubeData(Picture(test::identityLookupImage()), 64);
     ASSERT_TRUE(data) << data.error();
-    ASSERT_EQ(data->size(), 4'194'304u);
-    auto cube = CubeData::fromBytes(64, *data);
+    ASSERT_EQ((*data)->size(), 4'194'304u);
+    auto cube = CubeData::fromData(64, *data);
     for (float r : {0.f, 0.2f, 0.5f, 0.77f, 1.f})
         for (float g : {0.f, 0.31f, 1.f})
             for (float b : {0.f, 0.5f, 0.93f}) {
@@ -41,7 +41,7 @@ TEST(LutManager, PixelsLandInTheirCubeEntries) {
     };
     for (const Case& c : {Case{0, 0, 0}, Case{63, 0, 63}, Case{0, 1, 64}, Case{64, 0, 4096}, Case{0, 64, 8 * 4096},
                           Case{511, 511, 262143}}) {
-        const float* e = reinterpret_cast<const float*>(data->data()) + c.entry * 4;
+        const float* e = reinterpret_cast<const float*>((*data)->data()) + c.entry * 4;
         EXPECT_EQ(e[0], float(c.x % 256) / 255.f) << c.x << "," << c.y;
         EXPECT_EQ(e[1], float(c.y % 256) / 255.f) << c.x << "," << c.y;
         EXPECT_EQ(e[2], float((c.x / 256) * 2 + c.y / 256) / 255.f) << c.x << "," << c.y;

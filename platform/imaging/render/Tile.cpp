@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "Tile.h"
 
+#include "../LargeMemory.h"
+
 #include <algorithm>
 #include <new>
 
 namespace brimlux::imaging {
 namespace {
 
-constexpr std::align_val_t kAlignment{64};
 // What one thread keeps for reuse: enough for the tiles of one render step
 // (a tile, its halo'd input and a few strips), not a render's history.
 constexpr size_t kKeptBytesPerThread = size_t(24) << 20;
@@ -22,7 +23,7 @@ struct ThreadPool {
     std::vector<FreeBlock> blocks;
     size_t bytes = 0;
     ~ThreadPool() {
-        for (const FreeBlock& b : blocks) ::operator delete[](b.data, kAlignment);
+        for (const FreeBlock& b : blocks) freeLarge(b.data);
     }
 };
 
@@ -47,7 +48,7 @@ TileMemory::TileMemory(size_t floats) {
         blocks.erase(best);
         return;
     }
-    data_ = static_cast<float*>(::operator new[](floats * sizeof(float), kAlignment));
+    data_ = static_cast<float*>(allocateLarge(floats * sizeof(float)));
     capacity_ = floats;
 }
 
@@ -56,11 +57,11 @@ TileMemory::~TileMemory() {
     ThreadPool& p = pool();
     const size_t bytes = capacity_ * sizeof(float);
     if (bytes > kKeptBytesPerThread) {
-        ::operator delete[](data_, kAlignment);
+        freeLarge(data_);
         return;
     }
     while (p.bytes + bytes > kKeptBytesPerThread && !p.blocks.empty()) {
-        ::operator delete[](p.blocks.front().data, kAlignment);
+        freeLarge(p.blocks.front().data);
         p.bytes -= p.blocks.front().capacity * sizeof(float);
         p.blocks.erase(p.blocks.begin());
     }

@@ -64,7 +64,7 @@ TEST(Compositing, SourceAtopAndLightenFollowTheirFormulas) {
     }
 }
 
-std::shared_ptr<std::string> cubeBytes(int n, const std::function<std::array<float, 3>(float, float, float)>& f) {
+std::shared_ptr<ByteBuffer> cubeBytes(int n, const std::function<std::array<float, 3>(float, float, float)>& f) {
     std::vector<float> v;
     for (int b = 0; b < n; ++b)
         for (int g = 0; g < n; ++g)
@@ -72,7 +72,7 @@ std::shared_ptr<std::string> cubeBytes(int n, const std::function<std::array<flo
                 const auto o = f(r / float(n - 1), g / float(n - 1), b / float(n - 1));
                 v.insert(v.end(), {o[0], o[1], o[2], 1.f});
             }
-    auto s = std::make_shared<std::string>(v.size() * 4, '\0');
+    auto s = std::make_shared<ByteBuffer>(v.size() * 4);
     std::memcpy(s->data(), v.data(), s->size());
     return s;
 }
@@ -108,14 +108,14 @@ TEST(ColorCube, OutOfRangeInputClampsAndWrongDataYieldsNoImage) {
     // 64³ entries need 4 MiB; a byte short is refused rather than read past.
     auto bad = makeFilter("CIColorCube", Image::fromBitmap(solid(2, 2, {1, 2, 3, 255})),
                           {{"inputCubeDimension", 64.0},
-                           {"inputCubeData", Data(std::make_shared<std::string>(64 * 64 * 64 * 16 - 1, '\0'))}});
+                           {"inputCubeData", Data(std::make_shared<ByteBuffer>(64 * 64 * 64 * 16 - 1))}});
     EXPECT_TRUE(bad->outputImage().empty());
     EXPECT_FALSE(CubeData::make(65, std::vector<float>(65 * 65 * 65 * 4)));
 }
 
 TEST(ColorCube, VectorisedLookupAgreesWithTheReference) {
     // A smooth but non-linear table, so interpolation errors would show.
-    auto made = CubeData::fromBytes(17, *cubeBytes(17, [](float r, float g, float b) {
+    auto made = CubeData::fromData(17, cubeBytes(17, [](float r, float g, float b) {
         return std::array<float, 3>{r * r, std::sqrt(g) * 0.9f + 0.05f * b, 1.f - b * g};
     }));
     ASSERT_TRUE(made);
