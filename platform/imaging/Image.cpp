@@ -3,6 +3,7 @@
 
 #include "render/ColorTransfer.h"
 #include "render/Evaluator.h"
+#include "render/PixelConversion.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -23,6 +24,10 @@ public:
         }
         const uint8_t* row = bitmap_->row(e.top() - 1 - out.y);
         const bool linear = ev.workingSpace() == WorkingSpace::linearSRGB;
+        if (!linear && opaque() && out.x >= e.x && out.x + n <= e.right()) {
+            unpackOpaqueDevice(row + size_t(out.x - e.x) * 4, out.c[0], out.c[1], out.c[2], out.c[3], n);
+            return;
+        }
         const float* decode = linear ? srgbToLinearTable() : unitTable();
         for (int i = 0; i < n; ++i) {
             const int x = out.x + i;

@@ -91,7 +91,7 @@ public:
         v.clear();  // accumulated into
         const int srcRows = r1 - r0 + 1;
         const int colChunk = 512;
-        const int stripRows = std::max(16, (1 << 20) / std::max(1, c1 - c0 + 1));
+        const int stripRows = std::max(16, (1 << 18) / std::max(1, c1 - c0 + 1));
         const bool large = (long long)srcRows * (c1 - c0 + 1) > (4 << 20);
         auto verticalColumns = [&](int cx0, int cx1) {
             for (int sy0 = r0; sy0 <= r1; sy0 += stripRows) {

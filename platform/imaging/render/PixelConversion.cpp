@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// Reading a bitmap into float planes is most of a thumbnail run's work (12 MP are
+// read to make 33 small pictures): measured 27 % of it with a per-pixel loop.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "render/PixelConversion.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "PixelConversion.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace brimlux::imaging {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+void UnpackOpaqueDevice(const uint8_t* rgba, float* r, float* g, float* b, float* a, int count) {
+    const hn::ScalableTag<float> df;
+    const hn::Rebind<uint8_t, decltype(df)> d8;
+    const hn::Rebind<int32_t, decltype(df)> d32;
+    const int N = int(hn::Lanes(df));
+    const auto scale = hn::Set(df, 255.f), one = hn::Set(df, 1.f);
+    auto toFloat = [&](auto v8) { return hn::Div(hn::ConvertTo(df, hn::PromoteTo(d32, v8)), scale); };
+    int i = 0;
+    for (; i + N <= count; i += N) {
+        hn::Vec<decltype(d8)> vr, vg, vb, va;
+        hn::LoadInterleaved4(d8, rgba + size_t(i) * 4, vr, vg, vb, va);
+        hn::StoreU(toFloat(vr), df, r + i);
+        hn::StoreU(toFloat(vg), df, g + i);
+        hn::StoreU(toFloat(vb), df, b + i);
+        hn::StoreU(one, df, a + i);
+    }
+    for (; i < count; ++i) {
+        const uint8_t* p = rgba + size_t(i) * 4;
+        r[i] = float(p[0]) / 255.f;
+        g[i] = float(p[1]) / 255.f;
+        b[i] = float(p[2]) / 255.f;
+        a[i] = 1.f;
+    }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace brimlux::imaging
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace brimlux::imaging {
+
+HWY_EXPORT(UnpackOpaqueDevice);
+
+void unpackOpaqueDevice(const uint8_t* rgba, float* r, float* g, float* b, float* a, int count) {
+    HWY_DYNAMIC_DISPATCH(UnpackOpaqueDevice)(rgba, r, g, b, a, count);
+}
+
+}  // namespace brimlux::imaging
+#endif
