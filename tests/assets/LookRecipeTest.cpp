@@ -125,12 +125,6 @@ TEST(LutImage, IdentityRecipeGivesTheIdentityLookupImage) {
     }
 }
 
-TEST(LutImage, RefusesAnImageOfTheWrongSize) {
-    auto cube = cubeFromLutImage(imaging::Bitmap(256, 256), "L7");
-    ASSERT_FALSE(cube.ok());
-    EXPECT_NE(cube.error().find("L7: a lookup image is 512 x 512, not 256 x 256"), std::string::npos);
-}
-
 TEST(LookCatalog, ThirtyThreeLooksWithoutL12) {
     const auto catalog = lookCatalog();
     ASSERT_EQ(catalog.size(), 33u);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "LutImage.h"
 
+#include "engine/LutManager.h"
+
 #include <cmath>
 
 #include <tbb/parallel_for.h>
@@ -40,22 +42,11 @@ imaging::Bitmap renderLutImage(const LookTransform& look) {
 }
 
 Result<imaging::CubeDataPtr> cubeFromLutImage(const imaging::Bitmap& image, const std::string& name) {
-    if (image.width() != kLutImageSize || image.height() != kLutImageSize)
-        return Result<imaging::CubeDataPtr>::failure(name + ": a lookup image is 512 x 512, not " +
-                                                     std::to_string(image.width()) + " x " +
-                                                     std::to_string(image.height()));
-    std::vector<float> rgba(size_t(kCubeSize) * kCubeSize * kCubeSize * 4);
-    for (int y = 0; y < kLutImageSize; ++y) {
-        for (int x = 0; x < kLutImageSize; ++x) {
-            const int r = x % kCubeSize;
-            const int g = y % kCubeSize;
-            const int b = kTilesPerRow * (y / kCubeSize) + x / kCubeSize;
-            float* entry = rgba.data() + 4 * (size_t(r) + size_t(kCubeSize) * (size_t(g) + size_t(kCubeSize) * b));
-            const uint8_t* p = image.pixel(x, y);
-            for (int c = 0; c < 4; ++c) entry[c] = float(p[c]) / 255.0f;
-        }
-    }
-    auto cube = imaging::CubeData::make(kCubeSize, std::move(rgba));
+    // Read exactly as the application reads its lookup images.
+    auto data = engine::LutManager::colorCubeData(
+        imaging::Picture(std::make_shared<const imaging::Bitmap>(image)), kCubeSize);
+    if (!data) return Result<imaging::CubeDataPtr>::failure(name + ": " + data.error());
+    auto cube = imaging::CubeData::fromData(kCubeSize, *data);
     if (!cube) return Result<imaging::CubeDataPtr>::failure(name + ": " + cube.error());
     return cube;
 }
