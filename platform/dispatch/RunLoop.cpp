@@ -4,24 +4,22 @@
 namespace brimlux::dispatch {
 
 RunLoop::RunLoop() {
-    setMainQueueExecutor([this](WorkItem item) { post(std::move(item)); });
+    setMainQueueExecutor([state = state_](WorkItem item) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->items.push_back(std::move(item));
+        }
+        state->wake.notify_one();
+    });
 }
 
 RunLoop::~RunLoop() { setMainQueueExecutor({}); }
 
-void RunLoop::post(WorkItem item) {
-    {
-        std::lock_guard lock(mutex_);
-        items_.push_back(std::move(item));
-    }
-    wake_.notify_one();
-}
-
 void RunLoop::drain() {
     std::deque<WorkItem> batch;
     {
-        std::lock_guard lock(mutex_);
-        batch.swap(items_);
+        std::lock_guard lock(state_->mutex);
+        batch.swap(state_->items);
     }
     for (auto& item : batch) item();
 }
@@ -34,8 +32,8 @@ bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseco
         if (std::chrono::steady_clock::now() >= deadline) return false;
         // Wake at least every few milliseconds: `done` may depend on state that
         // another thread changes without posting to this queue.
-        std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, std::chrono::milliseconds(5), [this] { return !items_.empty(); });
+        std::unique_lock lock(state_->mutex);
+        state_->wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return !state_->items.empty(); });
     }
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "Dispatch.h"
@@ -28,10 +29,14 @@ public:
     void drain();
 
 private:
-    void post(WorkItem item);
-    std::mutex mutex_;  // guards items_
-    std::condition_variable wake_;
-    std::deque<WorkItem> items_;
+    // Shared with the installed executor: a work item may still be posting from
+    // another thread while the loop is destroyed; it then lands here, unrun.
+    struct State {
+        std::mutex mutex;  // guards items
+        std::condition_variable wake;
+        std::deque<WorkItem> items;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace brimlux::dispatch
