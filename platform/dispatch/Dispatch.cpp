@@ -56,8 +56,9 @@ public:
                 std::lock_guard lock(mutex_);
                 ++pending_;
             }
-            std::thread([this, item = std::move(item)] {
+            std::thread([this, item = std::move(item)]() mutable {
                 item();
+                item = nullptr;  // what the item holds is released before waiters wake
                 std::lock_guard lock(mutex_);
                 if (--pending_ == 0) idle_.notify_all();
             }).detach();
