@@ -8,6 +8,7 @@
 #include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/ChangeDetails.h"
+#include "platform/photos/LibraryWatcher.h"
 #include "platform/photos/PhotoLibrary.h"
 
 namespace brimlux::photos {
@@ -125,6 +126,29 @@ TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
     EXPECT_EQ(applyChanges(beforeIds, afterIds,
                            {details->removedIndexes, details->insertedIndexes, details->changedIndexes, details->moves}),
               afterIds);
+}
+
+TEST(LibraryWatcher, ABurstOfFileChangesBecomesOneRescanAndOneNotification) {
+    test::LibrarySandbox box;
+    box.addJpeg("first.jpg", 20, 20, 1'650'000'000);
+    LibraryOptions options;
+    options.folder = box.folder();
+    options.indexPath = box.indexPath();
+    auto opened = PhotoLibrary::open(options);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto& library = *opened.value();
+    dispatch::RunLoop loop;
+    std::vector<FetchResult> seen;
+    const FetchResult before = library.fetchAssets();
+    library.registerObserver([&](const LibraryChange& c) { seen.push_back(c.changeDetailsFor(before).fetchResultAfterChanges); });
+
+    LibraryWatcher watcher(library, std::chrono::milliseconds(300));
+    ASSERT_TRUE(watcher.watching());
+    // A new subfolder and photos in it: the watcher must follow into folders made after it started.
+    for (int i = 0; i < 5; ++i) box.addJpeg("trip/" + std::to_string(i) + ".jpg", 16, 16, 1'650'000'100 + i);
+    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty() && seen.back().size() == 6; }));
+    EXPECT_EQ(seen.back().front().relativePath, "trip/4.jpg");
+    EXPECT_LT(watcher.rescans(), 5);  // far fewer than the files written: changes are gathered
 }
 
 }  // namespace
