@@ -65,10 +65,19 @@ Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options)
     return R(std::move(library));
 }
 
-PhotoLibrary::PhotoLibrary(LibraryOptions options, std::unique_ptr<IndexDatabase> index, bool rebuilt)
-    : options_(std::move(options)), rebuilt_(rebuilt), index_(std::move(index)) {}
+struct PhotoLibrary::Observers {
+    std::mutex mutex;  // guards all below
+    std::map<ObserverId, std::shared_ptr<Observer>> byId;
+    ObserverId nextId = 1;
+};
 
-PhotoLibrary::~PhotoLibrary() = default;
+PhotoLibrary::PhotoLibrary(LibraryOptions options, std::unique_ptr<IndexDatabase> index, bool rebuilt)
+    : options_(std::move(options)), rebuilt_(rebuilt), index_(std::move(index)), observers_(std::make_shared<Observers>()) {}
+
+PhotoLibrary::~PhotoLibrary() {
+    std::unique_lock lock(savesMutex_);
+    savesDone_.wait(lock, [&] { return savesInFlight_ == 0; });
+}
 
 FetchResult PhotoLibrary::fetchAssets() const {
     std::lock_guard guard(mutex_);
@@ -133,32 +142,32 @@ Result<PhotoLibrary::ScanSummary> PhotoLibrary::rescan() {
 }
 
 PhotoLibrary::ObserverId PhotoLibrary::registerObserver(Observer observer) {
-    std::lock_guard guard(mutex_);
-    const ObserverId id = nextObserver_++;
-    observers_.emplace(id, std::make_shared<Observer>(std::move(observer)));
+    std::lock_guard guard(observers_->mutex);
+    const ObserverId id = observers_->nextId++;
+    observers_->byId.emplace(id, std::make_shared<Observer>(std::move(observer)));
     return id;
 }
 
 void PhotoLibrary::unregisterObserver(ObserverId id) {
-    std::lock_guard guard(mutex_);
-    observers_.erase(id);
+    std::lock_guard guard(observers_->mutex);
+    observers_->byId.erase(id);
 }
 
 void PhotoLibrary::notifyObservers(std::set<std::string> changed) {
     auto change = std::make_shared<LibraryChange>(fetchAssets(), std::move(changed));
     std::vector<ObserverId> ids;
     {
-        std::lock_guard guard(mutex_);
-        for (const auto& [id, observer] : observers_) ids.push_back(id);
+        std::lock_guard guard(observers_->mutex);
+        for (const auto& [id, observer] : observers_->byId) ids.push_back(id);
     }
     // Looked up again on the main queue, so an observer unregistered in between is not called.
-    dispatch::mainQueue().async([this, change, ids] {
+    dispatch::mainQueue().async([observers = observers_, change, ids] {
         for (ObserverId id : ids) {
             std::shared_ptr<Observer> observer;
             {
-                std::lock_guard guard(mutex_);
-                auto found = observers_.find(id);
-                if (found == observers_.end()) continue;
+                std::lock_guard guard(observers->mutex);
+                auto found = observers->byId.find(id);
+                if (found == observers->byId.end()) continue;
                 observer = found->second;
             }
             (*observer)(*change);
@@ -237,11 +246,17 @@ void PhotoLibrary::performChanges(const std::function<void(ChangeRequest&)>& cha
                                   std::function<void(bool, const std::string&)> completion) {
     auto request = std::shared_ptr<ChangeRequest>(new ChangeRequest(*this));
     changes(*request);
+    {
+        std::lock_guard guard(savesMutex_);
+        ++savesInFlight_;
+    }
     dispatch::globalQueue().async([this, request, completion = std::move(completion)] {
         Status status = writeCreations(*request);
         dispatch::mainQueue().async([status, completion] {
             if (completion) completion(status.ok(), status.error());
         });
+        std::lock_guard guard(savesMutex_);
+        if (--savesInFlight_ == 0) savesDone_.notify_all();
     });
 }
 

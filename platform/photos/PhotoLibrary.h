@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,7 +30,7 @@ struct LibraryOptions {
     /// The SQLite index file (a cache: rebuilt from the folder when missing or damaged).
     std::string indexPath;
     /// Images claiming more pixels than this are left out of the index.
-    uint64_t maxPixels = 250'000'000;
+    uint64_t maxPixels = imaging::DecodeOptions{}.maxPixels;
     /// Writes a new photo; replaceable so tests can make the disk fail.
     std::function<Status(const std::string& path, std::span<const uint8_t> bytes)> writeFile;
     /// Subfolder of `folder` where created photos go.
@@ -80,7 +81,8 @@ private:
 
 /// The photo library: the image files under a folder, indexed in SQLite.
 /// Thread safety: every public call may come from any thread; `mutex_` guards
-/// the index connection, the observers and the reserved names.
+/// the index connection and the reserved names. Destroying the library waits
+/// for saves still in flight.
 class PhotoLibrary {
 public:
     /// Opens the index (rebuilding it when missing or damaged, refusing one of a
@@ -127,11 +129,16 @@ private:
 
     LibraryOptions options_;
     bool rebuilt_ = false;
-    mutable std::mutex mutex_;  // guards index_, observers_, reservedNames_, nextObserver_
+    struct Observers;
+
+    mutable std::mutex mutex_;  // guards index_ and reservedNames_
     std::unique_ptr<IndexDatabase> index_;
-    std::map<ObserverId, std::shared_ptr<Observer>> observers_;
-    ObserverId nextObserver_ = 1;
     std::set<std::string> reservedNames_;
+    /// Shared with notifications queued on the main queue, which may run after the library is gone.
+    std::shared_ptr<Observers> observers_;
+    std::mutex savesMutex_;  // guards savesInFlight_
+    std::condition_variable savesDone_;
+    int savesInFlight_ = 0;
 };
 
 }  // namespace brimlux::photos
