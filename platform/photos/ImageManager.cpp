@@ -209,13 +209,15 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
         return;
     }
     Bitmap pixels = upright(*decoded);
-    if (flavor) {
-        const int side = thumbnailSide(*flavor);
-        Bitmap thumbnail = shrinkTo(pixels, scaledSize(sizeOf(pixels), {side, side}, ContentMode::aspectFit));
-        cache_.store(path, *flavor, thumbnail);  // a cache that cannot be written only costs speed
-        pixels = std::move(thumbnail);
+    if (!flavor) {
+        deliver(request, finalFrom(pixels), info, true);
+        return;
     }
-    deliver(request, finalFrom(pixels), info, true);
+    const int side = thumbnailSide(*flavor);
+    const Bitmap thumbnail = shrinkTo(pixels, scaledSize(sizeOf(pixels), {side, side}, ContentMode::aspectFit));
+    // Shown first, stored after: the atomic write's fsync costs more than the decode.
+    deliver(request, finalFrom(thumbnail), info, true);
+    cache_.store(path, *flavor, thumbnail);  // a cache that cannot be written only costs speed
 }
 
 }  // namespace brimlux::photos

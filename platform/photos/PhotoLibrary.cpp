@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <unordered_map>
 
 #include "AssetReader.h"
@@ -45,6 +46,10 @@ Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options)
         options.writeFile = [](const std::string& path, std::span<const uint8_t> bytes) {
             return imaging::writeFileAtomically(path, bytes, imaging::ExistingFile::keep);
         };
+    if (const auto parent = std::filesystem::path(options.indexPath).parent_path(); !parent.empty()) {
+        std::error_code ignored;  // a folder that cannot be made shows up as the open's error
+        std::filesystem::create_directories(parent, ignored);
+    }
     bool rebuilt = false;
     struct stat st {};
     if (::stat(options.indexPath.c_str(), &st) != 0) rebuilt = true;

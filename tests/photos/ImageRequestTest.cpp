@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Sandbox.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/photos/ImageManager.h"
@@ -119,6 +120,7 @@ TEST_F(ImageRequestTest, ThumbnailsGoToTheSharedCacheAndAreRegeneratedWhenTheFil
     ImageRequestOptions options;
     options.deliveryMode = DeliveryMode::highQuality;
     ASSERT_TRUE(request(*manager, {100, 100}, ContentMode::aspectFit, options).back().picture);
+    dispatch::waitForGlobalQueue();  // stored just after it is shown
     ASSERT_TRUE(std::filesystem::exists(thumb));
     const std::string png = imaging::readWholeFile(thumb).value();
     const auto texts = pngTextChunks(png);
@@ -141,6 +143,7 @@ TEST_F(ImageRequestTest, ThumbnailsGoToTheSharedCacheAndAreRegeneratedWhenTheFil
     box.setModificationTime("turned.jpg", 1'700'000'000);
     auto fresh = request(*manager, {100, 100}, ContentMode::aspectFit, options).back();
     ASSERT_TRUE(fresh.picture);
+    dispatch::waitForGlobalQueue();
     EXPECT_GT(test::at(*fresh.picture->bitmap(), 40, 10).r, 150);
     EXPECT_EQ(pngTextChunks(imaging::readWholeFile(thumb).value()).at("Thumb::MTime"), "1700000000");
 }
