@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brimlux::photos {
+
+/// A regular file found under the library folder.
+struct FolderEntry {
+    std::string relativePath;  // '/'-separated
+    int64_t fileSize = 0;
+    int64_t modificationNs = 0;
+};
+
+/// Lists the regular files under `root`, following symbolic links but entering
+/// each real folder once (so link loops end), and skipping hidden names (our
+/// own temporaries among them) and anything unreadable. Sorted by path.
+std::vector<FolderEntry> listFolder(const std::string& root);
+
+/// The same facts for one file; false when it is gone or not a regular file.
+bool statFile(const std::string& path, int64_t& fileSize, int64_t& modificationNs);
+
+}  // namespace brimlux::photos

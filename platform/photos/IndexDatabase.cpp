@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include "IndexDatabase.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "Schema.h"
+
+namespace brimlux::photos {
+
+namespace {
+
+/// A prepared statement, finalized on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool valid() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+    void bind(int i, const std::string& text) { sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT); }
+    void bind(int i, int64_t value) { sqlite3_bind_int64(stmt_, i, value); }
+    int step() { return sqlite3_step(stmt_); }
+    std::string text(int column) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return p ? std::string(p, size_t(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+constexpr const char* kFileColumns =
+    "identifier, path, width, height, creation_date, media_type, file_size, modification_ns";
+
+IndexedFile readRow(const Statement& s) {
+    IndexedFile f;
+    f.asset.localIdentifier = s.text(0);
+    f.asset.relativePath = s.text(1);
+    f.asset.pixelWidth = int(s.integer(2));
+    f.asset.pixelHeight = int(s.integer(3));
+    f.asset.creationDate = s.integer(4);
+    f.asset.mediaType = static_cast<MediaType>(s.integer(5));
+    f.fileSize = s.integer(6);
+    f.modificationNs = s.integer(7);
+    return f;
+}
+
+}  // namespace
+
+int IndexDatabase::currentSchemaVersion() { return int(schemaMigrations().size()); }
+
+Result<std::unique_ptr<IndexDatabase>> IndexDatabase::open(const std::string& path) {
+    using R = Result<std::unique_ptr<IndexDatabase>>;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return R::failure(path + ": cannot open the library index (" + why + ")");
+    }
+    std::unique_ptr<IndexDatabase> index(new IndexDatabase(db, path));
+    sqlite3_busy_timeout(db, 5000);
+    {
+        Statement check(db, "PRAGMA quick_check");
+        if (!check.valid() || check.step() != SQLITE_ROW || check.text(0) != "ok")
+            return R::failure(path + ": the library index is damaged (" + sqlite3_errmsg(db) + ")");
+    }
+    if (Status s = index->migrate(); !s) return R::failure(s.error());
+    return R(std::move(index));
+}
+
+IndexDatabase::~IndexDatabase() { sqlite3_close(db_); }
+
+Status IndexDatabase::exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string why = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        return Status::failure(path_ + ": " + why);
+    }
+    return {};
+}
+
+int IndexDatabase::schemaVersion() const {
+    Statement s(db_, "SELECT version FROM schema_version");
+    if (!s.valid() || s.step() != SQLITE_ROW) return 0;
+    return int(s.integer(0));
+}
+
+Status IndexDatabase::migrate() {
+    if (Status s = exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"); !s) return s;
+    const int found = schemaVersion();
+    const auto migrations = schemaMigrations();
+    if (found > int(migrations.size()))
+        return Status::failure(path_ + ": the library index has schema version " + std::to_string(found) +
+                               ", newer than this program's " + std::to_string(migrations.size()));
+    for (int v = found; v < int(migrations.size()); ++v) {
+        Status s = inTransaction([&]() -> Status {
+            if (Status e = exec(migrations[size_t(v)]); !e) return e;
+            if (Status e = exec("DELETE FROM schema_version"); !e) return e;
+            Statement set(db_, "INSERT INTO schema_version (version) VALUES (?1)");
+            set.bind(1, int64_t(v + 1));
+            if (set.step() != SQLITE_DONE) return Status::failure(path_ + ": cannot record the schema version");
+            return {};
+        });
+        if (!s) return Status::failure(s.error() + " (migrating to schema " + std::to_string(v + 1) + ")");
+    }
+    return {};
+}
+
+Status IndexDatabase::inTransaction(const std::function<Status()>& body) {
+    if (Status s = exec("BEGIN IMMEDIATE"); !s) return s;
+    Status result = body();
+    if (!result) {
+        exec("ROLLBACK");
+        return result;
+    }
+    if (Status s = exec("COMMIT"); !s) {
+        exec("ROLLBACK");
+        return s;
+    }
+    return {};
+}
+
+Status IndexDatabase::upsert(const IndexedFile& f) {
+    Statement s(db_,
+                "INSERT INTO assets (identifier, path, width, height, creation_date, media_type, file_size, "
+                "modification_ns) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+                "ON CONFLICT(identifier) DO UPDATE SET path = excluded.path, width = excluded.width, "
+                "height = excluded.height, creation_date = excluded.creation_date, "
+                "media_type = excluded.media_type, file_size = excluded.file_size, "
+                "modification_ns = excluded.modification_ns");
+    s.bind(1, f.asset.localIdentifier);
+    s.bind(2, f.asset.relativePath);
+    s.bind(3, int64_t(f.asset.pixelWidth));
+    s.bind(4, int64_t(f.asset.pixelHeight));
+    s.bind(5, f.asset.creationDate);
+    s.bind(6, int64_t(f.asset.mediaType));
+    s.bind(7, f.fileSize);
+    s.bind(8, f.modificationNs);
+    if (s.step() != SQLITE_DONE)
+        return Status::failure(path_ + ": cannot index " + f.asset.relativePath + " (" + sqlite3_errmsg(db_) + ")");
+    return {};
+}
+
+Status IndexDatabase::remove(const std::string& relativePath) {
+    Statement s(db_, "DELETE FROM assets WHERE path = ?1");
+    s.bind(1, relativePath);
+    if (s.step() != SQLITE_DONE)
+        return Status::failure(path_ + ": cannot forget " + relativePath + " (" + sqlite3_errmsg(db_) + ")");
+    return {};
+}
+
+std::vector<IndexedFile> IndexDatabase::allFiles() const {
+    Statement s(db_, (std::string("SELECT ") + kFileColumns + " FROM assets").c_str());
+    std::vector<IndexedFile> files;
+    while (s.step() == SQLITE_ROW) files.push_back(readRow(s));
+    return files;
+}
+
+FetchResult IndexDatabase::fetchImages() const {
+    Statement s(db_, (std::string("SELECT ") + kFileColumns +
+                      " FROM assets WHERE media_type = ?1 ORDER BY creation_date DESC, path ASC")
+                         .c_str());
+    s.bind(1, int64_t(MediaType::image));
+    FetchResult assets;
+    while (s.step() == SQLITE_ROW) assets.push_back(readRow(s).asset);
+    return assets;
+}
+
+FetchResult IndexDatabase::fetchByIdentifiers(const std::vector<std::string>& identifiers) const {
+    Statement s(db_, (std::string("SELECT ") + kFileColumns + " FROM assets WHERE identifier = ?1").c_str());
+    FetchResult assets;
+    for (const std::string& id : identifiers) {
+        sqlite3_reset(s.get());
+        s.bind(1, id);
+        if (s.step() == SQLITE_ROW) assets.push_back(readRow(s).asset);
+    }
+    return assets;
+}
+
+}  // namespace brimlux::photos

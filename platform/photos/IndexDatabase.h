@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Asset.h"
+#include "platform/imaging/Result.h"
+
+struct sqlite3;
+
+namespace brimlux::photos {
+
+/// What the index remembers of a file besides its asset: enough to tell
+/// whether the file changed since it was read.
+struct IndexedFile {
+    Asset asset;
+    int64_t fileSize = 0;
+    int64_t modificationNs = 0;
+};
+
+/// The SQLite index of a library folder: a cache of what the folder holds. One
+/// object is one connection; use it from one thread at a time (the library
+/// serialises its calls). Every statement binds its values.
+class IndexDatabase {
+public:
+    /// The schema this code writes; a file with a newer one is refused.
+    static int currentSchemaVersion();
+
+    /// Opens (creating if absent) and migrates. Fails naming the file when it is
+    /// not a database, is damaged, or has a newer schema.
+    static Result<std::unique_ptr<IndexDatabase>> open(const std::string& path);
+    ~IndexDatabase();
+
+    int schemaVersion() const;
+
+    /// Runs `body` in one transaction: committed when it returns ok, rolled back otherwise.
+    Status inTransaction(const std::function<Status()>& body);
+
+    Status upsert(const IndexedFile& file);
+    Status remove(const std::string& relativePath);
+
+    std::vector<IndexedFile> allFiles() const;
+    /// All image assets, newest first; equal dates in path order.
+    FetchResult fetchImages() const;
+    /// The assets with these identifiers, in the order asked, missing ones left out.
+    FetchResult fetchByIdentifiers(const std::vector<std::string>& identifiers) const;
+
+private:
+    IndexDatabase(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    Status migrate();
+    Status exec(const char* sql);
+    sqlite3* db_;
+    std::string path_;
+};
+
+}  // namespace brimlux::photos

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <sys/types.h>
+
+namespace brimlux::photos {
+
+class PhotoLibrary;
+
+/// Watches the library folder (inotify, every subfolder) and, once the folder
+/// has been quiet for `quietPeriod`, rescans it; the library then tells its
+/// observers on the main queue. Copying a thousand photos in is one rescan,
+/// not a thousand.
+class LibraryWatcher {
+public:
+    explicit LibraryWatcher(PhotoLibrary& library,
+                            std::chrono::milliseconds quietPeriod = std::chrono::milliseconds(1500));
+    ~LibraryWatcher();
+    LibraryWatcher(const LibraryWatcher&) = delete;
+    LibraryWatcher& operator=(const LibraryWatcher&) = delete;
+
+    /// False when inotify is unavailable (then the library is only rescanned on demand).
+    bool watching() const { return inotify_ >= 0; }
+    /// Rescans done so far (for tests and logs).
+    int rescans() const { return rescans_.load(); }
+
+private:
+    void run();
+    void watchFolders();
+    void watchTree(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& seen);
+
+    PhotoLibrary& library_;
+    std::chrono::milliseconds quietPeriod_;
+    int inotify_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    std::atomic<int> rescans_{0};
+    std::thread thread_;
+};
+
+}  // namespace brimlux::photos

@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: MIT
+#include "PhotoLibrary.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+#include "AssetReader.h"
+#include "CreationMetadata.h"
+#include "FolderScanner.h"
+#include "IndexDatabase.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/imaging/codec/AtomicFile.h"
+#include "platform/imaging/codec/ExifMetadata.h"
+
+namespace brimlux::photos {
+
+namespace {
+
+void removeIndexFiles(const std::string& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+}
+
+bool isNewerSchemaError(const std::string& error) { return error.find("newer than this program") != std::string::npos; }
+
+}  // namespace
+
+AssetCreationRequest& ChangeRequest::creationRequestForAsset(const imaging::Picture& picture,
+                                                              const imaging::PhotoMetadata* sourceMetadata) {
+    auto creation = std::make_unique<Creation>();
+    creation->picture = picture;
+    if (sourceMetadata) creation->metadata = *sourceMetadata;
+    creation->relativePath = library_.reserveCreationName();
+    creation->request.placeholderLocalIdentifier = localIdentifierForPath(creation->relativePath);
+    creations_.push_back(std::move(creation));
+    return creations_.back()->request;
+}
+
+Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options) {
+    using R = Result<std::unique_ptr<PhotoLibrary>>;
+    while (options.folder.size() > 1 && options.folder.back() == '/') options.folder.pop_back();
+    if (!options.writeFile)
+        options.writeFile = [](const std::string& path, std::span<const uint8_t> bytes) {
+            return imaging::writeFileAtomically(path, bytes, imaging::ExistingFile::keep);
+        };
+    if (const auto parent = std::filesystem::path(options.indexPath).parent_path(); !parent.empty()) {
+        std::error_code ignored;  // a folder that cannot be made shows up as the open's error
+        std::filesystem::create_directories(parent, ignored);
+    }
+    bool rebuilt = false;
+    struct stat st {};
+    if (::stat(options.indexPath.c_str(), &st) != 0) rebuilt = true;
+    Result<std::unique_ptr<IndexDatabase>> index = IndexDatabase::open(options.indexPath);
+    if (!index) {
+        // A newer program's index is not ours to throw away; anything else is a cache we can rebuild.
+        if (isNewerSchemaError(index.error())) return R::failure(index.error());
+        removeIndexFiles(options.indexPath);
+        index = IndexDatabase::open(options.indexPath);
+        if (!index) return R::failure(index.error());
+        rebuilt = true;
+    }
+    std::unique_ptr<PhotoLibrary> library(new PhotoLibrary(std::move(options), std::move(index).value(), rebuilt));
+    std::set<std::string> changed;
+    bool anything = false;
+    std::lock_guard guard(library->mutex_);
+    if (auto scanned = library->scanLocked(changed, anything); !scanned) return R::failure(scanned.error());
+    return R(std::move(library));
+}
+
+struct PhotoLibrary::Observers {
+    std::mutex mutex;  // guards all below
+    std::map<ObserverId, std::shared_ptr<Observer>> byId;
+    ObserverId nextId = 1;
+};
+
+PhotoLibrary::PhotoLibrary(LibraryOptions options, std::unique_ptr<IndexDatabase> index, bool rebuilt)
+    : options_(std::move(options)), rebuilt_(rebuilt), index_(std::move(index)), observers_(std::make_shared<Observers>()) {}
+
+PhotoLibrary::~PhotoLibrary() {
+    std::unique_lock lock(savesMutex_);
+    savesDone_.wait(lock, [&] { return savesInFlight_ == 0; });
+}
+
+FetchResult PhotoLibrary::fetchAssets() const {
+    std::lock_guard guard(mutex_);
+    return index_->fetchImages();
+}
+
+FetchResult PhotoLibrary::fetchAssets(const std::vector<std::string>& localIdentifiers) const {
+    std::lock_guard guard(mutex_);
+    return index_->fetchByIdentifiers(localIdentifiers);
+}
+
+Result<PhotoLibrary::ScanSummary> PhotoLibrary::scanLocked(std::set<std::string>& changed, bool& anything) {
+    const std::vector<FolderEntry> entries = listFolder(options_.folder);
+    std::unordered_map<std::string, IndexedFile> known;
+    for (IndexedFile& f : index_->allFiles()) known.emplace(f.asset.relativePath, std::move(f));
+
+    ScanSummary summary;
+    Status written = index_->inTransaction([&]() -> Status {
+        for (const FolderEntry& entry : entries) {
+            auto found = known.find(entry.relativePath);
+            const bool wasKnown = found != known.end();
+            if (wasKnown && found->second.fileSize == entry.fileSize &&
+                found->second.modificationNs == entry.modificationNs) {
+                ++summary.unchanged;
+                known.erase(found);
+                continue;
+            }
+            Result<IndexedFile> read = readAsset(options_.folder, entry, options_.maxPixels);
+            if (!read) {
+                ++summary.skipped;
+                continue;  // stays in `known`, so a file that became unreadable is forgotten below
+            }
+            if (Status s = index_->upsert(*read); !s) return s;
+            if (wasKnown) {
+                changed.insert(read->asset.localIdentifier);
+                ++summary.updated;
+                known.erase(found);
+            } else {
+                ++summary.added;
+            }
+        }
+        for (const auto& [path, file] : known) {
+            if (Status s = index_->remove(path); !s) return s;
+            ++summary.removed;
+        }
+        return {};
+    });
+    if (!written) return Result<ScanSummary>::failure(written.error());
+    anything = summary.added + summary.updated + summary.removed > 0;
+    return summary;
+}
+
+Result<PhotoLibrary::ScanSummary> PhotoLibrary::rescan() {
+    std::set<std::string> changed;
+    bool anything = false;
+    Result<ScanSummary> summary = [&] {
+        std::lock_guard guard(mutex_);
+        return scanLocked(changed, anything);
+    }();
+    if (summary && anything) notifyObservers(std::move(changed));
+    return summary;
+}
+
+PhotoLibrary::ObserverId PhotoLibrary::registerObserver(Observer observer) {
+    std::lock_guard guard(observers_->mutex);
+    const ObserverId id = observers_->nextId++;
+    observers_->byId.emplace(id, std::make_shared<Observer>(std::move(observer)));
+    return id;
+}
+
+void PhotoLibrary::unregisterObserver(ObserverId id) {
+    std::lock_guard guard(observers_->mutex);
+    observers_->byId.erase(id);
+}
+
+void PhotoLibrary::notifyObservers(std::set<std::string> changed) {
+    auto change = std::make_shared<LibraryChange>(fetchAssets(), std::move(changed));
+    std::vector<ObserverId> ids;
+    {
+        std::lock_guard guard(observers_->mutex);
+        for (const auto& [id, observer] : observers_->byId) ids.push_back(id);
+    }
+    // Looked up again on the main queue, so an observer unregistered in between is not called.
+    dispatch::mainQueue().async([observers = observers_, change, ids] {
+        for (ObserverId id : ids) {
+            std::shared_ptr<Observer> observer;
+            {
+                std::lock_guard guard(observers->mutex);
+                auto found = observers->byId.find(id);
+                if (found == observers->byId.end()) continue;
+                observer = found->second;
+            }
+            (*observer)(*change);
+        }
+    });
+}
+
+std::string PhotoLibrary::reserveCreationName() {
+    const auto now = std::chrono::system_clock::now();
+    const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    std::string stamp = imaging::codec::formatExifDateTime(seconds);  // "YYYY:MM:DD HH:MM:SS"
+    for (char& c : stamp)
+        if (c == ':' || c == ' ') c = c == ' ' ? '_' : '-';
+    std::lock_guard guard(mutex_);
+    for (int n = 1;; ++n) {
+        const std::string relative = options_.creationFolder + "/Brimlux_" + stamp + "_" + std::to_string(n) + ".jpg";
+        struct stat st {};
+        if (reservedNames_.count(relative) || ::lstat((options_.folder + "/" + relative).c_str(), &st) == 0) continue;
+        reservedNames_.insert(relative);
+        return relative;
+    }
+}
+
+Status PhotoLibrary::writeCreations(ChangeRequest& request) {
+    const std::string folder = options_.folder + "/" + options_.creationFolder;
+    ::mkdir(folder.c_str(), 0755);
+    Status result;
+    std::set<std::string> written;
+    for (const auto& creation : request.creations_) {
+        if (!result) break;
+        const int64_t savedAt =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        Result<imaging::PhotoMetadata> metadata =
+            metadataForNewPhoto(creation->metadata ? &*creation->metadata : nullptr, savedAt);
+        if (!metadata) {
+            result = Status::failure(metadata.error());
+            break;
+        }
+        if (creation->picture.empty()) {
+            result = Status::failure(creation->relativePath + ": the picture to save is empty");
+            break;
+        }
+        imaging::JpegEncodeOptions encode;
+        encode.metadata = &*metadata;
+        encode.orientation = creation->picture.orientation();
+        Result<std::vector<uint8_t>> bytes = imaging::encodeJpeg(*creation->picture.bitmap(), encode);
+        if (!bytes) {
+            result = Status::failure(bytes.error());
+            break;
+        }
+        const std::string path = options_.folder + "/" + creation->relativePath;
+        if (Status s = options_.writeFile(path, *bytes); !s) {
+            result = Status::failure("cannot save the photo: " + s.error());
+            break;
+        }
+        written.insert(creation->relativePath);
+    }
+    {
+        std::lock_guard guard(mutex_);
+        for (const auto& creation : request.creations_) reservedNames_.erase(creation->relativePath);
+    }
+    // Index what was written even when a later photo failed: those files exist now.
+    if (!written.empty()) {
+        if (Result<ScanSummary> scanned = rescan(); !scanned && result) result = Status::failure(scanned.error());
+    }
+    return result;
+}
+
+Status PhotoLibrary::performChangesAndWait(const std::function<void(ChangeRequest&)>& changes) {
+    ChangeRequest request(*this);
+    changes(request);
+    return writeCreations(request);
+}
+
+void PhotoLibrary::performChanges(const std::function<void(ChangeRequest&)>& changes,
+                                  std::function<void(bool, const std::string&)> completion) {
+    auto request = std::shared_ptr<ChangeRequest>(new ChangeRequest(*this));
+    changes(*request);
+    {
+        std::lock_guard guard(savesMutex_);
+        ++savesInFlight_;
+    }
+    dispatch::globalQueue().async([this, request, completion = std::move(completion)] {
+        Status status = writeCreations(*request);
+        dispatch::mainQueue().async([status, completion] {
+            if (completion) completion(status.ok(), status.error());
+        });
+        std::lock_guard guard(savesMutex_);
+        if (--savesInFlight_ == 0) savesDone_.notify_all();
+    });
+}
+
+}  // namespace brimlux::photos

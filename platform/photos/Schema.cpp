@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#include "Schema.h"
+
+namespace brimlux::photos {
+
+namespace {
+
+// Version 1: the files of the folder and what was read from them.
+constexpr const char* kSchema1 = R"sql(
+CREATE TABLE assets (
+    identifier TEXT PRIMARY KEY,
+    path TEXT NOT NULL UNIQUE,
+    file_size INTEGER NOT NULL,
+    modification_ns INTEGER NOT NULL,
+    width INTEGER NOT NULL,
+    height INTEGER NOT NULL,
+    creation_date INTEGER NOT NULL,
+    media_type INTEGER NOT NULL
+);
+)sql";
+
+// Version 2: the newest-first fetch reads the index in order instead of sorting.
+constexpr const char* kSchema2 = R"sql(
+CREATE INDEX assets_by_date ON assets (media_type, creation_date DESC, path);
+)sql";
+
+constexpr const char* kMigrations[] = {kSchema1, kSchema2};
+
+}  // namespace
+
+std::span<const char* const> schemaMigrations() { return kMigrations; }
+
+}  // namespace brimlux::photos

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Result.h"
+
+namespace brimlux::photos {
+
+/// The freedesktop thumbnail sizes: at most 128 (normal) or 256 (large) pixels a side.
+enum class ThumbnailFlavor { normal, large };
+int thumbnailSide(ThumbnailFlavor flavor);
+
+/// The thumbnail cache that file managers share: <base>/normal|large/<md5 of the
+/// file URI>.png, each PNG carrying Thumb::URI and Thumb::MTime so a thumbnail
+/// of an older version of the file is never shown. Thumbnails are stored upright.
+class ThumbnailCache {
+public:
+    /// `baseFolder` empty means $XDG_CACHE_HOME/thumbnails (else ~/.cache/thumbnails).
+    explicit ThumbnailCache(std::string baseFolder = {});
+
+    const std::string& baseFolder() const { return base_; }
+    /// "file:///..." with the path percent-encoded, as the cache keys it.
+    static std::string uriForPath(const std::string& absolutePath);
+    std::string thumbnailPath(const std::string& absolutePath, ThumbnailFlavor flavor) const;
+
+    /// The cached thumbnail of the file as it is now, if there is one.
+    std::optional<imaging::Bitmap> load(const std::string& absolutePath, ThumbnailFlavor flavor) const;
+    /// Stores an upright thumbnail (already at most the flavor's side) for the file as it is now.
+    Status store(const std::string& absolutePath, ThumbnailFlavor flavor, const imaging::Bitmap& thumbnail) const;
+
+private:
+    std::string base_;
+};
+
+/// The tEXt chunks of a PNG (keyword to text); empty when it is not a PNG.
+std::map<std::string, std::string> pngTextChunks(const std::string& png);
+/// The PNG with tEXt chunks added after its header.
+std::string withPngTextChunks(const std::string& png, const std::map<std::string, std::string>& texts);
+
+}  // namespace brimlux::photos

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "Sandbox.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/photos/ChangeDetails.h"
+#include "platform/photos/LibraryWatcher.h"
+#include "platform/photos/PhotoLibrary.h"
+
+namespace brimlux::photos {
+namespace {
+
+using Ids = std::vector<std::string>;
+
+/// Does to `before` what a grid's batch update does with the details.
+Ids applyChanges(const Ids& before, const Ids& after, const IndexChanges& c) {
+    std::vector<size_t> removals = c.removed, insertions = c.inserted;
+    for (const Move& m : c.moves) removals.push_back(m.from), insertions.push_back(m.to);
+    std::sort(removals.rbegin(), removals.rend());
+    std::sort(insertions.begin(), insertions.end());
+    EXPECT_EQ(std::adjacent_find(removals.begin(), removals.end()), removals.end()) << "an index removed twice";
+    Ids list = before;
+    for (size_t i : removals) list.erase(list.begin() + std::ptrdiff_t(i));
+    for (size_t i : insertions) {
+        EXPECT_LE(i, list.size());
+        list.insert(list.begin() + std::ptrdiff_t(std::min(i, list.size())), after[std::min(i, after.size() - 1)]);
+    }
+    return list;
+}
+
+TEST(ChangeDetails, NamedCases) {
+    struct Case { const char* name; Ids before, after; std::set<std::string> changed;
+                  std::vector<size_t> removed, inserted, changedIdx; std::vector<Move> moves; };
+    const Case cases[] = {
+        {"nothing", {"a", "b"}, {"a", "b"}, {}, {}, {}, {}, {}},
+        {"insert at front", {"a", "b"}, {"n", "a", "b"}, {}, {}, {0}, {}, {}},
+        {"remove two", {"a", "b", "c", "d"}, {"b", "d"}, {}, {0, 2}, {}, {}, {}},
+        {"content change", {"a", "b", "c"}, {"a", "b", "c"}, {"b"}, {}, {}, {1}, {}},
+        {"rename is a removal and an insertion", {"a", "old", "c"}, {"a", "c", "new"}, {}, {1}, {2}, {}, {}},
+        {"date change moves one", {"a", "b", "c", "d"}, {"c", "a", "b", "d"}, {"c"}, {}, {}, {}, {{2, 0}}},
+        {"everything new", {"a"}, {"b"}, {}, {0}, {0}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IndexChanges d = diffIdentifiers(c.before, c.after, c.changed);
+        EXPECT_EQ(d.removed, c.removed);
+        EXPECT_EQ(d.inserted, c.inserted);
+        EXPECT_EQ(d.changed, c.changedIdx);
+        EXPECT_EQ(d.moves, c.moves);
+        EXPECT_EQ(applyChanges(c.before, c.after, d), c.after);
+    }
+}
+
+TEST(ChangeDetails, ApplyingRandomDetailsToTheOldListGivesTheNewOne) {
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 2000; ++round) {
+        const int universe = 1 + int(random() % 40);
+        Ids before, after;
+        for (int i = 0; i < universe; ++i) {
+            if (random() % 3) before.push_back("id" + std::to_string(i));
+            if (random() % 3) after.push_back("id" + std::to_string(i));
+        }
+        std::shuffle(before.begin(), before.end(), random);
+        std::shuffle(after.begin(), after.end(), random);
+        // Mostly small reorders, like a rescan: sort most of the new list by the old order.
+        if (round % 2) {
+            std::stable_sort(after.begin(), after.end(), [&](const std::string& x, const std::string& y) {
+                auto px = std::find(before.begin(), before.end(), x), py = std::find(before.begin(), before.end(), y);
+                return px < py;
+            });
+            if (after.size() > 2) std::swap(after[random() % after.size()], after[random() % after.size()]);
+        }
+        std::set<std::string> changed;
+        for (const auto& id : after)
+            if (random() % 4 == 0) changed.insert(id);
+        const IndexChanges d = diffIdentifiers(before, after, changed);
+        ASSERT_EQ(applyChanges(before, after, d), after) << "round " << round;
+        for (size_t i : d.changed) EXPECT_TRUE(changed.count(after[i]));
+    }
+}
+
+TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
+    test::LibrarySandbox box;
+    constexpr int64_t t = 1'650'000'000;
+    box.addJpeg("a.jpg", 20, 20, t + 40);
+    box.addJpeg("b.jpg", 20, 20, t + 30);
+    box.addJpeg("c.jpg", 20, 20, t + 20);
+    box.addJpeg("d.jpg", 20, 20, t + 10);
+    LibraryOptions options;
+    options.folder = box.folder();
+    options.indexPath = box.indexPath();
+    auto opened = PhotoLibrary::open(options);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto& library = *opened.value();
+    const FetchResult before = library.fetchAssets();
+
+    dispatch::RunLoop loop;
+    std::optional<ChangeDetails> details;
+    int unregisteredCalls = 0;
+    library.registerObserver([&](const LibraryChange& change) { details = change.changeDetailsFor(before); });
+    const auto gone = library.registerObserver([&](const LibraryChange&) { ++unregisteredCalls; });
+    library.unregisterObserver(gone);
+
+    box.addJpeg("b.jpg", 24, 20, t + 30, imaging::Orientation::up, 7);   // content
+    std::filesystem::rename(box.path("c.jpg"), box.path("renamed.jpg"));  // rename
+    std::filesystem::remove(box.path("d.jpg"));                           // removal
+    box.addJpeg("new.jpg", 20, 20, t + 50);                               // insertion
+    ASSERT_TRUE(library.rescan().ok());
+    ASSERT_TRUE(loop.runUntil([&] { return details.has_value(); }));
+    EXPECT_EQ(unregisteredCalls, 0);
+
+    const FetchResult after = library.fetchAssets();
+    EXPECT_EQ(details->fetchResultAfterChanges, after);
+    EXPECT_TRUE(details->hasIncrementalChanges);
+    EXPECT_EQ(details->removedIndexes, (std::vector<size_t>{2, 3}));
+    EXPECT_EQ(details->insertedIndexes, (std::vector<size_t>{0, 3}));
+    EXPECT_EQ(details->changedIndexes, (std::vector<size_t>{2}));
+    EXPECT_TRUE(details->moves.empty());
+    Ids beforeIds, afterIds;
+    for (const Asset& a : before) beforeIds.push_back(a.localIdentifier);
+    for (const Asset& a : after) afterIds.push_back(a.localIdentifier);
+    EXPECT_EQ(applyChanges(beforeIds, afterIds,
+                           {details->removedIndexes, details->insertedIndexes, details->changedIndexes, details->moves}),
+              afterIds);
+}
+
+TEST(LibraryWatcher, ABurstOfFileChangesBecomesOneRescanAndOneNotification) {
+    test::LibrarySandbox box;
+    box.addJpeg("first.jpg", 20, 20, 1'650'000'000);
+    LibraryOptions options;
+    options.folder = box.folder();
+    options.indexPath = box.indexPath();
+    auto opened = PhotoLibrary::open(options);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto& library = *opened.value();
+    dispatch::RunLoop loop;
+    std::vector<FetchResult> seen;
+    const FetchResult before = library.fetchAssets();
+    library.registerObserver([&](const LibraryChange& c) { seen.push_back(c.changeDetailsFor(before).fetchResultAfterChanges); });
+
+    LibraryWatcher watcher(library, std::chrono::milliseconds(300));
+    ASSERT_TRUE(watcher.watching());
+    // A new subfolder and photos in it: the watcher must follow into folders made after it started.
+    for (int i = 0; i < 5; ++i) box.addJpeg("trip/" + std::to_string(i) + ".jpg", 16, 16, 1'650'000'100 + i);
+    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty() && seen.back().size() == 6; }));
+    EXPECT_EQ(seen.back().front().relativePath, "trip/4.jpg");
+    EXPECT_LT(watcher.rescans(), 5);  // far fewer than the files written: changes are gathered
+}
+
+}  // namespace
+}  // namespace brimlux::photos
