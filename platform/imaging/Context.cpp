@@ -14,11 +14,12 @@
 namespace brimlux::imaging {
 namespace {
 
-void writeTile(const Tile& tile, WorkingSpace space, const IRect& target, Bitmap& out, int outRowOffset) {
+/// Writes a tile into `out`, the bitmap of `target` (its top row first).
+void writeTile(const Tile& tile, WorkingSpace space, const IRect& target, Bitmap& out) {
     const IRect& r = tile.rect();
     const bool linear = space == WorkingSpace::linearSRGB;
     for (int y = r.y; y < r.top(); ++y) {
-        uint8_t* dst = out.row(target.top() - 1 - y - outRowOffset) + size_t(r.x - target.x) * 4;
+        uint8_t* dst = out.row(target.top() - 1 - y) + size_t(r.x - target.x) * 4;
         const float* R = tile.row(0, y);
         const float* G = tile.row(1, y);
         const float* B = tile.row(2, y);
@@ -66,11 +67,11 @@ BitmapPtr Context::createBitmap(const Image& image, const Rect& rect) const {
 BitmapPtr Context::createBitmap(const Image& image, const IRect& rect) const {
     if (image.empty() || rect.empty() || rect.isInfinite()) return nullptr;
     auto out = std::make_shared<Bitmap>(rect.w, rect.h);
-    renderInto(image, rect, *out, 0);
+    renderInto(image, rect, *out);
     return out;
 }
 
-void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out, int outRowOffset) const {
+void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out) const {
     const int ts = options_.tileSize > 0 ? std::max(16, options_.tileSize) : automaticTileSize(rect);
     const int cols = (rect.w + ts - 1) / ts;
     const int rows = (rect.h + ts - 1) / ts;
@@ -83,7 +84,7 @@ void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out, int
         const IRect tileRect{rect.x + tx * ts, top - h, std::min(ts, rect.right() - (rect.x + tx * ts)), h};
         Evaluator ev(space);
         Tile tile = ev.evaluate(image.node(), tileRect);
-        writeTile(tile, space, rect, out, outRowOffset);
+        writeTile(tile, space, rect, out);
     };
     dispatch::parallelFor(cols * rows, renderTile, options_.maxThreads);
 }
@@ -130,7 +131,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
             const IRect tileRect{rect.x + x0, bandRect.y, std::min(tileWidth, rect.w - x0), h};
             if (tileRect.w > 0) {
                 Evaluator ev(space);
-                writeTile(ev.evaluate(image.node(), tileRect), space, bandRect, band->bitmap, 0);
+                writeTile(ev.evaluate(image.node(), tileRect), space, bandRect, band->bitmap);
             }
             bool mine = false;
             {

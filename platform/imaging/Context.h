@@ -39,7 +39,7 @@ public:
     bool renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink) const;
 
 private:
-    void renderInto(const Image& image, const IRect& rect, Bitmap& out, int outRowOffset) const;
+    void renderInto(const Image& image, const IRect& rect, Bitmap& out) const;
     ContextOptions options_;
 };
 
