@@ -47,7 +47,6 @@ public:
                 want = IRect{x, y, 1, 1};
             }
             tiles.push_back(ev.evaluate(inputs()[i], want));
-            args.samplerExtents.push_back(inExtent);
         }
         for (const Tile& t : tiles) args.samplers.push_back(&t);
         args.vectors = vectors_;

@@ -16,7 +16,6 @@ enum class KernelParam { sampler, vec2, float1 };
 /// arguments in declaration order, and the output tile to fill over `rect`.
 struct KernelTileArgs {
     std::vector<const Tile*> samplers;
-    std::vector<IRect> samplerExtents;
     std::vector<Vector> vectors;
     std::vector<float> numbers;
     IRect rect;  // the part of `out` to compute (inside the kernel's extent)
