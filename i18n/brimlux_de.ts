@@ -23,5 +23,165 @@
         <comment>Collection View cell subtitle for Selfie</comment>
         <translation>Selfie</translation>
     </message>
+    <message>
+        <source>PhotoPickerVC.VC.Title</source>
+        <comment>Title for Select Photo ViewController</comment>
+        <translation>Wähle ein Foto</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AllowAccessTitle</source>
+        <comment>First screen allow access text, title</comment>
+        <translation>Los geht’s mit deinen Fotos</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AllowAccessSubtitle</source>
+        <comment>First screen allow access text, subtitle</comment>
+        <translation>Brimlux braucht Zugriff auf deine Fotomediathek, um deine Fotos hier zu zeigen. Deine Originale bleiben immer, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AllowAccess.AllowButton</source>
+        <comment>Allow photo library access 'allow' button title</comment>
+        <translation>Zugriff erlauben</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.Settings.AppDescription</source>
+        <comment>Settings View</comment>
+        <translation>Brimlux gibt deinen Fotos den Look von analogem Film: 33 Filter, stufenlos regelbar, dazu fünf Staubtexturen.</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Feedback.Feedback</source>
+        <comment>Filters View Controller Feedback Form, Feedback button</comment>
+        <translation>Feedback senden</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Feedback.URL</source>
+        <comment>Filters View Controller Feedback Form, URL</comment>
+        <translation>https://brimlux.org/de/feedback</translation>
+    </message>
+    <message>
+        <source>FiltersVC.titleLabel</source>
+        <comment>Title string on filters screen</comment>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>FiltersVC.ExportButton.Title</source>
+        <comment>Export Button Title</comment>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Hashtag.Copied</source>
+        <comment>Filters View Controller Hashtag, Copied</comment>
+        <translation>Hashtag kopiert</translation>
+    </message>
+    <message>
+        <source>FiltersVC.HoldPhoto.OriginalTitle</source>
+        <comment>Hold photo to view original title: 'Original'</comment>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>FiltersVC.IntenticyView.Cancel</source>
+        <comment>Intensity view cancel button title</comment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>FiltersVC.IntenticyView.Done</source>
+        <comment>Intensity view done button title</comment>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>FiltersVC.intensityLabel</source>
+        <comment>Intensity label</comment>
+        <translation>Stärke</translation>
+    </message>
+    <message>
+        <source>SettingsVC.SupportButtonTitle</source>
+        <comment>Settings View controller Support Button</comment>
+        <translation>Hilfe erhalten</translation>
+    </message>
+    <message>
+        <source>SettingsVC.Title</source>
+        <comment>Title for Settings View Controller</comment>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AccessPrompt.Title</source>
+        <comment>Question in the dialog that asks to read the photo library</comment>
+        <translation>Zugriff auf deine Fotos erlauben?</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AccessPrompt.Message</source>
+        <comment>Explanation under the photo access question</comment>
+        <translation>Brimlux zeigt die Fotos aus deinem Bilder-Ordner, damit du eines zum Bearbeiten auswählen kannst. Es verändert oder löscht sie nie.</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AccessPrompt.Allow</source>
+        <comment>Button of the photo access dialog that grants access</comment>
+        <translation>Erlauben</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AccessPrompt.DontAllow</source>
+        <comment>Button of the photo access dialog that refuses access</comment>
+        <translation>Nicht erlauben</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.EmptyLibrary</source>
+        <comment>Shown instead of the photo grid while the library folder holds no photos</comment>
+        <translation>Noch keine Fotos hier. Leg welche in deinen Fotoordner, dann erscheinen sie sofort.</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.SettingsButton</source>
+        <comment>Button on the photo grid that opens the panel about the app</comment>
+        <translation>Über Brimlux</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.Title</source>
+        <comment>Title of the preferences window</comment>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.PhotoAccess</source>
+        <comment>Check box in the preferences that grants or withdraws photo access</comment>
+        <translation>Brimlux darf deine Fotos lesen</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.LibraryFolder</source>
+        <comment>Label in the preferences for the folder the photos are read from</comment>
+        <translation>Fotoordner</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.ChooseFolder</source>
+        <comment>Button in the preferences that opens a folder chooser; ends in an ellipsis</comment>
+        <translation>Auswählen…</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.Close</source>
+        <comment>Button that closes the preferences window</comment>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Menu.File</source>
+        <comment>Menu bar: File menu; &amp; marks the keyboard accelerator</comment>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Menu.Settings</source>
+        <comment>File menu item that opens the preferences; &amp; marks the accelerator</comment>
+        <translation>&amp;Einstellungen…</translation>
+    </message>
+    <message>
+        <source>Menu.Quit</source>
+        <comment>File menu item that quits the app; &amp; marks the accelerator</comment>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Menu.Help</source>
+        <comment>Menu bar: Help menu; &amp; marks the keyboard accelerator</comment>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Menu.About</source>
+        <comment>Help menu item that opens the panel about the app; &amp; marks the accelerator</comment>
+        <translation>Ü&amp;ber Brimlux</translation>
+    </message>
 </context>
 </TS>

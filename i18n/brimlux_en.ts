@@ -23,5 +23,165 @@
         <comment>Collection View cell subtitle for Selfie</comment>
         <translation>Selfie</translation>
     </message>
+    <message>
+        <source>PhotoPickerVC.VC.Title</source>
+        <comment>Title for Select Photo ViewController</comment>
+        <translation>Pick a Photo</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AllowAccessTitle</source>
+        <comment>First screen allow access text, title</comment>
+        <translation>Let’s see your photos</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AllowAccessSubtitle</source>
+        <comment>First screen allow access text, subtitle</comment>
+        <translation>Brimlux needs access to your photo library to show your photos here. Your originals always stay as they are.</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AllowAccess.AllowButton</source>
+        <comment>Allow photo library access 'allow' button title</comment>
+        <translation>Allow Access</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.Settings.AppDescription</source>
+        <comment>Settings View</comment>
+        <translation>Brimlux gives your photos the look of film: 33 filters, a strength slider and five dust textures.</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Feedback.Feedback</source>
+        <comment>Filters View Controller Feedback Form, Feedback button</comment>
+        <translation>Send Feedback</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Feedback.URL</source>
+        <comment>Filters View Controller Feedback Form, URL</comment>
+        <translation>https://brimlux.org/feedback</translation>
+    </message>
+    <message>
+        <source>FiltersVC.titleLabel</source>
+        <comment>Title string on filters screen</comment>
+        <translation>Filters</translation>
+    </message>
+    <message>
+        <source>FiltersVC.ExportButton.Title</source>
+        <comment>Export Button Title</comment>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Hashtag.Copied</source>
+        <comment>Filters View Controller Hashtag, Copied</comment>
+        <translation>Hashtag copied</translation>
+    </message>
+    <message>
+        <source>FiltersVC.HoldPhoto.OriginalTitle</source>
+        <comment>Hold photo to view original title: 'Original'</comment>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>FiltersVC.IntenticyView.Cancel</source>
+        <comment>Intensity view cancel button title</comment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>FiltersVC.IntenticyView.Done</source>
+        <comment>Intensity view done button title</comment>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>FiltersVC.intensityLabel</source>
+        <comment>Intensity label</comment>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>SettingsVC.SupportButtonTitle</source>
+        <comment>Settings View controller Support Button</comment>
+        <translation>Get Help</translation>
+    </message>
+    <message>
+        <source>SettingsVC.Title</source>
+        <comment>Title for Settings View Controller</comment>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AccessPrompt.Title</source>
+        <comment>Question in the dialog that asks to read the photo library</comment>
+        <translation>Allow access to your photos?</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AccessPrompt.Message</source>
+        <comment>Explanation under the photo access question</comment>
+        <translation>Brimlux shows the photos in your Pictures folder so you can pick one to edit. It never changes or deletes them.</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AccessPrompt.Allow</source>
+        <comment>Button of the photo access dialog that grants access</comment>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.AccessPrompt.DontAllow</source>
+        <comment>Button of the photo access dialog that refuses access</comment>
+        <translation>Don't Allow</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.EmptyLibrary</source>
+        <comment>Shown instead of the photo grid while the library folder holds no photos</comment>
+        <translation>No photos here yet. Add some to your library folder and they appear at once.</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.SettingsButton</source>
+        <comment>Button on the photo grid that opens the panel about the app</comment>
+        <translation>About Brimlux</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.Title</source>
+        <comment>Title of the preferences window</comment>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.PhotoAccess</source>
+        <comment>Check box in the preferences that grants or withdraws photo access</comment>
+        <translation>Allow Brimlux to read your photos</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.LibraryFolder</source>
+        <comment>Label in the preferences for the folder the photos are read from</comment>
+        <translation>Photo library folder</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.ChooseFolder</source>
+        <comment>Button in the preferences that opens a folder chooser; ends in an ellipsis</comment>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>PreferencesVC.Close</source>
+        <comment>Button that closes the preferences window</comment>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Menu.File</source>
+        <comment>Menu bar: File menu; &amp; marks the keyboard accelerator</comment>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>Menu.Settings</source>
+        <comment>File menu item that opens the preferences; &amp; marks the accelerator</comment>
+        <translation>&amp;Settings…</translation>
+    </message>
+    <message>
+        <source>Menu.Quit</source>
+        <comment>File menu item that quits the app; &amp; marks the accelerator</comment>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>Menu.Help</source>
+        <comment>Menu bar: Help menu; &amp; marks the keyboard accelerator</comment>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Menu.About</source>
+        <comment>Help menu item that opens the panel about the app; &amp; marks the accelerator</comment>
+        <translation>&amp;About Brimlux</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "UserDefaults.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace brimlux::foundation {
+
+// A QSettings object is not thread-safe and defers its writes to its thread's
+// event loop, so each access opens a short-lived one: it re-reads the file if
+// it changed and writes it back when it goes out of scope.
+
+QString UserDefaults::standardPath() {
+    const QString fromEnvironment = qEnvironmentVariable("BRIMLUX_SETTINGS");
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    // The generic location does not depend on the application's organisation
+    // and name, which the command-line tools and tests never set.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/brimlux/brimlux.conf");
+}
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults(standardPath());
+    return defaults;
+}
+
+UserDefaults::UserDefaults(QString iniPath) : path_(std::move(iniPath)) {}
+
+QString UserDefaults::path() const { return path_; }
+
+QVariant UserDefaults::objectForKey(const QString& key) const {
+    std::lock_guard lock(mutex_);
+    return QSettings(path_, QSettings::IniFormat).value(key);
+}
+
+void UserDefaults::setObject(const QVariant& value, const QString& key) {
+    std::lock_guard lock(mutex_);
+    QSettings settings(path_, QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+void UserDefaults::removeObjectForKey(const QString& key) {
+    std::lock_guard lock(mutex_);
+    QSettings settings(path_, QSettings::IniFormat);
+    settings.remove(key);
+    settings.sync();
+}
+
+int UserDefaults::integerForKey(const QString& key) const {
+    bool ok = false;
+    const int value = objectForKey(key).toInt(&ok);
+    return ok ? value : 0;
+}
+
+void UserDefaults::setInteger(int value, const QString& key) { setObject(value, key); }
+
+QString UserDefaults::stringForKey(const QString& key) const {
+    const QVariant value = objectForKey(key);
+    return value.canConvert<QString>() ? value.toString() : QString();
+}
+
+void UserDefaults::setString(const QString& value, const QString& key) { setObject(value, key); }
+
+bool UserDefaults::boolForKey(const QString& key) const {
+    const QString text = objectForKey(key).toString().trimmed().toLower();
+    return text == u"true" || text == u"yes" || text == u"1";
+}
+
+void UserDefaults::setBool(bool value, const QString& key) { setObject(value, key); }
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    QSettings settings(path_, QSettings::IniFormat);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+}  // namespace brimlux::foundation
