@@ -53,24 +53,42 @@ IndexedFile readRow(const Statement& s) {
 
 int IndexDatabase::currentSchemaVersion() { return int(schemaMigrations().size()); }
 
-Result<std::unique_ptr<IndexDatabase>> IndexDatabase::open(const std::string& path) {
+Result<std::unique_ptr<IndexDatabase>> IndexDatabase::connect(const std::string& path, int flags) {
     using R = Result<std::unique_ptr<IndexDatabase>>;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         return R::failure(path + ": cannot open the library index (" + why + ")");
     }
-    std::unique_ptr<IndexDatabase> index(new IndexDatabase(db, path));
+    // A reader can still meet a lock briefly (the writer's checkpoint, or the
+    // first connection setting up the log); wait for it rather than fail a fetch.
     sqlite3_busy_timeout(db, 5000);
+    return R(std::unique_ptr<IndexDatabase>(new IndexDatabase(db, path)));
+}
+
+Result<std::unique_ptr<IndexDatabase>> IndexDatabase::open(const std::string& path) {
+    using R = Result<std::unique_ptr<IndexDatabase>>;
+    R index = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!index) return index;
+    sqlite3* db = (*index)->db_;
     {
         Statement check(db, "PRAGMA quick_check");
         if (!check.valid() || check.step() != SQLITE_ROW || check.text(0) != "ok")
             return R::failure(path + ": the library index is damaged (" + sqlite3_errmsg(db) + ")");
     }
-    if (Status s = index->migrate(); !s) return R::failure(s.error());
-    return R(std::move(index));
+    {
+        // Kept in the file, so every later connection reads alongside the writer.
+        Statement wal(db, "PRAGMA journal_mode = WAL");
+        if (!wal.valid() || wal.step() != SQLITE_ROW)
+            return R::failure(path + ": cannot set up the library index's log (" + sqlite3_errmsg(db) + ")");
+    }
+    if (Status s = index.value()->migrate(); !s) return R::failure(s.error());
+    return index;
+}
+
+Result<std::unique_ptr<IndexDatabase>> IndexDatabase::openReader(const std::string& path) {
+    return connect(path, SQLITE_OPEN_READONLY);
 }
 
 IndexDatabase::~IndexDatabase() { sqlite3_close(db_); }
@@ -173,13 +191,20 @@ FetchResult IndexDatabase::fetchImages() const {
 }
 
 FetchResult IndexDatabase::fetchByIdentifiers(const std::vector<std::string>& identifiers) const {
-    Statement s(db_, (std::string("SELECT ") + kFileColumns + " FROM assets WHERE identifier = ?1").c_str());
+    // One statement per identifier: without a transaction around them, a
+    // rescan committing in between would mix two states in one answer.
+    Statement begin(db_, "BEGIN");
+    const bool inSnapshot = begin.valid() && begin.step() == SQLITE_DONE;
     FetchResult assets;
-    for (const std::string& id : identifiers) {
-        sqlite3_reset(s.get());
-        s.bind(1, id);
-        if (s.step() == SQLITE_ROW) assets.push_back(readRow(s).asset);
+    {
+        Statement s(db_, (std::string("SELECT ") + kFileColumns + " FROM assets WHERE identifier = ?1").c_str());
+        for (const std::string& id : identifiers) {
+            sqlite3_reset(s.get());
+            s.bind(1, id);
+            if (s.step() == SQLITE_ROW) assets.push_back(readRow(s).asset);
+        }
     }
+    if (inSnapshot) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     return assets;
 }
 

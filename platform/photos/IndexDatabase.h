@@ -22,8 +22,10 @@ struct IndexedFile {
 };
 
 /// The SQLite index of a library folder: a cache of what the folder holds. One
-/// object is one connection; use it from one thread at a time (the library
-/// serialises its calls). Every statement binds its values.
+/// object is one connection; use it from one thread at a time. The file is kept
+/// in write-ahead-log mode so that readers on other connections go on seeing
+/// the last committed state while a writer's transaction is open. Every
+/// statement binds its values.
 class IndexDatabase {
 public:
     /// The schema this code writes; a file with a newer one is refused.
@@ -32,6 +34,8 @@ public:
     /// Opens (creating if absent) and migrates. Fails naming the file when it is
     /// not a database, is damaged, or has a newer schema.
     static Result<std::unique_ptr<IndexDatabase>> open(const std::string& path);
+    /// A read-only connection to an index that `open` already checked and migrated.
+    static Result<std::unique_ptr<IndexDatabase>> openReader(const std::string& path);
     ~IndexDatabase();
 
     int schemaVersion() const;
@@ -45,11 +49,13 @@ public:
     std::vector<IndexedFile> allFiles() const;
     /// All image assets, newest first; equal dates in path order.
     FetchResult fetchImages() const;
-    /// The assets with these identifiers, in the order asked, missing ones left out.
+    /// The assets with these identifiers, in the order asked, missing ones left
+    /// out; all read from one committed state.
     FetchResult fetchByIdentifiers(const std::vector<std::string>& identifiers) const;
 
 private:
     IndexDatabase(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    static Result<std::unique_ptr<IndexDatabase>> connect(const std::string& path, int flags);
     Status migrate();
     Status exec(const char* sql);
     sqlite3* db_;

@@ -12,6 +12,7 @@
 #include "CreationMetadata.h"
 #include "FolderScanner.h"
 #include "IndexDatabase.h"
+#include "ReadConnections.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ExifMetadata.h"
@@ -65,7 +66,7 @@ Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options)
     std::unique_ptr<PhotoLibrary> library(new PhotoLibrary(std::move(options), std::move(index).value(), rebuilt));
     std::set<std::string> changed;
     bool anything = false;
-    std::lock_guard guard(library->mutex_);
+    std::lock_guard guard(library->writeMutex_);
     if (auto scanned = library->scanLocked(changed, anything); !scanned) return R::failure(scanned.error());
     return R(std::move(library));
 }
@@ -77,7 +78,11 @@ struct PhotoLibrary::Observers {
 };
 
 PhotoLibrary::PhotoLibrary(LibraryOptions options, std::unique_ptr<IndexDatabase> index, bool rebuilt)
-    : options_(std::move(options)), rebuilt_(rebuilt), index_(std::move(index)), observers_(std::make_shared<Observers>()) {}
+    : options_(std::move(options)),
+      rebuilt_(rebuilt),
+      index_(std::move(index)),
+      readers_(std::make_unique<ReadConnections>(options_.indexPath)),
+      observers_(std::make_shared<Observers>()) {}
 
 PhotoLibrary::~PhotoLibrary() {
     std::unique_lock lock(savesMutex_);
@@ -85,12 +90,14 @@ PhotoLibrary::~PhotoLibrary() {
 }
 
 FetchResult PhotoLibrary::fetchAssets() const {
-    std::lock_guard guard(mutex_);
+    if (IndexDatabase* reader = readers_->forThisThread()) return reader->fetchImages();
+    std::lock_guard guard(writeMutex_);
     return index_->fetchImages();
 }
 
 FetchResult PhotoLibrary::fetchAssets(const std::vector<std::string>& localIdentifiers) const {
-    std::lock_guard guard(mutex_);
+    if (IndexDatabase* reader = readers_->forThisThread()) return reader->fetchByIdentifiers(localIdentifiers);
+    std::lock_guard guard(writeMutex_);
     return index_->fetchByIdentifiers(localIdentifiers);
 }
 
@@ -139,7 +146,7 @@ Result<PhotoLibrary::ScanSummary> PhotoLibrary::rescan() {
     std::set<std::string> changed;
     bool anything = false;
     Result<ScanSummary> summary = [&] {
-        std::lock_guard guard(mutex_);
+        std::lock_guard guard(writeMutex_);
         return scanLocked(changed, anything);
     }();
     if (summary && anything) notifyObservers(std::move(changed));
@@ -186,7 +193,7 @@ std::string PhotoLibrary::reserveCreationName() {
     std::string stamp = imaging::codec::formatExifDateTime(seconds);  // "YYYY:MM:DD HH:MM:SS"
     for (char& c : stamp)
         if (c == ':' || c == ' ') c = c == ' ' ? '_' : '-';
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(namesMutex_);
     for (int n = 1;; ++n) {
         const std::string relative = options_.creationFolder + "/Brimlux_" + stamp + "_" + std::to_string(n) + ".jpg";
         struct stat st {};
@@ -231,7 +238,7 @@ Status PhotoLibrary::writeCreations(ChangeRequest& request) {
         written.insert(creation->relativePath);
     }
     {
-        std::lock_guard guard(mutex_);
+        std::lock_guard guard(namesMutex_);
         for (const auto& creation : request.creations_) reservedNames_.erase(creation->relativePath);
     }
     // Index what was written even when a later photo failed: those files exist now.

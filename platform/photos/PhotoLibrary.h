@@ -23,6 +23,7 @@
 namespace brimlux::photos {
 
 class IndexDatabase;
+class ReadConnections;
 
 struct LibraryOptions {
     /// The folder whose image files are the library.
@@ -80,9 +81,11 @@ private:
 };
 
 /// The photo library: the image files under a folder, indexed in SQLite.
-/// Thread safety: every public call may come from any thread; `mutex_` guards
-/// the index connection and the reserved names. Destroying the library waits
-/// for saves still in flight.
+/// Thread safety: every public call may come from any thread. Fetches read
+/// through a connection of the calling thread and see the last committed state,
+/// without waiting for a rescan or a save in progress; writes go through one
+/// connection, one transaction at a time. Destroying the library waits for
+/// saves still in flight.
 class PhotoLibrary {
 public:
     /// Opens the index (rebuilding it when missing or damaged, refusing one of a
@@ -131,8 +134,10 @@ private:
     bool rebuilt_ = false;
     struct Observers;
 
-    mutable std::mutex mutex_;  // guards index_ and reservedNames_
+    mutable std::mutex writeMutex_;  // guards index_ (the writer's connection)
     std::unique_ptr<IndexDatabase> index_;
+    std::unique_ptr<ReadConnections> readers_;
+    std::mutex namesMutex_;  // guards reservedNames_
     std::set<std::string> reservedNames_;
     /// Shared with notifications queued on the main queue, which may run after the library is gone.
     std::shared_ptr<Observers> observers_;
