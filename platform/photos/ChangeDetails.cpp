@@ -51,10 +51,9 @@ IndexChanges diffIdentifiers(const std::vector<std::string>& before, const std::
     std::vector<bool> stays(keptNew.size(), false);
     for (size_t k : stay) stays[k] = true;
     for (size_t k = 0; k < keptNew.size(); ++k) {
-        if (!stays[k])
-            c.moves.push_back({keptOld[k], keptNew[k]});
-        else if (changed.count(after[keptNew[k]]))
-            c.changed.push_back(keptNew[k]);
+        if (!stays[k]) c.moves.push_back({keptOld[k], keptNew[k]});
+        // A move alone would show the old picture at the new place.
+        if (changed.count(after[keptNew[k]])) c.changed.push_back(keptNew[k]);
     }
     return c;
 }

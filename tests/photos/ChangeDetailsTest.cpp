@@ -32,6 +32,27 @@ Ids applyChanges(const Ids& before, const Ids& after, const IndexChanges& c) {
     return list;
 }
 
+/// What a grid reloads after applying the batch: the identifiers at the changed
+/// indexes of the new list. Also checks the indexes are ascending and distinct.
+std::set<std::string> reloadedAfterBatch(const Ids& after, const IndexChanges& c) {
+    EXPECT_TRUE(std::adjacent_find(c.changed.begin(), c.changed.end(), std::greater_equal<>()) == c.changed.end())
+        << "changed indexes not ascending";
+    std::set<std::string> ids;
+    for (size_t i : c.changed) {
+        EXPECT_LT(i, after.size());
+        if (i < after.size()) ids.insert(after[i]);
+    }
+    return ids;
+}
+
+/// The identifiers a grid must reload: changed ones it already shows.
+std::set<std::string> changedAndKept(const Ids& before, const Ids& after, const std::set<std::string>& changed) {
+    std::set<std::string> ids;
+    for (const auto& id : changed)
+        if (std::count(before.begin(), before.end(), id) && std::count(after.begin(), after.end(), id)) ids.insert(id);
+    return ids;
+}
+
 TEST(ChangeDetails, NamedCases) {
     struct Case { const char* name; Ids before, after; std::set<std::string> changed;
                   std::vector<size_t> removed, inserted, changedIdx; std::vector<Move> moves; };
@@ -41,7 +62,11 @@ TEST(ChangeDetails, NamedCases) {
         {"remove two", {"a", "b", "c", "d"}, {"b", "d"}, {}, {0, 2}, {}, {}, {}},
         {"content change", {"a", "b", "c"}, {"a", "b", "c"}, {"b"}, {}, {}, {1}, {}},
         {"rename is a removal and an insertion", {"a", "old", "c"}, {"a", "c", "new"}, {}, {1}, {2}, {}, {}},
-        {"date change moves one", {"a", "b", "c", "d"}, {"c", "a", "b", "d"}, {"c"}, {}, {}, {}, {{2, 0}}},
+        {"date change moves one", {"a", "b", "c", "d"}, {"c", "a", "b", "d"}, {"c"}, {}, {}, {0}, {{2, 0}}},
+        {"moved and changed beside moved and changed in place", {"a", "b", "c", "d", "e"}, {"d", "a", "b", "e", "c"},
+         {"d", "b"}, {}, {}, {0, 2}, {{3, 0}, {4, 3}}},
+        {"changed and moved past a removal and an insertion", {"a", "b", "c"}, {"n", "c", "a"}, {"c", "n"},
+         {1}, {0}, {1}, {{2, 1}}},
         {"everything new", {"a"}, {"b"}, {}, {0}, {0}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -52,11 +77,13 @@ TEST(ChangeDetails, NamedCases) {
         EXPECT_EQ(d.changed, c.changedIdx);
         EXPECT_EQ(d.moves, c.moves);
         EXPECT_EQ(applyChanges(c.before, c.after, d), c.after);
+        EXPECT_EQ(reloadedAfterBatch(c.after, d), changedAndKept(c.before, c.after, c.changed));
     }
 }
 
 TEST(ChangeDetails, ApplyingRandomDetailsToTheOldListGivesTheNewOne) {
     std::mt19937 random(20261213);
+    size_t movedAndChanged = 0;
     for (int round = 0; round < 2000; ++round) {
         const int universe = 1 + int(random() % 40);
         Ids before, after;
@@ -79,8 +106,10 @@ TEST(ChangeDetails, ApplyingRandomDetailsToTheOldListGivesTheNewOne) {
             if (random() % 4 == 0) changed.insert(id);
         const IndexChanges d = diffIdentifiers(before, after, changed);
         ASSERT_EQ(applyChanges(before, after, d), after) << "round " << round;
-        for (size_t i : d.changed) EXPECT_TRUE(changed.count(after[i]));
+        ASSERT_EQ(reloadedAfterBatch(after, d), changedAndKept(before, after, changed)) << "round " << round;
+        for (const Move& m : d.moves) movedAndChanged += changed.count(after[m.to]);
     }
+    EXPECT_GT(movedAndChanged, 100u);  // the lists above do exercise items that both move and change
 }
 
 TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
@@ -90,6 +119,7 @@ TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
     box.addJpeg("b.jpg", 20, 20, t + 30);
     box.addJpeg("c.jpg", 20, 20, t + 20);
     box.addJpeg("d.jpg", 20, 20, t + 10);
+    box.addJpeg("e.jpg", 20, 20, t + 5);
     LibraryOptions options;
     options.folder = box.folder();
     options.indexPath = box.indexPath();
@@ -109,6 +139,7 @@ TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
     std::filesystem::rename(box.path("c.jpg"), box.path("renamed.jpg"));  // rename
     std::filesystem::remove(box.path("d.jpg"));                           // removal
     box.addJpeg("new.jpg", 20, 20, t + 50);                               // insertion
+    box.addJpeg("e.jpg", 20, 20, t + 60, imaging::Orientation::up, 9);   // content and place
     ASSERT_TRUE(library.rescan().ok());
     ASSERT_TRUE(loop.runUntil([&] { return details.has_value(); }));
     EXPECT_EQ(unregisteredCalls, 0);
@@ -116,10 +147,11 @@ TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
     const FetchResult after = library.fetchAssets();
     EXPECT_EQ(details->fetchResultAfterChanges, after);
     EXPECT_TRUE(details->hasIncrementalChanges);
+    // before: a b c d e; after: e new a b renamed
     EXPECT_EQ(details->removedIndexes, (std::vector<size_t>{2, 3}));
-    EXPECT_EQ(details->insertedIndexes, (std::vector<size_t>{0, 3}));
-    EXPECT_EQ(details->changedIndexes, (std::vector<size_t>{2}));
-    EXPECT_TRUE(details->moves.empty());
+    EXPECT_EQ(details->insertedIndexes, (std::vector<size_t>{1, 4}));
+    EXPECT_EQ(details->moves, (std::vector<Move>{{4, 0}}));
+    EXPECT_EQ(details->changedIndexes, (std::vector<size_t>{0, 3}));
     Ids beforeIds, afterIds;
     for (const Asset& a : before) beforeIds.push_back(a.localIdentifier);
     for (const Asset& a : after) afterIds.push_back(a.localIdentifier);
