@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QMargins>
+#include <QPointer>
+#include <QSizeF>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "CollectionViewCell.h"
+
+class QVariantAnimation;
+
+namespace brimlux::ui {
+
+class CollectionView;
+
+class CollectionViewDataSource {
+public:
+    virtual ~CollectionViewDataSource() = default;
+    virtual int numberOfItemsInSection(CollectionView& collectionView, int section) = 0;
+    /// Returns a cell from dequeueReusableCell, configured for `indexPath`.
+    virtual CollectionViewCell* cellForItemAt(CollectionView& collectionView, IndexPath indexPath) = 0;
+};
+
+class CollectionViewDelegate {
+public:
+    virtual ~CollectionViewDelegate() = default;
+    virtual void didHighlightItemAt(CollectionView&, IndexPath) {}
+    virtual void didUnhighlightItemAt(CollectionView&, IndexPath) {}
+    virtual void didSelectItemAt(CollectionView&, IndexPath) {}
+};
+
+/// A flow layout: rows of equal items, left to right, top to bottom.
+struct FlowLayout {
+    QSizeF itemSize{50, 50};
+    double minimumInteritemSpacing = 4;
+    double minimumLineSpacing = 4;
+    QMarginsF sectionInset{4, 4, 4, 4};
+};
+
+/// A scrolling grid that keeps widgets only for the items on screen (plus a
+/// row or two), so ten thousand items cost no more than a screenful. Cells
+/// that leave the screen go back to a pool and are handed out again.
+///
+/// Batch updates follow the index rules of the library's change details:
+/// deletions and the sources of moves are indexes before the update;
+/// insertions, the targets of moves and reloads are indexes after it.
+class CollectionView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CollectionView(QWidget* parent = nullptr);
+    ~CollectionView() override;
+
+    void setDataSource(CollectionViewDataSource* dataSource) { dataSource_ = dataSource; }
+    void setDelegate(CollectionViewDelegate* delegate) { delegate_ = delegate; }
+
+    const FlowLayout& layout() const { return layout_; }
+    void setItemSize(QSizeF size);
+    void setLayout(const FlowLayout& layout);
+
+    using CellFactory = std::function<CollectionViewCell*()>;
+    void registerCell(const QString& reuseIdentifier, CellFactory factory);
+    /// A recycled cell when one is free, else a new one from the registered factory.
+    CollectionViewCell* dequeueReusableCell(const QString& reuseIdentifier, IndexPath indexPath);
+
+    void reloadData();
+    /// Runs `updates` (which calls deleteItems, insertItems, reloadItems and
+    /// moveItem) as one change of the grid, animated. A batch whose counts do not
+    /// add up with the data source is logged and turned into a reload.
+    void performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion = {});
+    void deleteItems(const std::vector<IndexPath>& indexPaths);
+    void insertItems(const std::vector<IndexPath>& indexPaths);
+    void reloadItems(const std::vector<IndexPath>& indexPaths);
+    void moveItem(IndexPath from, IndexPath to);
+
+    int numberOfItems() const { return itemCount_; }
+    /// The cell showing `indexPath`, when it is on screen.
+    CollectionViewCell* cellForItem(IndexPath indexPath) const;
+    std::vector<IndexPath> indexPathsForVisibleItems() const;
+    QRectF frameForItem(int item) const;
+
+    QPointF contentOffset() const;
+    void setContentOffset(QPointF offset, bool animated);
+    void scrollToItem(IndexPath indexPath, bool animated);
+
+    /// The item the arrow keys move; -1 for none.
+    int focusedItem() const { return focusedItem_; }
+    void setFocusedItem(int item);
+
+signals:
+    /// After reloadData, and after a batch update was applied.
+    void didReloadData();
+    void didPerformBatchUpdates();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    struct Batch;
+    int columns() const;
+    double contentHeight() const;
+    void updateScrollRange();
+    /// Puts a cell on every item in view and returns the others to the pool.
+    void layoutCells();
+    void recycle(CollectionViewCell* cell);
+    int itemAt(QPoint viewportPoint) const;
+    void applyBatch(Batch& batch);
+
+    CollectionViewDataSource* dataSource_ = nullptr;
+    CollectionViewDelegate* delegate_ = nullptr;
+    FlowLayout layout_;
+    int itemCount_ = 0;
+    std::map<QString, CellFactory> factories_;
+    std::map<QString, std::vector<CollectionViewCell*>> pool_;
+    /// Cells on screen by item.
+    std::map<int, CollectionViewCell*> visible_;
+    std::unique_ptr<Batch> batch_;
+    int highlighted_ = -1;
+    bool pressMoved_ = false;
+    QPoint pressPoint_;
+    int focusedItem_ = -1;
+    QPointer<QVariantAnimation> scrollAnimation_;
+};
+
+}  // namespace brimlux::ui

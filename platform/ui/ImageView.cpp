@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "ImageView.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace brimlux::ui {
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
+
+void ImageView::setImage(QImage image) {
+    image_ = std::move(image);
+    scaled_ = QPixmap();
+    update();
+}
+
+void ImageView::setContentMode(ViewContentMode mode) {
+    contentMode_ = mode;
+    scaled_ = QPixmap();
+    update();
+}
+
+QRectF ImageView::imageRect() const {
+    if (image_.isNull()) return {};
+    const QSizeF imageSize = image_.deviceIndependentSize();
+    QSizeF size = QSizeF(this->size());
+    if (contentMode_ == ViewContentMode::scaleAspectFit) size = imageSize.scaled(size, Qt::KeepAspectRatio);
+    if (contentMode_ == ViewContentMode::scaleAspectFill) size = imageSize.scaled(size, Qt::KeepAspectRatioByExpanding);
+    return {(width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()};
+}
+
+void ImageView::resizeEvent(QResizeEvent*) { scaled_ = QPixmap(); }
+
+void ImageView::paintEvent(QPaintEvent*) {
+    if (image_.isNull()) return;
+    QPainter painter(this);
+    const QRectF target = imageRect();
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (target.size() * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    if (scaled_.isNull() || scaled_.size() != pixels) {
+        // Scale once with a proper filter rather than on every paint.
+        scaled_ = QPixmap::fromImage(image_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        scaled_.setDevicePixelRatio(ratio);
+    }
+    painter.setClipRect(rect());
+    painter.drawPixmap(target.topLeft(), scaled_);
+}
+
+}  // namespace brimlux::ui
