@@ -104,6 +104,11 @@
         <translation>Einstellungen</translation>
     </message>
     <message>
+        <source>SettingsVC.DoneButton</source>
+        <comment>Settings View controller button that closes the screen</comment>
+        <translation>Fertig</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.AccessPrompt.Title</source>
         <comment>Question in the dialog that asks to read the photo library</comment>
         <translation>Zugriff auf deine Fotos erlauben?</translation>

@@ -104,6 +104,11 @@
         <translation>Settings</translation>
     </message>
     <message>
+        <source>SettingsVC.DoneButton</source>
+        <comment>Settings View controller button that closes the screen</comment>
+        <translation>Done</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.AccessPrompt.Title</source>
         <comment>Question in the dialog that asks to read the photo library</comment>
         <translation>Allow access to your photos?</translation>

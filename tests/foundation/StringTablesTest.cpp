@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <set>
+
+#include "platform/foundation/LocalizedString.h"
+
+namespace brimlux::foundation {
+namespace {
+
+struct KeyUse {
+    const char* key;
+    const char* comment;
+};
+
+// Every key the application looks up, with the note it passes.
+constexpr KeyUse kKeysInUse[] = {
+    {"Filter:Lifestyle", "Collection View cell subtitle for Lifestyle"},
+    {"Filter:City", "Collection View cell subtitle for City"},
+    {"Filter:Nature", "Collection View cell subtitle for Nature"},
+    {"Filter:Selfie", "Collection View cell subtitle for Selfie"},
+    {"PhotoPickerVC.VC.Title", "Title for Select Photo ViewController"},
+    {"PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"},
+    {"PhotoPickerVC.AllowAccessSubtitle", "First screen allow access text, subtitle"},
+    {"PhotoPickerVC.AllowAccess.AllowButton", "Allow photo library access 'allow' button title"},
+    {"PhotoPickerVC.Settings.AppDescription", "Settings View"},
+    {"FiltersVC.Feedback.Feedback", "Filters View Controller Feedback Form, Feedback button"},
+    {"FiltersVC.Feedback.URL", "Filters View Controller Feedback Form, URL"},
+    {"FiltersVC.titleLabel", "Title string on filters screen"},
+    {"FiltersVC.ExportButton.Title", "Export Button Title"},
+    {"FiltersVC.Hashtag.Copied", "Filters View Controller Hashtag, Copied"},
+    {"FiltersVC.HoldPhoto.OriginalTitle", "Hold photo to view original title: 'Original'"},
+    {"FiltersVC.IntenticyView.Cancel", "Intensity view cancel button title"},
+    {"FiltersVC.IntenticyView.Done", "Intensity view done button title"},
+    {"FiltersVC.intensityLabel", "Intensity label"},
+    {"SettingsVC.SupportButtonTitle", "Settings View controller Support Button"},
+    {"SettingsVC.Title", "Title for Settings View Controller"},
+    {"SettingsVC.DoneButton", "Settings View controller button that closes the screen"},
+    {"PhotoPickerVC.AccessPrompt.Title", "Question in the dialog that asks to read the photo library"},
+    {"PhotoPickerVC.AccessPrompt.Message", "Explanation under the photo access question"},
+    {"PhotoPickerVC.AccessPrompt.Allow", "Button of the photo access dialog that grants access"},
+    {"PhotoPickerVC.AccessPrompt.DontAllow", "Button of the photo access dialog that refuses access"},
+    {"PhotoPickerVC.EmptyLibrary", "Shown instead of the photo grid while the library folder holds no photos"},
+    {"PhotoPickerVC.SettingsButton", "Button on the photo grid that opens the panel about the app"},
+    {"PreferencesVC.Title", "Title of the preferences window"},
+    {"PreferencesVC.PhotoAccess", "Check box in the preferences that grants or withdraws photo access"},
+    {"PreferencesVC.LibraryFolder", "Label in the preferences for the folder the photos are read from"},
+    {"PreferencesVC.ChooseFolder", "Button in the preferences that opens a folder chooser; ends in an ellipsis"},
+    {"PreferencesVC.Close", "Button that closes the preferences window"},
+    {"Menu.File", "Menu bar: File menu; & marks the keyboard accelerator"},
+    {"Menu.Settings", "File menu item that opens the preferences; & marks the accelerator"},
+    {"Menu.Quit", "File menu item that quits the app; & marks the accelerator"},
+    {"Menu.Help", "Menu bar: Help menu; & marks the keyboard accelerator"},
+    {"Menu.About", "Help menu item that opens the panel about the app; & marks the accelerator"},
+};
+
+struct Entry {
+    QString comment, translation, type;
+};
+
+struct Table {
+    std::map<QString, Entry> entries;
+    std::set<QString> contexts;
+    int messages = 0;
+};
+
+Table readTable(const QString& language) {
+    Table table;
+    QFile file(QStringLiteral(BRIMLUX_STRING_TABLE_DIR "/brimlux_%1.ts").arg(language));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QXmlStreamReader xml(&file);
+    QString key;
+    Entry entry;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() && !(xml.isEndElement() && xml.name() == u"message")) continue;
+        if (xml.isEndElement()) {
+            ++table.messages;
+            table.entries[key] = entry;
+        } else if (xml.name() == u"message") {
+            key.clear();
+            entry = {};
+        } else if (xml.name() == u"name") {
+            table.contexts.insert(xml.readElementText());
+        } else if (xml.name() == u"source") {
+            key = xml.readElementText();
+        } else if (xml.name() == u"comment") {
+            entry.comment = xml.readElementText();
+        } else if (xml.name() == u"translation") {
+            entry.type = xml.attributes().value(QLatin1String("type")).toString();
+            entry.translation = xml.readElementText();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return table;
+}
+
+TEST(StringTables, BothLanguagesHoldTheSameFinishedKeysAsTheCode) {
+    const Table english = readTable(QStringLiteral("en"));
+    const Table german = readTable(QStringLiteral("de"));
+    std::set<QString> used;
+    for (const KeyUse& use : kKeysInUse) used.insert(QString::fromUtf8(use.key));
+
+    for (const auto* table : {&english, &german}) {
+        EXPECT_EQ(table->contexts, std::set<QString>{QStringLiteral("Localizable")});
+        EXPECT_EQ(table->messages, int(table->entries.size())) << "a key appears twice";
+        std::set<QString> keys;
+        for (const auto& [key, entry] : table->entries) {
+            SCOPED_TRACE(key.toStdString());
+            keys.insert(key);
+            EXPECT_FALSE(entry.translation.trimmed().isEmpty());
+            EXPECT_TRUE(entry.type.isEmpty()) << "marked " << entry.type.toStdString();
+            EXPECT_FALSE(entry.comment.isEmpty());
+        }
+        EXPECT_EQ(keys, used);
+    }
+    for (const KeyUse& use : kKeysInUse) {
+        SCOPED_TRACE(use.key);
+        const QString key = QString::fromUtf8(use.key);
+        EXPECT_EQ(english.entries.at(key).comment, QString::fromUtf8(use.comment));
+        EXPECT_EQ(german.entries.at(key).comment, QString::fromUtf8(use.comment));
+    }
+}
+
+TEST(StringTables, EveryKeyInUseHasAnEnglishAndAGermanText) {
+    std::map<std::string, std::string> english;
+    setLocalizationLanguage("en");
+    for (const KeyUse& use : kKeysInUse) english[use.key] = localizedString(use.key, use.comment);
+    setLocalizationLanguage("de");
+    int differing = 0;
+    for (const KeyUse& use : kKeysInUse) {
+        SCOPED_TRACE(use.key);
+        const std::string german = localizedString(use.key, use.comment);
+        EXPECT_NE(english[use.key], use.key);
+        EXPECT_NE(german, use.key);
+        EXPECT_FALSE(english[use.key].empty());
+        EXPECT_FALSE(german.empty());
+        differing += german != english[use.key];
+    }
+    // Some words are the same in both languages, but most are not: the German
+    // table really is another table.
+    EXPECT_GT(differing, int(std::size(kKeysInUse)) * 3 / 4);
+    setLocalizationLanguage("en");
+}
+
+TEST(StringTables, LookupByKeyWhateverTheNote) {
+    struct Case {
+        const char* language;
+        const char* key;
+        const char* comment;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"en", "SettingsVC.Title", "Title for Settings View Controller", "Settings"},
+        {"en", "SettingsVC.Title", "some other note", "Settings"},
+        {"de", "SettingsVC.Title", "", "Einstellungen"},
+        {"de", "FiltersVC.IntenticyView.Cancel", "Intensity view cancel button title", "Abbrechen"},
+        {"xx", "FiltersVC.IntenticyView.Done", "unknown language: English", "Done"},
+        {"en", "FiltersVC.NoSuchKey", "a missing key shows itself", "FiltersVC.NoSuchKey"},
+        {"de", "FiltersVC.NoSuchKey", "", "FiltersVC.NoSuchKey"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key + " / " + c.comment);
+        setLocalizationLanguage(c.language);
+        EXPECT_EQ(localizedString(c.key, c.comment), c.expected);
+        EXPECT_EQ(localizedText(c.key, c.comment), QString::fromStdString(c.expected));
+    }
+    setLocalizationLanguage("en");
+}
+
+TEST(StringTables, FeedbackAddressesAndMenuAcceleratorsAreWellFormed) {
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        setLocalizationLanguage(language);
+        const QUrl feedback(localizedText("FiltersVC.Feedback.URL", "Filters View Controller Feedback Form, URL"),
+                            QUrl::StrictMode);
+        EXPECT_TRUE(feedback.isValid());
+        EXPECT_EQ(feedback.scheme(), QStringLiteral("https"));
+        EXPECT_FALSE(feedback.host().isEmpty());
+        for (const KeyUse& use : kKeysInUse) {
+            if (!QString::fromUtf8(use.key).startsWith(QStringLiteral("Menu."))) continue;
+            SCOPED_TRACE(use.key);
+            EXPECT_EQ(localizedText(use.key, use.comment).count(u'&'), 1);
+        }
+    }
+    setLocalizationLanguage("en");
+}
+
+}  // namespace
+}  // namespace brimlux::foundation
