@@ -76,7 +76,11 @@ bool ViewController::event(QEvent* event) {
 
 void ViewController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (appearance_ != Appearance::appeared || !event->oldSize().isValid() || event->oldSize() == event->size()) return;
+    // Controllers on screen hear of it, including one covered by what it
+    // presented; not while appearing or disappearing, when an animator may
+    // be changing the size frame by frame.
+    const bool onScreen = appearance_ == Appearance::appeared || (appearance_ == Appearance::disappeared && presented_ && isVisible());
+    if (!onScreen || !event->oldSize().isValid() || event->oldSize() == event->size()) return;
     TransitionCoordinator coordinator;
     viewWillTransitionToSize(event->size(), coordinator);
     coordinator.finish();

@@ -4,13 +4,9 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPointer>
 
 #include <algorithm>
 #include <vector>
-
-#include "ViewProperties.h"
 
 namespace brimlux::ui {
 namespace {
@@ -111,7 +107,7 @@ QImage VisualEffectView::renderBackdrop() const {
         for (QObject* child : parent->children()) {
             if (child == this) break;
             auto* sibling = qobject_cast<QWidget*>(child);
-            if (!sibling || sibling->isWindow() || !sibling->isVisible() || !sibling->geometry().intersects(geometry())) continue;
+            if (!sibling || sibling->isWindow() || !sibling->isVisibleTo(parent) || !sibling->geometry().intersects(geometry())) continue;
             const QRect overlap = sibling->geometry().intersected(geometry());
             sibling->render(&painter, overlap.topLeft() - pos(), QRegion(overlap.translated(-sibling->pos())),
                             QWidget::DrawWindowBackground | QWidget::DrawChildren);
