@@ -1,0 +1,340 @@
+// SPDX-License-Identifier: MIT
+#include "PhotoPickerViewController.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QUrl>
+
+#include "FeedbackAlert.h"
+#include "PhotoPickerCollectionViewCell.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Analytics.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/LocalizedString.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PictureImage.h"
+#include "platform/ui/ViewProperties.h"
+#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/WebPages.h"
+#include "ui_PhotoPickerViewController.h"
+
+namespace brimlux {
+namespace {
+
+QString localized(const char* key, const char* comment) {
+    return QString::fromStdString(foundation::localizedString(key, comment));
+}
+
+/// The settings panel's card: the overlay's child tagged 1.
+QWidget* viewWithTag(QWidget* root, int tag) {
+    for (QWidget* child : root->findChildren<QWidget*>())
+        if (child->property("tag").toInt() == tag) return child;
+    return nullptr;
+}
+
+constexpr double kGap = 4;
+
+}  // namespace
+
+double PhotoPickerViewController::itemSizeFor(double width, double columns) {
+    return (width - kGap * (columns + 1)) / columns;
+}
+
+double PhotoPickerViewController::columnsForDeviceModel(const QString& model) {
+    return model == QLatin1String("iPhone") ? 4 : 8;
+}
+
+PhotoPickerViewController::PhotoPickerViewController(QWidget* parent, std::optional<QString> deviceModel)
+    : ui::ViewController(parent),
+      photoLibrary(photos::SharedPhotoLibrary::shared()),
+      numberOfItems(columnsForDeviceModel(deviceModel.value_or(foundation::deviceModel()))) {}
+
+PhotoPickerViewController::~PhotoPickerViewController() {
+    if (observer_) photoLibrary.unregisterChangeObserver(*observer_);
+}
+
+void PhotoPickerViewController::setupView() {
+    form_ = std::make_unique<Ui::PhotoPickerViewController>();
+    // The form resizes its widget to the size it was drawn at; the screen keeps its own.
+    const QSize size = this->size();
+    form_->setupUi(this);
+    resize(size);
+    visualEffectsBg = form_->visualEffectsBg;
+    allowAccessButton = form_->allowAccessButton;
+    allowAccellSubtitleLabel = form_->allowAccellSubtitleLabel;
+    allowAccessTitleLabel = form_->allowAccessTitleLabel;
+    selectPhotoTitleLabel = form_->selectPhotoTitleLabel;
+    permissionRequestView = form_->permissionRequestView;
+    photoPickerView = form_->photoPickerView;
+    photoPickerCollectionView = form_->photoPickerCollectionView;
+    settingsView = form_->settingsView;
+    appDescription = form_->appDescription;
+    feedbackButton = form_->feedbackButton;
+
+    connect(allowAccessButton, &QPushButton::clicked, this, [this] { requestPhotoLibraryAuthorization(); });
+    connect(form_->settingsButton, &QPushButton::clicked, this, [this] { showSettingsView(); });
+    connect(form_->hashtagButton, &QPushButton::clicked, this, [this] { hashtagTapped(); });
+    connect(feedbackButton, &QPushButton::clicked, this, [this] { feedbackButtonPressed(); });
+    form_->settingsButton->setToolTip(localized("PhotoPickerVC.SettingsButton", "Tooltip of the button that shows the about panel"));
+    form_->emptyLibraryLabel->setText(
+        localized("PhotoPickerVC.EmptyLibrary", "Shown in place of the grid when the library folder holds no photos"));
+
+    photoPickerCollectionView->registerCell(itemReusableID, [] { return new PhotoPickerCollectionViewCell; });
+    photoPickerCollectionView->setDataSource(this);
+    photoPickerCollectionView->setDelegate(this);
+    ui::FlowLayout layout;  // 4-point gaps between items and at both sides
+    layout.minimumInteritemSpacing = kGap;
+    layout.minimumLineSpacing = kGap;
+    layout.sectionInset = {kGap, kGap, kGap, kGap};
+    photoPickerCollectionView->setLayout(layout);
+
+    // The panel starts hidden and lets touches through to the grid.
+    ui::setAlpha(settingsView, 0);
+    settingsView->raise();
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (settingsShown_) setSettingsViewShown(false);
+    });
+}
+
+void PhotoPickerViewController::viewDidLoad() {
+    ui::setCornerRadius(visualEffectsBg, 12, true);
+
+    selectPhotoTitleLabel->setText(localized("PhotoPickerVC.VC.Title", "Title for Select Photo ViewController"));
+    allowAccessTitleLabel->setText(localized("PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"));
+    allowAccellSubtitleLabel->setText(
+        localized("PhotoPickerVC.AllowAccessSubtitle", "First screen allow access text, subtitle"));
+    allowAccessButton->setText(
+        localized("PhotoPickerVC.AllowAccess.AllowButton", "Allow photo library access 'allow' button title"));
+
+    appDescription->setText(localized("PhotoPickerVC.Settings.AppDescription", "Settings View") + QStringLiteral(" V.") +
+                            foundation::Bundle::main().shortVersionString());
+    feedbackButton->setText(localized("FiltersVC.Feedback.Feedback", "Filters View Controller Feedback Form, Feedback button"));
+
+    itemSize = itemSizeFor(width(), numberOfItems);
+    photoPickerCollectionView->setItemSize({*itemSize, *itemSize});
+
+    auto* titleTap = new ui::TapGestureRecognizer(selectPhotoTitleLabel, [this](ui::GestureRecognizer&) { selectPhotoTitleTapped(); });
+    Q_UNUSED(titleTap);
+    auto* settingsTap = new ui::TapGestureRecognizer(
+        settingsView, [this](ui::GestureRecognizer& gesture) { settingsBackgroundTappedWithGesture(gesture); });
+    settingsTap->shouldBegin = [this](ui::GestureRecognizer& gesture) { return gestureRecognizerShouldBegin(gesture); };
+}
+
+void PhotoPickerViewController::resizeEvent(QResizeEvent* event) {
+    ui::ViewController::resizeEvent(event);
+    if (settingsView) {
+        settingsView->setGeometry(rect());
+        if (QWidget* card = viewWithTag(settingsView, 1)) {
+            const QSize size(360, std::max(card->sizeHint().height(), 230));
+            card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+        }
+    }
+}
+
+// ---- access
+
+void PhotoPickerViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    checkPhotoLibraryAuthorization();
+}
+
+void PhotoPickerViewController::registerAsObserver() {
+    if (observer_) return;  // registering twice would deliver every change twice
+    observer_ = photoLibrary.registerChangeObserver([this](const photos::LibraryChange& change) { photoLibraryDidChange(change); });
+}
+
+void PhotoPickerViewController::checkPhotoLibraryAuthorization() {
+    const photos::AuthorizationStatus status = photoLibrary.authorizationStatus();
+    if (status == photos::AuthorizationStatus::authorized) {
+        registerAsObserver();
+        imageManager = &photoLibrary;
+        photoLibraryPermissionDetermined = true;
+        permissionRequestView->hide();
+        photoPickerView->show();
+        fetchUserPhotos();
+        return;
+    }
+    photoLibraryPermissionDetermined = status != photos::AuthorizationStatus::notDetermined;
+}
+
+void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
+    if (photoLibraryPermissionDetermined) {
+        // Already answered: the way to change the answer is the Settings page.
+        const QUrl settings(QStringLiteral("app-settings:"));
+        if (!settings.isValid()) return;
+        dispatch::mainQueue().async([settings] { ui::openApplicationUrl(settings); });
+        return;
+    }
+    QPointer<PhotoPickerViewController> self(this);
+    photoLibrary.requestAuthorization([self](photos::AuthorizationStatus status) {
+        if (!self) return;
+        if (status == photos::AuthorizationStatus::authorized) {
+            self->registerAsObserver();
+            self->imageManager = &self->photoLibrary;
+            self->photoLibraryPermissionDetermined = true;
+            dispatch::mainQueue().async([self] {
+                if (!self) return;
+                self->permissionRequestView->hide();
+                self->photoPickerView->show();
+                self->fetchUserPhotos();
+            });
+        } else {
+            self->photoLibraryPermissionDetermined = true;
+        }
+    });
+}
+
+// ---- the grid
+
+void PhotoPickerViewController::fetchUserPhotos() {
+    userPhotosAssets = photoLibrary.fetchAssets();
+    photoPickerCollectionView->reloadData();
+    updateEmptyState();
+}
+
+void PhotoPickerViewController::updateEmptyState() {
+    // While the library opens the grid is empty but not yet known to be.
+    const bool empty = userPhotosAssets && userPhotosAssets->empty() && photoLibrary.library();
+    form_->emptyLibraryLabel->setVisible(empty);
+}
+
+void PhotoPickerViewController::viewWillTransitionToSize(QSize size, ui::TransitionCoordinator& coordinator) {
+    ui::ViewController::viewWillTransitionToSize(size, coordinator);
+    QPointer<PhotoPickerViewController> self(this);
+    coordinator.animateAlongsideTransition([self, width = size.width()] {
+        if (!self || !self->isViewLoaded()) return;
+        self->itemSize = itemSizeFor(width, self->numberOfItems);
+        self->photoPickerCollectionView->setItemSize({*self->itemSize, *self->itemSize});
+    });
+}
+
+int PhotoPickerViewController::numberOfItemsInSection(ui::CollectionView&, int) {
+    return userPhotosAssets ? int(userPhotosAssets->size()) : 0;
+}
+
+ui::CollectionViewCell* PhotoPickerViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    auto* cell = static_cast<PhotoPickerCollectionViewCell*>(collectionView.dequeueReusableCell(itemReusableID, indexPath));
+    ui::setCornerRadius(cell->downloadingIndicatorBackgroundView, 12, true);
+    const photos::Asset& asset = (*userPhotosAssets)[size_t(indexPath.item)];
+
+    // A cell handed out again stops caring for its old photo: the old request is
+    // cancelled and a late result for it is dropped below.
+    if (cell->thumbnailRequest) imageManager->cancelImageRequest(cell->thumbnailRequest);
+    cell->setRepresentedAssetIdentifier(asset.localIdentifier);
+    const int side = int(std::lround(2 * itemSize.value_or(0)));
+    QPointer<PhotoPickerCollectionViewCell> target(cell);
+    const int64_t request = imageManager->requestImage(
+        asset, {side, side}, photos::ContentMode::aspectFit, {},
+        [target, identifier = asset.localIdentifier](std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info) {
+            if (!target || target->representedAssetIdentifier() != identifier) return;
+            if (!info.degraded) target->thumbnailRequest = 0;
+            if (info.cancelled) return;
+            target->photo->setImage(picture ? ui::toQImage(*picture) : QImage());
+            target->photo->setAccessibilityIgnoresInvertColors(true);
+        });
+    cell->thumbnailRequest = request;
+    return cell;
+}
+
+void PhotoPickerViewController::didHighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 0.5);
+}
+
+void PhotoPickerViewController::didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 1.0);
+}
+
+void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    // Opening the editor comes with the editor; remember the choice meanwhile.
+    if (!userPhotosAssets || indexPath.item < 0 || size_t(indexPath.item) >= userPhotosAssets->size()) return;
+    selectedAsset = (*userPhotosAssets)[size_t(indexPath.item)];
+    selectedIndexPath = indexPath;
+}
+
+void PhotoPickerViewController::selectPhotoTitleTapped() { photoPickerCollectionView->setContentOffset({0, 0}, true); }
+
+void PhotoPickerViewController::photoLibraryDidChange(const photos::LibraryChange& change) {
+    if (!isViewLoaded() || !photoPickerCollectionView) return;
+    // Observers are called on the main queue, where the grid lives.
+    if (!userPhotosAssets) return;
+    const photos::ChangeDetails details = change.changeDetailsFor(*userPhotosAssets);
+    userPhotosAssets = details.fetchResultAfterChanges;
+    if (details.hasIncrementalChanges) {
+        auto paths = [](const std::vector<size_t>& indexes) {
+            std::vector<ui::IndexPath> result;
+            result.reserve(indexes.size());
+            for (size_t index : indexes) result.push_back({0, int(index)});
+            return result;
+        };
+        photoPickerCollectionView->performBatchUpdates([&] {
+            if (!details.removedIndexes.empty()) photoPickerCollectionView->deleteItems(paths(details.removedIndexes));
+            if (!details.insertedIndexes.empty()) photoPickerCollectionView->insertItems(paths(details.insertedIndexes));
+            if (!details.changedIndexes.empty()) photoPickerCollectionView->reloadItems(paths(details.changedIndexes));
+            for (const photos::Move& move : details.moves)
+                photoPickerCollectionView->moveItem({0, int(move.from)}, {0, int(move.to)});
+        });
+    } else {
+        photoPickerCollectionView->reloadData();
+    }
+    updateEmptyState();
+}
+
+// ---- the settings panel
+
+void PhotoPickerViewController::showSettingsView() { setSettingsViewShown(true); }
+
+void PhotoPickerViewController::settingsBackgroundTappedWithGesture(ui::GestureRecognizer&) { setSettingsViewShown(false); }
+
+bool PhotoPickerViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer& gesture) {
+    if (!dynamic_cast<ui::TapGestureRecognizer*>(&gesture)) return true;
+    if (!settingsView) return false;
+    const QPoint location = gesture.locationInView(settingsView).toPoint();
+    if (!settingsView->rect().contains(location)) return true;
+    // Only the dimmed area closes the panel: nothing of the card is hit there.
+    return settingsView->childAt(location) == nullptr;
+}
+
+void PhotoPickerViewController::setSettingsViewShown(bool shown) {
+    QWidget* card = viewWithTag(settingsView, 1);
+    Q_ASSERT_X(card, "PhotoPickerViewController", "the settings panel has no card (tag 1)");
+    settingsShown_ = shown;
+    if (shown) {
+        ui::setAlpha(settingsView, 1);
+        settingsView->raise();
+        ui::setScale(card, 1.1);
+        ui::AnimationOptions options;
+        options.allowUserInteraction = true;
+        ui::animateWithSpring(0.25, 0, 0.2, 4, [card](ui::Animator& animator) { animator.set(card, "scale", 1.0); }, {}, options);
+        return;
+    }
+    QPointer<QWidget> overlay(settingsView);
+    ui::animate(0.225, [overlay](ui::Animator& animator) { animator.set(overlay, "alpha", 0.0); });
+    ui::animate(0.15, [card](ui::Animator& animator) { animator.set(card, "scale", 1.1); });
+}
+
+QUrl PhotoPickerViewController::hashtagPageUrl() {
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QStringLiteral("www.instagram.com"));
+    url.setPath(QStringLiteral("/explore/tags/brimlux/"));
+    return url;
+}
+
+void PhotoPickerViewController::hashtagTapped() {
+    const QUrl url = hashtagPageUrl();
+    if (!url.isValid()) return;
+    // The desktop's web view is the user's browser.
+    ui::openWebPage(url);
+    foundation::EventReporter::shared().logEvent(QStringLiteral("SettingsVC.HashBrimlux.Tapped"));
+}
+
+void PhotoPickerViewController::feedbackButtonPressed() { FeedbackAlert::presentFeedbackForm(this); }
+
+}  // namespace brimlux

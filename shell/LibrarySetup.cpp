@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "LibrarySetup.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "platform/foundation/UserDefaults.h"
+
+namespace brimlux {
+
+QString defaultLibraryFolder() {
+    const QString chosen = foundation::UserDefaults::standard().stringForKey(kLibraryFolderKey);
+    if (!chosen.isEmpty()) return chosen;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() + QStringLiteral("/Pictures") : pictures;
+}
+
+photos::SharedLibraryConfiguration libraryConfiguration(const QString& folder, bool simulateDownloads) {
+    photos::SharedLibraryConfiguration configuration;
+    configuration.folder = QDir(folder).absolutePath().toStdString();
+    QString data = qEnvironmentVariable("BRIMLUX_DATA_DIR");
+    if (data.isEmpty()) data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/brimlux");
+    configuration.indexFolder = (data + QStringLiteral("/library")).toStdString();
+    configuration.settingsPath = foundation::UserDefaults::standard().path().toStdString();
+    if (simulateDownloads) configuration.simulatedDownload = photos::SimulatedDownload{};
+    return configuration;
+}
+
+void chooseLibraryFolder(const QString& folder) {
+    foundation::UserDefaults::standard().setString(folder, kLibraryFolderKey);
+    auto configuration = photos::SharedPhotoLibrary::shared().configuration();
+    configuration.folder = QDir(folder).absolutePath().toStdString();
+    photos::SharedPhotoLibrary::configure(std::move(configuration));
+}
+
+}  // namespace brimlux

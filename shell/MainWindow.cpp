@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "PreferencesWindow.h"
+#include "Scenes.h"
+#include "ScreenshotTour.h"
+#include "browser/PhotoAccessPrompt.h"
+#include "platform/foundation/LocalizedString.h"
+#include "platform/photos/SharedPhotoLibrary.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebPages.h"
+
+namespace brimlux {
+
+using foundation::localizedText;
+
+MainWindow::MainWindow(const QString& screenshotFolder) {
+    setWindowTitle(QStringLiteral("Brimlux"));
+    resize(1100, 760);
+    setMinimumSize(480, 420);
+    setStyleSheet(QStringLiteral("QMainWindow { background: #121212; } QMenuBar { background: #1a1a1a; color: #d8d8d8; }"
+                                 "QMenuBar::item:selected { background: #2c2c2c; } QMenu { background: #1f1f1f; color: #e6e6e6; }"
+                                 "QMenu::item:selected { background: #2f2f2f; }"));
+
+    root_ = ui::Storyboard::instantiateInitialViewController();
+    Q_ASSERT_X(root_, "MainWindow", "the storyboard has no first scene");
+    setCentralWidget(root_);
+    root_->loadViewIfNeeded();
+    photos::SharedPhotoLibrary::shared().setAuthorizationPrompt(makePhotoAccessPrompt(this));
+
+    QMenu* file = menuBar()->addMenu(localizedText("Menu.File", "Menu bar: the File menu"));
+    QAction* settings = file->addAction(localizedText("Menu.Settings", "File menu: opens the settings window"));
+    settings->setShortcut(QKeySequence::Preferences);
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, [this] { showPreferences(); });
+    file->addSeparator();
+    QAction* quit = file->addAction(localizedText("Menu.Quit", "File menu: quits the application"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    QMenu* help = menuBar()->addMenu(localizedText("Menu.Help", "Menu bar: the Help menu"));
+    QAction* about = help->addAction(localizedText("Menu.About", "Help menu: shows the about screen"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [this] { showAbout(); });
+
+    // The browser's way to the Settings page once access was refused.
+    ui::registerApplicationUrlHandler(QStringLiteral("app-settings"), [this](const QUrl&) { showPreferences(); });
+
+    if (!screenshotFolder.isEmpty()) QTimer::singleShot(0, this, [this, screenshotFolder] { runScreenshotTour(*this, screenshotFolder); });
+}
+
+MainWindow::~MainWindow() { ui::unregisterApplicationUrlHandler(QStringLiteral("app-settings")); }
+
+PreferencesWindow* MainWindow::showPreferences() {
+    if (preferences_) {
+        preferences_->raise();
+        preferences_->activateWindow();
+        return preferences_;
+    }
+    auto* window = new PreferencesWindow(this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QDialog::finished, this, [this] {
+        // Back from the Settings page: look at the access again, as on an appearance.
+        if (root_) root_->viewWillAppear(false);
+    });
+    preferences_ = window;
+    window->open();
+    return window;
+}
+
+void MainWindow::showAbout() {
+    if (!root_ || root_->presentedViewController()) return;
+    ui::ViewController* about = ui::Storyboard::instantiateViewController(kSettingsScene);
+    if (!about) return;
+    about->setModalPresentationStyle(ui::ModalPresentationStyle::formSheet);
+    root_->present(about, true);
+}
+
+}  // namespace brimlux

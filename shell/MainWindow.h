@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "platform/ui/ViewController.h"
+
+namespace brimlux {
+
+class PreferencesWindow;
+
+/// The application window: the first screen of the storyboard, the menus,
+/// and the Settings page that the browser's button leads to.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    /// With `screenshotFolder`, photographs every screen into it and quits.
+    explicit MainWindow(const QString& screenshotFolder = {});
+    ~MainWindow() override;
+
+    ui::ViewController* rootViewController() const { return root_; }
+    /// Opens the Settings page; when it closes, the first screen checks again
+    /// as when it appears.
+    PreferencesWindow* showPreferences();
+    /// The about screen, over the first screen.
+    void showAbout();
+
+private:
+    QPointer<ui::ViewController> root_;
+    QPointer<PreferencesWindow> preferences_;
+};
+
+}  // namespace brimlux

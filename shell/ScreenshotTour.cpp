@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "ScreenshotTour.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "MainWindow.h"
+#include "PreferencesWindow.h"
+#include "browser/PhotoPickerCollectionViewCell.h"
+#include "browser/PhotoPickerViewController.h"
+#include "platform/photos/SharedPhotoLibrary.h"
+#include "platform/ui/ImageView.h"
+
+namespace brimlux {
+namespace {
+
+/// Steps that wait for the screen to settle, one after another on the event loop.
+class Tour : public QObject {
+public:
+    Tour(MainWindow& window, QString folder) : window_(&window), folder_(std::move(folder)) {}
+
+    using Step = std::function<void(std::function<void()> next)>;
+    void add(Step step) { steps_.push_back(std::move(step)); }
+    void run() { runFrom(0); }
+
+    void save(QWidget* widget, const QString& name) {
+        const QString path = QDir(folder_).filePath(name);
+        if (!widget->grab().save(path)) {
+            std::fprintf(stderr, "brimlux: could not write %s\n", qPrintable(path));
+            failed_ = true;
+        } else {
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    /// Calls `then` once `ready` holds or after `limitMs`.
+    void waitUntil(std::function<bool()> ready, int limitMs, std::function<void()> then) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [this, ready, limitMs, then, clock, poll] {
+            if (ready() || clock->elapsed() > limitMs) {
+                then();
+                *poll = nullptr;  // breaks the cycle
+                return;
+            }
+            QTimer::singleShot(50, this, *poll);
+        };
+        QTimer::singleShot(0, this, *poll);
+    }
+    QPointer<MainWindow> window_;
+    bool failed_ = false;
+
+private:
+    void runFrom(size_t index) {
+        if (index == steps_.size()) {
+            QApplication::exit(failed_ ? 1 : 0);
+            return;
+        }
+        steps_[index]([this, index] { QTimer::singleShot(0, this, [this, index] { runFrom(index + 1); }); });
+    }
+    QString folder_;
+    std::vector<Step> steps_;
+};
+
+bool gridShowsThumbnails(PhotoPickerViewController& picker) {
+    auto& grid = *picker.photoPickerCollectionView;
+    const auto visible = grid.indexPathsForVisibleItems();
+    if (visible.empty()) return picker.photoLibrary.library() && picker.userPhotosAssets && picker.userPhotosAssets->empty();
+    for (const auto& path : visible) {
+        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem(path));
+        if (!cell || cell->photo->image().isNull()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void runScreenshotTour(MainWindow& window, const QString& folder) {
+    QDir().mkpath(folder);
+    auto* tour = new Tour(window, folder);
+    tour->setParent(&window);
+    auto* picker = qobject_cast<PhotoPickerViewController*>(window.rootViewController());
+    auto& library = photos::SharedPhotoLibrary::shared();
+
+    tour->add([tour, &library, picker](auto next) {
+        library.setStoredAuthorization(photos::AuthorizationStatus::notDetermined);
+        picker->viewWillAppear(false);
+        QTimer::singleShot(300, tour, [tour, next] {
+            tour->save(tour->window_, QStringLiteral("1-permission-request.png"));
+            next();
+        });
+    });
+    tour->add([tour, &library, picker](auto next) {
+        library.setStoredAuthorization(photos::AuthorizationStatus::authorized);
+        picker->viewWillAppear(false);
+        tour->waitUntil([picker] { return gridShowsThumbnails(*picker); }, 60000, [tour, next] {
+            tour->save(tour->window_, QStringLiteral("2-grid.png"));
+            next();
+        });
+    });
+    tour->add([tour, picker](auto next) {
+        picker->setSettingsViewShown(true);
+        QTimer::singleShot(1500, tour, [tour, picker, next] {
+            tour->save(tour->window_, QStringLiteral("3-settings-panel.png"));
+            picker->setSettingsViewShown(false);
+            QTimer::singleShot(400, tour, next);
+        });
+    });
+    tour->add([tour, &window](auto next) {
+        window.showAbout();
+        QTimer::singleShot(900, tour, [tour, next] {
+            tour->save(tour->window_, QStringLiteral("4-settings-screen.png"));
+            next();
+        });
+    });
+    tour->add([tour, &window](auto next) {
+        if (auto* presented = window.rootViewController()->presentedViewController()) presented->dismiss(false);
+        PreferencesWindow* preferences = window.showPreferences();
+        QTimer::singleShot(300, tour, [tour, preferences, next] {
+            if (preferences) {
+                tour->save(preferences, QStringLiteral("5-settings-page.png"));
+                preferences->reject();
+            }
+            next();
+        });
+    });
+    tour->run();
+}
+
+}  // namespace brimlux

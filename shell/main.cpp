@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+
+#include "AppDelegate.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: brimlux [--library DIR] [--demo-slow-library] [--screenshots DIR]\n"
+    "  --library DIR        show the photos under DIR (default: the folder chosen in Settings, else Pictures)\n"
+    "  --demo-slow-library  serve the library as if every photo had to be downloaded first\n"
+    "  --screenshots DIR    write a picture of every screen to DIR and quit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    QCoreApplication::setOrganizationName(QStringLiteral("Brimlux"));
+    QCoreApplication::setApplicationName(QStringLiteral("Brimlux"));
+    return brimlux::ui::applicationMain(argc, argv, []() -> std::unique_ptr<brimlux::ui::ApplicationDelegate> {
+        QString error;
+        auto options = brimlux::parseLaunchOptions(QCoreApplication::arguments(), &error);
+        if (!options) {
+            std::fprintf(stderr, "brimlux: %s\n%s", qPrintable(error), kUsage);
+            return nullptr;
+        }
+        return std::make_unique<brimlux::AppDelegate>(*options);
+    });
+}

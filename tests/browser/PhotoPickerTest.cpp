@@ -1,0 +1,386 @@
+// SPDX-License-Identifier: MIT
+// The photo browser against a sandbox library and the real library service.
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+
+#include "BrowserSandbox.h"
+#include "browser/PhotoPickerCollectionViewCell.h"
+#include "browser/PhotoPickerViewController.h"
+#include "platform/foundation/Analytics.h"
+#include "platform/foundation/AnalyticsLog.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/LocalizedString.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/MainQueueExecutor.h"
+#include "platform/ui/ViewProperties.h"
+#include "platform/ui/WebPages.h"
+
+using namespace brimlux;
+using photos::AuthorizationStatus;
+using test::BrowserSandbox;
+
+Q_DECLARE_METATYPE(photos::AuthorizationStatus)
+
+namespace {
+
+/// A browser on screen at `size`, as the window shows it.
+std::unique_ptr<PhotoPickerViewController> showPicker(QSize size, const QString& model = QStringLiteral("Linux PC")) {
+    auto picker = std::make_unique<PhotoPickerViewController>(nullptr, model);
+    picker->resize(size);
+    picker->loadViewIfNeeded();
+    picker->show();
+    picker->viewWillAppear(false);
+    return picker;
+}
+
+QString assetIdentifierAt(const PhotoPickerViewController& picker, int item) {
+    return QString::fromStdString((*picker.userPhotosAssets)[size_t(item)].localIdentifier);
+}
+
+QColor centreColour(PhotoPickerCollectionViewCell* cell) {
+    const QImage& image = cell->photo->image();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+}  // namespace
+
+class PhotoPickerTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir userFolders_;
+
+private slots:
+    void initTestCase() {
+        test::isolateUserFolders(userFolders_);
+        ui::installQtMainQueue();
+        foundation::setLocalizationLanguage("en");
+    }
+    void cleanup() {
+        ui::resetUrlOpener();
+        ui::unregisterApplicationUrlHandler(QStringLiteral("app-settings"));
+        foundation::Bundle::setMainForTesting(std::nullopt);
+    }
+
+    void permissionFlow_data() {
+        QTest::addColumn<AuthorizationStatus>("stored");
+        QTest::addColumn<bool>("userAllows");
+        QTest::addColumn<bool>("gridAfterAppearing");
+        QTest::addColumn<bool>("gridAfterFirstTap");
+        QTest::addColumn<int>("promptsAfterTwoTaps");
+        QTest::addColumn<int>("settingsPagesAfterTwoTaps");
+        QTest::newRow("first launch, allowed") << AuthorizationStatus::notDetermined << true << false << true << 1 << 0;
+        QTest::newRow("first launch, refused") << AuthorizationStatus::notDetermined << false << false << false << 1 << 1;
+        QTest::newRow("refused earlier") << AuthorizationStatus::denied << false << false << false << 0 << 2;
+        QTest::newRow("granted earlier") << AuthorizationStatus::authorized << false << true << true << 0 << 0;
+    }
+    void permissionFlow() {
+        QFETCH(AuthorizationStatus, stored);
+        QFETCH(bool, userAllows);
+        QFETCH(bool, gridAfterAppearing);
+        QFETCH(bool, gridAfterFirstTap);
+        QFETCH(int, promptsAfterTwoTaps);
+        QFETCH(int, settingsPagesAfterTwoTaps);
+        BrowserSandbox sandbox(stored);
+        sandbox.addPhoto("a.jpg", {200, 40, 40, 255}, 1'600'000'000);
+        int prompts = 0, settingsPages = 0;
+        photos::SharedPhotoLibrary::shared().setAuthorizationPrompt([&](std::function<void(bool)> answer) {
+            ++prompts;
+            answer(userAllows);
+        });
+        ui::registerApplicationUrlHandler(QStringLiteral("app-settings"), [&](const QUrl&) { ++settingsPages; });
+
+        auto picker = showPicker({800, 600});
+        QCOMPARE(picker->photoPickerView->isVisible(), gridAfterAppearing);
+        QCOMPARE(picker->permissionRequestView->isVisible(), !gridAfterAppearing);
+        QCOMPARE(picker->photoLibraryPermissionDetermined, stored != AuthorizationStatus::notDetermined);
+
+        if (!gridAfterAppearing) {
+            QTest::mouseClick(picker->allowAccessButton, Qt::LeftButton);
+            if (gridAfterFirstTap) {
+                // Shown without the screen appearing again.
+                QTRY_VERIFY(picker->photoPickerView->isVisible());
+                QVERIFY(!picker->permissionRequestView->isVisible());
+                QTRY_COMPARE(picker->photoPickerCollectionView->numberOfItems(), 1);
+            } else {
+                QTRY_VERIFY(picker->photoLibraryPermissionDetermined);
+                QVERIFY(picker->permissionRequestView->isVisible());
+                QTest::mouseClick(picker->allowAccessButton, Qt::LeftButton);
+            }
+        }
+        QTRY_COMPARE(settingsPages, settingsPagesAfterTwoTaps);
+        QCOMPARE(prompts, promptsAfterTwoTaps);
+        if (gridAfterAppearing) QTRY_COMPARE(picker->photoPickerCollectionView->numberOfItems(), 1);
+    }
+
+    void accessGrantedOnTheSettingsPageShowsTheGridAtTheNextAppearance() {
+        BrowserSandbox sandbox(AuthorizationStatus::denied);
+        sandbox.addPhoto("a.jpg", {200, 40, 40, 255}, 1'600'000'000);
+        auto picker = showPicker({800, 600});
+        QVERIFY(picker->permissionRequestView->isVisible());
+        photos::SharedPhotoLibrary::shared().setStoredAuthorization(AuthorizationStatus::authorized);
+        QVERIFY(picker->permissionRequestView->isVisible());  // not watched while on screen
+        picker->viewWillAppear(false);
+        QVERIFY(picker->photoPickerView->isVisible());
+        QTRY_COMPARE(picker->photoPickerCollectionView->numberOfItems(), 1);
+    }
+
+    void gridOrderAndItemSizes_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("itemSide");
+        QTest::addColumn<int>("resizedWidth");
+        QTest::addColumn<double>("resizedSide");
+        QTest::newRow("phone") << "iPhone" << 375 << 4 << 88.75 << 667 << 161.75;
+        QTest::newRow("tablet") << "iPad" << 768 << 8 << 91.5 << 1024 << 123.5;
+        QTest::newRow("desktop") << "Linux PC" << 1100 << 8 << 133.0 << 500 << 58.0;
+    }
+    void gridOrderAndItemSizes() {
+        QFETCH(QString, model);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(double, itemSide);
+        QFETCH(int, resizedWidth);
+        QFETCH(double, resizedSide);
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        const int64_t day = 86'400;
+        // Files named against their dates, so name order is not date order.
+        for (int i = 0; i < 10; ++i)
+            sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {uint8_t(20 * i), 90, 160, 255}, 1'500'000'000 + ((i * 7) % 10) * day);
+        auto picker = showPicker({width, 700}, model);
+        QCOMPARE(picker->numberOfItems, double(columns));
+        QCOMPARE(*picker->itemSize, itemSide);
+        QTRY_COMPARE(picker->photoPickerCollectionView->numberOfItems(), 10);
+
+        for (size_t i = 1; i < picker->userPhotosAssets->size(); ++i)
+            QVERIFY((*picker->userPhotosAssets)[i - 1].creationDate >= (*picker->userPhotosAssets)[i].creationDate);
+        // Each row holds exactly `columns` items with 4-point gaps at both sides and between.
+        auto& grid = *picker->photoPickerCollectionView;
+        for (int item = 0; item < 10; ++item) {
+            const QRectF frame = grid.frameForItem(item);
+            QCOMPARE(frame.width(), itemSide);
+            QCOMPARE(frame.left(), 4 + (item % columns) * (itemSide + 4));
+        }
+        QCOMPARE(grid.frameForItem(columns).top(), grid.frameForItem(0).bottom() + 4);
+
+        picker->resize(resizedWidth, 700);
+        QTRY_COMPARE(*picker->itemSize, resizedSide);
+        QCOMPARE(grid.layout().itemSize, QSizeF(resizedSide, resizedSide));
+        QCOMPARE(grid.frameForItem(columns - 1).right(), resizedWidth - 4.0);
+        QCOMPARE(grid.frameForItem(columns).left(), 4.0);
+    }
+
+    void thumbnailsAreAskedAtTwiceTheItemSide() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        sandbox.addPhoto("wide.jpg", {30, 160, 90, 255}, 1'600'000'000, 800, 400);
+        auto picker = showPicker({375, 600}, QStringLiteral("iPhone"));
+        auto& grid = *picker->photoPickerCollectionView;
+        QTRY_VERIFY(grid.cellForItem({0, 0}));
+        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, 0}));
+        QTRY_VERIFY(!cell->photo->image().isNull());
+        // Aspect fit into 2 x 88.75 = 178 pixels whatever the screen's scale; the default
+        // (fast) resizing may hand over a decode somewhat larger, never smaller.
+        const QImage& image = cell->photo->image();
+        QVERIFY2(image.width() >= 177 && image.width() < 2 * 178, qPrintable(QString::number(image.width())));
+        QCOMPARE(image.width(), 2 * image.height());
+        QVERIFY(cell->photo->accessibilityIgnoresInvertColors());
+    }
+
+    void emptyLibraryGivesAnEmptyGrid() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        std::ofstream(sandbox.path("clip.mp4")) << "not a photo";
+        auto picker = showPicker({800, 600});
+        QTRY_VERIFY(photos::SharedPhotoLibrary::shared().library());
+        QCOMPARE(picker->photoPickerCollectionView->numberOfItems(), 0);
+        QVERIFY(picker->photoPickerCollectionView->indexPathsForVisibleItems().empty());
+        QTRY_VERIFY(picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"))->isVisible());
+    }
+
+    void beforeAccessTheGridHasNoItems() {
+        BrowserSandbox sandbox;
+        sandbox.addPhoto("a.jpg", {200, 40, 40, 255}, 1'600'000'000);
+        auto picker = showPicker({800, 600});
+        QCOMPARE(picker->numberOfItemsInSection(*picker->photoPickerCollectionView, 0), 0);
+    }
+
+    void liveChangesReachTheGridAsBatchUpdates() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        sandbox.addPhoto("old.jpg", {200, 40, 40, 255}, 1'500'000'000);
+        sandbox.addPhoto("older.jpg", {40, 200, 40, 255}, 1'400'000'000);
+        sandbox.addPhoto("oldest.jpg", {40, 40, 200, 255}, 1'300'000'000);
+        auto picker = showPicker({800, 600});
+        auto& grid = *picker->photoPickerCollectionView;
+        QTRY_COMPARE(grid.numberOfItems(), 3);
+        QSignalSpy batches(&grid, &ui::CollectionView::didPerformBatchUpdates);
+        QSignalSpy reloads(&grid, &ui::CollectionView::didReloadData);
+        const QString oldFirst = assetIdentifierAt(*picker, 0);
+
+        // A photo taken now arrives as item 0; the others shift by one.
+        sandbox.addPhoto("new.jpg", {250, 250, 250, 255}, 1'700'000'000);
+        QTRY_COMPARE(grid.numberOfItems(), 4);
+        QCOMPARE(assetIdentifierAt(*picker, 1), oldFirst);
+        QTRY_VERIFY(grid.cellForItem({0, 0}));
+        auto* newest = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, 0}));
+        QTRY_COMPARE(centreColour(newest).red(), 250);
+
+        // Deleted elsewhere: gone.
+        std::filesystem::remove(sandbox.path("older.jpg"));
+        QTRY_COMPARE(grid.numberOfItems(), 3);
+
+        // Renamed: the old name goes, the new one comes, in date order.
+        std::filesystem::rename(sandbox.path("oldest.jpg"), sandbox.path("renamed.jpg"));
+        QTRY_VERIFY(std::any_of(picker->userPhotosAssets->begin(), picker->userPhotosAssets->end(),
+                                [](const photos::Asset& asset) { return asset.relativePath == "renamed.jpg"; }));
+        QCOMPARE(grid.numberOfItems(), 3);
+        QCOMPARE(QString::fromStdString(picker->userPhotosAssets->back().relativePath), QStringLiteral("renamed.jpg"));
+
+        QVERIFY(batches.count() >= 3);
+        QCOMPARE(reloads.count(), 0);
+        for (int item = 0; item < 3; ++item)
+            QCOMPARE(QString::fromStdString((*picker->userPhotosAssets)[size_t(item)].localIdentifier),
+                     QString::fromStdString(photos::SharedPhotoLibrary::shared().fetchAssets()[size_t(item)].localIdentifier));
+    }
+
+    void aChangeBeforeTheViewLoadsIsIgnored() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        PhotoPickerViewController picker(nullptr, QStringLiteral("Linux PC"));
+        picker.photoLibraryDidChange(photos::LibraryChange({}, {}));
+        QVERIFY(!picker.userPhotosAssets);
+    }
+
+    void aReusedCellNeverShowsTheThumbnailOfItsFormerPhoto() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        // Red photos on top, blue ones at the bottom of a long grid.
+        for (int i = 0; i < 120; ++i) {
+            const bool top = i >= 60;
+            sandbox.addPhoto("p" + std::to_string(i) + ".jpg", top ? test::Rgba{230, 20, 20, 255} : test::Rgba{20, 20, 230, 255},
+                             1'500'000'000 + i * 60, 320, 240);
+        }
+        auto picker = showPicker({375, 300}, QStringLiteral("iPhone"));
+        auto& grid = *picker->photoPickerCollectionView;
+        QTRY_COMPARE(grid.numberOfItems(), 120);
+        QTRY_VERIFY(grid.cellForItem({0, 0}));
+        std::vector<PhotoPickerCollectionViewCell*> topCells;
+        for (const auto& path : grid.indexPathsForVisibleItems())
+            topCells.push_back(static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem(path)));
+        // Before the red thumbnails arrive, the cells are handed out for the blue photos.
+        grid.setContentOffset({0, 1e9}, false);
+        QTRY_VERIFY(std::all_of(topCells.begin(), topCells.end(), [](auto* cell) { return cell->isVisible() ? !cell->photo->image().isNull() : true; }));
+        QTest::qWait(200);  // time for any late red result to land
+        int reusedCells = 0;
+        for (auto* cell : topCells) {
+            if (!cell->isVisible()) continue;
+            ++reusedCells;
+            QCOMPARE(centreColour(cell).blue() > 150, true);
+        }
+        QVERIFY(reusedCells > 0);
+    }
+
+    void highlightAndTitleTap() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        for (int i = 0; i < 80; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
+        auto picker = showPicker({375, 400}, QStringLiteral("iPhone"));
+        auto& grid = *picker->photoPickerCollectionView;
+        QTRY_COMPARE(grid.numberOfItems(), 80);
+        QTRY_VERIFY(grid.cellForItem({0, 1}));
+
+        const QPoint centre = grid.frameForItem(1).center().toPoint();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(ui::alpha(grid.cellForItem({0, 1})), 0.5);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(ui::alpha(grid.cellForItem({0, 1})), 1.0);
+
+        grid.setContentOffset({0, 600}, false);
+        QVERIFY(grid.contentOffset().y() > 0);
+        QTest::mouseClick(picker->selectPhotoTitleLabel, Qt::LeftButton);
+        QTRY_COMPARE(grid.contentOffset().y(), 0.0);
+    }
+
+    void settingsPanelShowsAndClosesOnlyOnTheDimmedArea() {
+        BrowserSandbox sandbox;
+        auto picker = showPicker({800, 600});
+        QWidget* overlay = picker->settingsView;
+        QWidget* card = overlay->findChild<QWidget*>(QStringLiteral("settingsCard"));
+        QCOMPARE(card->property("tag").toInt(), 1);
+        QCOMPARE(ui::alpha(overlay), 0.0);
+
+        picker->showSettingsView();
+        QCOMPARE(ui::alpha(overlay), 1.0);
+        QCOMPARE(ui::scale(card), 1.1);
+        QTRY_VERIFY(std::abs(ui::scale(card) - 1.0) < 1e-3);
+
+        // Inside the card, even its empty margin: stays.
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, card->geometry().topLeft() + QPoint(3, 3));
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 4));
+        QTest::qWait(50);
+        QCOMPARE(ui::alpha(overlay), 1.0);
+        QVERIFY(picker->isSettingsViewShown());
+
+        // The dimmed area: closes, the card left scaled up for the next show.
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_COMPARE(ui::alpha(overlay), 0.0);
+        QTRY_COMPARE(ui::scale(card), 1.1);
+
+        picker->showSettingsView();
+        QTest::keyClick(picker.get(), Qt::Key_Escape);
+        QTRY_COMPARE(ui::alpha(overlay), 0.0);
+    }
+
+    void descriptionCarriesTheVersion_data() {
+        QTest::addColumn<bool>("withInfo");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("build version") << true << "2.4.1";
+        QTest::newRow("empty version") << true << "";
+        QTest::newRow("no information") << false << "";
+    }
+    void descriptionCarriesTheVersion() {
+        QFETCH(bool, withInfo);
+        QFETCH(QString, version);
+        BrowserSandbox sandbox;
+        if (withInfo)
+            foundation::Bundle::setMainForTesting(foundation::Bundle(foundation::Bundle::InfoDictionary{{"CFBundleShortVersionString", version}}));
+        else
+            foundation::Bundle::setMainForTesting(foundation::Bundle(std::nullopt));
+        auto picker = showPicker({800, 600});
+        const QString description = foundation::localizedText("PhotoPickerVC.Settings.AppDescription", "Settings View");
+        QCOMPARE(picker->appDescription->text(), description + " V." + version);
+    }
+
+    void hashtagAndFeedbackOpenTheirPages() {
+        BrowserSandbox sandbox;
+        QTemporaryDir logs;
+        auto& events = foundation::EventReporter::shared();
+        events.setLogFilePathForTesting(logs.filePath("events.jsonl"));
+        events.startSession(QStringLiteral("TESTKEY0000000000000"), {});
+        std::vector<QUrl> opened;
+        ui::setUrlOpener([&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        auto picker = showPicker({800, 600});
+        picker->showSettingsView();
+
+        for (int tap = 0; tap < 2; ++tap) QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("hashtagButton")), Qt::LeftButton);
+        QTest::mouseClick(picker->feedbackButton, Qt::LeftButton);
+
+        QCOMPARE(int(opened.size()), 3);
+        QCOMPARE(opened[0], QUrl(QStringLiteral("https://www.instagram.com/explore/tags/brimlux/")));
+        QCOMPARE(opened[0].scheme(), QStringLiteral("https"));
+        QCOMPARE(opened[2], QUrl(foundation::localizedText("FiltersVC.Feedback.URL", "Filters View Controller Feedback Form, URL")));
+        QCOMPARE(opened[2].scheme(), QStringLiteral("https"));
+
+        QFile log(logs.filePath("events.jsonl"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QCOMPARE(text.count(QStringLiteral("\"SettingsVC.HashBrimlux.Tapped\"")), 2);
+        events.setLogFilePathForTesting(foundation::defaultAnalyticsLogPath());
+    }
+};
+
+QTEST_MAIN(PhotoPickerTest)
+#include "PhotoPickerTest.moc"

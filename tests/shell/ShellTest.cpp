@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+// The application shell: palette, dotted rule, settings screens, start-up.
+#include <QColorSpace>
+#include <QColorTransform>
+#include <QLabel>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <future>
+#include <thread>
+
+#include "browser/PhotoPickerViewController.h"
+#include "platform/foundation/Analytics.h"
+#include "platform/foundation/AnalyticsLog.h"
+#include "platform/foundation/LocalizedString.h"
+#include "platform/ui/Haptics.h"
+#include "platform/ui/MainQueueExecutor.h"
+#include "shell/AppDelegate.h"
+#include "shell/Colors.h"
+#include "shell/DashedView.h"
+#include "shell/HapticEngine.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/SettingsViewController.h"
+#include "tests/browser/BrowserSandbox.h"
+
+using namespace brimlux;
+
+class ShellTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir userFolders_;
+
+private slots:
+    void initTestCase() {
+        test::isolateUserFolders(userFolders_);
+        ui::installQtMainQueue();
+        foundation::setLocalizationLanguage("en");
+    }
+
+    void coloursAreDisplayP3() {
+        struct Case {
+            const QColor& colour;
+            double r, g, b;
+        };
+        const Case cases[] = {{Colors::accent(), 245, 210, 111}, {Colors::outline(), 74, 74, 74}};
+        const QColorTransform toP3 = QColorSpace(QColorSpace::SRgb).transformationToColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        for (const Case& c : cases) {
+            const QColor back = toP3.map(c.colour);
+            QVERIFY(std::abs(back.redF() * 255 - c.r) < 0.6);
+            QVERIFY(std::abs(back.greenF() * 255 - c.g) < 0.6);
+            QVERIFY(std::abs(back.blueF() * 255 - c.b) < 0.6);
+            QCOMPARE(c.colour.alphaF(), 1.0f);
+        }
+        // The warm accent is wider than sRGB's own 245/210/111: more red, less blue.
+        QVERIFY(Colors::accent().red() > 245);
+        QVERIFY(Colors::accent().blue() < 111);
+        // A neutral grey stays neutral.
+        QCOMPARE(Colors::outline().red(), Colors::outline().blue());
+    }
+
+    void coloursAreMadeOnceWhateverThreadAsksFirst() {
+        std::promise<void> go;
+        std::shared_future<void> start = go.get_future().share();
+        std::vector<std::future<const QColor*>> askers;
+        for (int i = 0; i < 4; ++i)
+            askers.push_back(std::async(std::launch::async, [start] {
+                start.wait();
+                return &Colors::accent();
+            }));
+        go.set_value();
+        for (auto& asker : askers) QCOMPARE(asker.get(), &Colors::accent());
+    }
+
+    void dashedRuleRedrawsWithoutPilingUp() {
+        DashedView view;
+        view.drawRect(QRectF(0, 0, 100, 20));
+        view.drawRect(QRectF(5, 7, 100, 20));
+        QCOMPARE(view.sublayers().size(), size_t(2));
+        const ShapeLayer& rule = view.sublayers()[0];
+        const ShapeLayer& tick = view.sublayers()[1];
+        QCOMPARE(rule.strokeColor, Colors::outline());
+        QCOMPARE(rule.lineWidth, 2.0);
+        QCOMPARE(rule.lineDashPattern, (std::vector<double>{0.1, 6.725}));
+        QVERIFY(rule.roundCap);
+        QCOMPARE(rule.path, (std::vector<QPointF>{{0, 0}, {100, 0}}));
+        QVERIFY(tick.lineDashPattern.empty());
+        QCOMPARE(tick.path, (std::vector<QPointF>{{100, 0}, {100, -6}}));
+
+        // Painted: dots every 6.825 points along the rule, the tick above its right end.
+        view.resize(100, int(DashedView::kTopMargin) + 3);
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image);
+        const int ruleY = int(DashedView::kTopMargin);
+        for (double x : {0.0, 6.825, 13.65, 20.475, 54.6, 95.55}) QVERIFY2(qAlpha(image.pixel(int(std::lround(x)), ruleY)) > 0, qPrintable(QString::number(x)));
+        QCOMPARE(qAlpha(image.pixel(3, ruleY)), 0);
+        QVERIFY(qAlpha(image.pixel(99, ruleY - 4)) > 0);
+        QCOMPARE(qAlpha(image.pixel(50, ruleY - 4)), 0);
+    }
+
+    void hapticEngineGivesLightTaps() {
+        ui::resetImpactCounts();
+        HapticEngine engine;
+        engine.lightImpactFeedbackGenerator.impactOccurred();
+        engine.lightImpactFeedbackGenerator.impactOccurred();
+        QCOMPARE(ui::impactCount(ui::ImpactStyle::light), 2);
+        QCOMPARE(ui::impactCount(ui::ImpactStyle::heavy), 0);
+    }
+
+    void settingsScreenTakesTheAccent() {
+        SettingsViewController screen;
+        screen.loadViewIfNeeded();
+        QVERIFY(screen.buttons && screen.buttons->size() >= 2);
+        for (QPushButton* button : *screen.buttons) {
+            button->ensurePolished();
+            QCOMPARE(button->palette().color(QPalette::ButtonText).name(), Colors::accent().name());
+        }
+        QCOMPARE(screen.supportButton->text(),
+                 foundation::localizedText("SettingsVC.SupportButtonTitle", "Settings View controller Support Button"));
+        QCOMPARE(screen.title(), foundation::localizedText("SettingsVC.Title", "Title for Settings View Controller"));
+        const QString slogan = screen.slogan->text();
+        QTest::mouseClick(screen.supportButton, Qt::LeftButton);
+        QCOMPARE(screen.slogan->text(), slogan);
+        QVERIFY(!screen.presentedViewController());
+    }
+
+    void launchOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("plain") << QStringList{"brimlux"} << true << false;
+        QTest::newRow("library") << QStringList{"brimlux", "--library", "/tmp"} << true << false;
+        QTest::newRow("slow library") << QStringList{"brimlux", "--demo-slow-library"} << true << true;
+        QTest::newRow("missing folder") << QStringList{"brimlux", "--library"} << false << false;
+        QTest::newRow("no such folder") << QStringList{"brimlux", "--library", "/no/such/folder"} << false << false;
+        QTest::newRow("unknown") << QStringList{"brimlux", "--frobnicate"} << false << false;
+        QTest::newRow("a file to open, as a launch from a file manager") << QStringList{"brimlux", "photo.jpg"} << true << false;
+    }
+    void launchOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, accepted);
+        QFETCH(bool, slow);
+        QString error;
+        const auto options = parseLaunchOptions(arguments, &error);
+        QCOMPARE(bool(options), accepted);
+        if (options) QCOMPARE(options->demoSlowLibrary, slow);
+        else QVERIFY(error.contains(arguments.size() > 1 ? arguments[1] : QString()));
+    }
+
+    void startUpBeginsThePreloadAndLogsTheSession() {
+        test::BrowserSandbox sandbox;
+        QTemporaryDir logs;
+        auto& events = foundation::EventReporter::shared();
+        events.setLogFilePathForTesting(logs.filePath("events.jsonl"));
+        LaunchOptions options;
+        options.libraryFolder = QString::fromStdString(sandbox.folder());
+        AppDelegate delegate(options);
+        QVERIFY(delegate.lutManager);
+        QVERIFY(delegate.didFinishLaunching({QStringLiteral("--opened-from-a-notification")}));
+        QVERIFY(delegate.usageReporter() && delegate.usageReporter()->isSetUp());
+        QVERIFY(events.isStarted());
+        QFile log(logs.filePath("events.jsonl"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QCOMPARE(text.count(QStringLiteral("\"Brimlux.session\"")), 1);
+        QVERIFY(text.contains(QStringLiteral("\"timed\":true")));
+        QVERIFY(!text.contains(foundation::analyticsApiKey()));
+        // The state callbacks change nothing.
+        auto* lut = delegate.lutManager.get();
+        delegate.willResignActive();
+        delegate.didEnterBackground();
+        delegate.willEnterForeground();
+        delegate.didBecomeActive();
+        QCOMPARE(delegate.lutManager.get(), lut);
+        events.setLogFilePathForTesting(foundation::defaultAnalyticsLogPath());
+    }
+
+    void settingsPageGrantsAndWithdrawsAccessAndChoosesTheFolder() {
+        test::BrowserSandbox sandbox;
+        QTemporaryDir other;
+        auto& library = photos::SharedPhotoLibrary::shared();
+        {
+            // Looking without touching is no answer.
+            PreferencesWindow window;
+            window.apply();
+            QCOMPARE(library.authorizationStatus(), photos::AuthorizationStatus::notDetermined);
+        }
+        PreferencesWindow window(nullptr, [&](QWidget*, const QString&) { return other.path(); });
+        QVERIFY(!window.photoAccessAllowed());
+        window.setPhotoAccessAllowed(true);
+        window.chooseFolder();
+        window.accept();
+        QCOMPARE(library.authorizationStatus(), photos::AuthorizationStatus::authorized);
+        QCOMPARE(QString::fromStdString(library.configuration().folder), other.path());
+
+        PreferencesWindow again;
+        QVERIFY(again.photoAccessAllowed());
+        again.setPhotoAccessAllowed(false);
+        again.reject();  // closing in any way keeps what it shows
+        QCOMPARE(library.authorizationStatus(), photos::AuthorizationStatus::denied);
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "ShellTest.moc"
