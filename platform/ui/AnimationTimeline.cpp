@@ -27,8 +27,9 @@ QHash<TrackKey, QList<QPointer<Timeline>>>& runningTimelines() {
 }
 
 void postCompletion(std::function<void(bool)> completion, bool finished) {
-    if (!completion) return;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [completion = std::move(completion), finished] { completion(finished); },
+    auto* app = QCoreApplication::instance();
+    if (!completion || !app) return;
+    QMetaObject::invokeMethod(app, [completion = std::move(completion), finished] { completion(finished); },
                               Qt::QueuedConnection);
 }
 

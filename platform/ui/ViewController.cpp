@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ViewController.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -122,6 +124,17 @@ bool ViewController::isTopScreen() const {
 
 void ViewController::applyWindowTitle() {
     if (!title_.isEmpty()) window()->setWindowTitle(title_);
+}
+
+void broadcastMemoryWarning() {
+    QList<QPointer<ViewController>> controllers;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* controller = qobject_cast<ViewController*>(widget)) controllers << controller;
+    }
+    // A controller may let go of others while handling the warning.
+    for (const auto& controller : controllers) {
+        if (controller) controller->didReceiveMemoryWarning();
+    }
 }
 
 }  // namespace brimlux::ui

@@ -113,4 +113,8 @@ private:
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::fullScreen;
 };
 
+/// Tells every view controller that memory is short (didReceiveMemoryWarning).
+/// The application calls it when the system reports memory pressure.
+void broadcastMemoryWarning();
+
 }  // namespace brimlux::ui

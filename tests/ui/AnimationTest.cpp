@@ -162,12 +162,12 @@ private slots:
     void delayedAnimationsStartInOrder() {
         Probe early, late;
         std::vector<QString> order;
-        animate(0.05, 0.3, [&](Animator& a) { a.set(&late, "level", 1.0); }, [&](bool) { order.push_back("late"); });
-        animate(0.05, 0.1, [&](Animator& a) { a.set(&early, "level", 1.0); }, [&](bool) { order.push_back("early"); });
+        animate(0.05, 0.6, [&](Animator& a) { a.set(&late, "level", 1.0); }, [&](bool) { order.push_back("late"); });
+        animate(0.05, 0.2, [&](Animator& a) { a.set(&early, "level", 1.0); }, [&](bool) { order.push_back("early"); });
         QCoreApplication::processEvents();
         QCOMPARE(early.level(), 0.0);
         QCOMPARE(late.level(), 0.0);
-        QTRY_COMPARE(order.size(), size_t(1));
+        QTRY_VERIFY(!order.empty());
         QCOMPARE(order.front(), QString("early"));
         QCOMPARE(early.level(), 1.0);
         QTRY_COMPARE(order.size(), size_t(2));

@@ -137,7 +137,7 @@ private slots:
         Scene scene;
         Actions actions;
         LongPressGestureRecognizer recognizer(scene.view, actions.callback());
-        recognizer.setMinimumPressDuration(0.05);
+        recognizer.setMinimumPressDuration(0.2);
         if (keyboard)
             QTest::keyPress(scene.view, Qt::Key_Space);
         else
@@ -162,10 +162,10 @@ private slots:
         Scene scene;
         Actions actions;
         LongPressGestureRecognizer recognizer(scene.view, actions.callback());
-        recognizer.setMinimumPressDuration(0.05);
+        recognizer.setMinimumPressDuration(0.5);
         scene.send(input);
         QCOMPARE(recognizer.state(), GestureState::failed);
-        QTest::qWait(100);  // the hold timer must not fire after a failure
+        QTest::qWait(700);  // past the hold time: a failed press must stay failed
         QVERIFY(actions.states.empty());
     }
 

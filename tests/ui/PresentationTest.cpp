@@ -27,6 +27,7 @@ public:
     void viewDidAppear(bool animated) override { log_ << name_ + ".didAppear" + flag(animated); }
     void viewWillDisappear(bool animated) override { log_ << name_ + ".willDisappear" + flag(animated); }
     void viewDidDisappear(bool animated) override { log_ << name_ + ".didDisappear" + flag(animated); }
+    void didReceiveMemoryWarning() override { log_ << name_ + ".memoryWarning"; }
     void viewWillTransitionToSize(QSize size, TransitionCoordinator& coordinator) override {
         log_ << QString("%1.willTransitionTo %2x%3").arg(name_).arg(size.width()).arg(size.height());
         coordinator.animateAlongsideTransition(
@@ -167,6 +168,16 @@ private slots:
         QTRY_VERIFY(log.contains("dismissed"));
         QVERIFY(log.indexOf("presented") < log.indexOf("sheet.willDisappear(animated)"));
         QCOMPARE(root.presentedViewController(), nullptr);
+    }
+
+    void memoryWarningReachesEveryController() {
+        QStringList log;
+        RecordingController root("root", log);
+        RecordingController child("child", log);
+        child.setParent(&root);
+        broadcastMemoryWarning();
+        log.sort();
+        QCOMPARE(log, QStringList({"child.memoryWarning", "root.memoryWarning"}));
     }
 
     void windowResizeReachesRootAndPresentedControllers() {
