@@ -64,6 +64,8 @@ void PhotoPickerViewController::setupView() {
     const QSize size = this->size();
     form_->setupUi(this);
     resize(size);
+    // Backgrounds of the form's style sheet.
+    setAttribute(Qt::WA_StyledBackground);
     visualEffectsBg = form_->visualEffectsBg;
     allowAccessButton = form_->allowAccessButton;
     allowAccellSubtitleLabel = form_->allowAccellSubtitleLabel;
@@ -92,6 +94,12 @@ void PhotoPickerViewController::setupView() {
     layout.minimumLineSpacing = kGap;
     layout.sectionInset = {kGap, kGap, kGap, kGap};
     photoPickerCollectionView->setLayout(layout);
+    QPalette gridPalette = photoPickerCollectionView->palette();
+    gridPalette.setColor(QPalette::Base, QColor(18, 18, 18));
+    gridPalette.setColor(QPalette::Window, QColor(18, 18, 18));
+    photoPickerCollectionView->setPalette(gridPalette);
+    photoPickerCollectionView->viewport()->setAutoFillBackground(true);
+    visualEffectsBg->setTintColor(QColor(38, 38, 42, 215));
 
     // The panel starts hidden and lets touches through to the grid.
     ui::setAlpha(settingsView, 0);

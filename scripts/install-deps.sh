@@ -12,6 +12,10 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
 )
 # The peer tools and photos the benchmarks compare with.
+# Real photographs for the screenshots.
+if [ "${1:-}" = --photos ]; then
+  PACKAGES+=(plasma-workspace-wallpapers)
+fi
 if [ "${1:-}" = --bench ]; then
   PACKAGES+=(ffmpeg imagemagick gmic libvips-tools hyperfine libjpeg-turbo-progs time plasma-workspace-wallpapers)
 fi

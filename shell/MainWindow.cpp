@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "Appearance.h"
 #include "PreferencesWindow.h"
 #include "Scenes.h"
 #include "ScreenshotTour.h"
@@ -20,6 +21,7 @@ namespace brimlux {
 using foundation::localizedText;
 
 MainWindow::MainWindow(const QString& screenshotFolder) {
+    applyAppearance(*qApp);
     setWindowTitle(QStringLiteral("Brimlux"));
     resize(1100, 760);
     setMinimumSize(480, 420);

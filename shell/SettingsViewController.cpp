@@ -19,6 +19,7 @@ void SettingsViewController::setupView() {
     const QSize size = this->size();
     form_->setupUi(this);
     resize(size);
+    setAttribute(Qt::WA_StyledBackground);
     supportButton = form_->supportButton;
     slogan = form_->slogan;
     buttons = QList<QPushButton*>{form_->supportButton, form_->doneButton};
