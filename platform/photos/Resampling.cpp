@@ -73,7 +73,9 @@ imaging::Bitmap resampleArea(const imaging::Bitmap& source, PixelSize size) {
                 const float* p = rows.data() + (size_t(t.first + int(k)) * size_t(size.width) + size_t(x)) * 4;
                 for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
             }
-            for (int c = 0; c < 4; ++c) o[size_t(x) * 4 + size_t(c)] = uint8_t(std::clamp(std::lround(acc[c]), 0L, 255L));
+            // Weights are non-negative, so adding a half and truncating rounds like
+            // lround, without a library call per channel.
+            for (int c = 0; c < 4; ++c) o[size_t(x) * 4 + size_t(c)] = uint8_t(std::clamp(acc[c] + 0.5f, 0.0f, 255.0f));
         }
     }
     return out;
