@@ -251,6 +251,17 @@ ui::CollectionViewCell* PhotoPickerViewController::cellForItemAt(ui::CollectionV
     return cell;
 }
 
+bool PhotoPickerViewController::visibleThumbnailsShown() const {
+    if (!userPhotosAssets || !photoPickerCollectionView) return false;
+    const auto visible = photoPickerCollectionView->indexPathsForVisibleItems();
+    if (visible.empty()) return photoLibrary.library() && userPhotosAssets->empty();
+    for (const auto& path : visible) {
+        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(photoPickerCollectionView->cellForItem(path));
+        if (!cell || cell->photo->image().isNull()) return false;
+    }
+    return true;
+}
+
 void PhotoPickerViewController::didHighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 0.5);
 }

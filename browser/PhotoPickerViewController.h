@@ -93,6 +93,9 @@ public:
     void setSettingsViewShown(bool shown);
     bool isSettingsViewShown() const { return settingsShown_; }
 
+    /// Whether every grid item on screen shows its thumbnail (or the open library is empty).
+    bool visibleThumbnailsShown() const;
+
     /// The tag page the hashtag button opens.
     static QUrl hashtagPageUrl();
 

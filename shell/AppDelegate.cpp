@@ -31,6 +31,8 @@ std::optional<LaunchOptions> parseLaunchOptions(const QStringList& arguments, QS
             options.libraryFolder = QDir(*folder).absolutePath();
         } else if (argument == QLatin1String("--demo-slow-library")) {
             options.demoSlowLibrary = true;
+        } else if (argument == QLatin1String("--benchmark")) {
+            options.benchmark = true;
         } else if (argument == QLatin1String("--screenshots")) {
             auto folder = value("--screenshots");
             if (!folder) return std::nullopt;
@@ -72,7 +74,7 @@ bool AppDelegate::didFinishLaunching(const QStringList&) {
 }
 
 QWidget* AppDelegate::window() const {
-    if (!window_) window_ = std::make_unique<MainWindow>(options_.screenshotFolder);
+    if (!window_) window_ = std::make_unique<MainWindow>(options_.screenshotFolder, options_.benchmark);
     return window_.get();
 }
 

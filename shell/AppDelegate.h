@@ -23,6 +23,8 @@ struct LaunchOptions {
     bool demoSlowLibrary = false;
     /// Write a screenshot of every screen to this folder, then quit.
     QString screenshotFolder;
+    /// Time the start-up and a scroll through the grid, print the figures, quit.
+    bool benchmark = false;
 };
 
 /// Reads the command line; on a bad or unknown option, nullopt and `error` says which.

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "Appearance.h"
+#include "BenchmarkRun.h"
 #include "PreferencesWindow.h"
 #include "Scenes.h"
 #include "ScreenshotTour.h"
@@ -20,7 +21,7 @@ namespace brimlux {
 
 using foundation::localizedText;
 
-MainWindow::MainWindow(const QString& screenshotFolder) {
+MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark) {
     applyAppearance(*qApp);
     setWindowTitle(QStringLiteral("Brimlux"));
     resize(1100, 760);
@@ -53,6 +54,7 @@ MainWindow::MainWindow(const QString& screenshotFolder) {
     // The browser's way to the Settings page once access was refused.
     ui::registerApplicationUrlHandler(QStringLiteral("app-settings"), [this](const QUrl&) { showPreferences(); });
 
+    if (benchmark) QTimer::singleShot(0, this, [this] { runBenchmark(*this); });
     if (!screenshotFolder.isEmpty()) QTimer::singleShot(0, this, [this, screenshotFolder] { runScreenshotTour(*this, screenshotFolder); });
 }
 

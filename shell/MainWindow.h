@@ -15,8 +15,9 @@ class PreferencesWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    /// With `screenshotFolder`, photographs every screen into it and quits.
-    explicit MainWindow(const QString& screenshotFolder = {});
+    /// With `screenshotFolder`, photographs every screen into it and quits;
+    /// with `benchmark`, times the start-up and a scroll through the grid and quits.
+    explicit MainWindow(const QString& screenshotFolder = {}, bool benchmark = false);
     ~MainWindow() override;
 
     ui::ViewController* rootViewController() const { return root_; }

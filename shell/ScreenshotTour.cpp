@@ -13,10 +13,8 @@
 
 #include "MainWindow.h"
 #include "PreferencesWindow.h"
-#include "browser/PhotoPickerCollectionViewCell.h"
 #include "browser/PhotoPickerViewController.h"
 #include "platform/photos/SharedPhotoLibrary.h"
-#include "platform/ui/ImageView.h"
 
 namespace brimlux {
 namespace {
@@ -69,17 +67,6 @@ private:
     std::vector<Step> steps_;
 };
 
-bool gridShowsThumbnails(PhotoPickerViewController& picker) {
-    auto& grid = *picker.photoPickerCollectionView;
-    const auto visible = grid.indexPathsForVisibleItems();
-    if (visible.empty()) return picker.photoLibrary.library() && picker.userPhotosAssets && picker.userPhotosAssets->empty();
-    for (const auto& path : visible) {
-        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem(path));
-        if (!cell || cell->photo->image().isNull()) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void runScreenshotTour(MainWindow& window, const QString& folder) {
@@ -100,7 +87,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     tour->add([tour, &library, picker](auto next) {
         library.setStoredAuthorization(photos::AuthorizationStatus::authorized);
         picker->viewWillAppear(false);
-        tour->waitUntil([picker] { return gridShowsThumbnails(*picker); }, 60000, [tour, next] {
+        tour->waitUntil([picker] { return picker->visibleThumbnailsShown(); }, 60000, [tour, next] {
             tour->save(tour->window_, QStringLiteral("2-grid.png"));
             next();
         });

@@ -10,10 +10,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: brimlux [--library DIR] [--demo-slow-library] [--screenshots DIR]\n"
+    "usage: brimlux [--library DIR] [--demo-slow-library] [--screenshots DIR] [--benchmark]\n"
     "  --library DIR        show the photos under DIR (default: the folder chosen in Settings, else Pictures)\n"
     "  --demo-slow-library  serve the library as if every photo had to be downloaded first\n"
-    "  --screenshots DIR    write a picture of every screen to DIR and quit\n";
+    "  --screenshots DIR    write a picture of every screen to DIR and quit\n"
+    "  --benchmark          time the start-up and a scroll through the grid, print the figures and quit\n";
 
 }  // namespace
 
