@@ -137,6 +137,12 @@ void PhotoPickerViewController::viewDidLoad() {
 
 void PhotoPickerViewController::resizeEvent(QResizeEvent* event) {
     ui::ViewController::resizeEvent(event);
+    // Size changes reach an appeared screen as transitions; a window laid out
+    // before it first appears resizes the screen without one.
+    if (isViewLoaded() && !isAppeared() && itemSize && event->size().width() != event->oldSize().width()) {
+        itemSize = itemSizeFor(width(), numberOfItems);
+        photoPickerCollectionView->setItemSize({*itemSize, *itemSize});
+    }
     if (settingsView) {
         settingsView->setGeometry(rect());
         if (QWidget* card = viewWithTag(settingsView, 1)) {
@@ -209,7 +215,7 @@ void PhotoPickerViewController::fetchUserPhotos() {
 
 void PhotoPickerViewController::updateEmptyState() {
     // While the library opens the grid is empty but not yet known to be.
-    const bool empty = userPhotosAssets && userPhotosAssets->empty() && photoLibrary.library();
+    const bool empty = userPhotosAssets && userPhotosAssets->empty() && !photoLibrary.isOpening();
     form_->emptyLibraryLabel->setVisible(empty);
 }
 

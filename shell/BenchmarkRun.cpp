@@ -35,6 +35,15 @@ double secondsSinceProcessStart() {
     return now.tv_sec + now.tv_nsec / 1e9 - startTicks / double(sysconf(_SC_CLK_TCK));
 }
 
+/// The process's peak resident memory, in MiB.
+double peakMemoryMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
 struct Measurement {
     QElapsedTimer sinceLastTick;
     std::vector<double> gapsMs;
@@ -86,7 +95,10 @@ void runBenchmark(MainWindow& window) {
                         measurement->frames, worst, p99, over50);
             std::fflush(stdout);
             // Let the thumbnails of the last screen land, then leave.
-            QTimer::singleShot(500, qApp, [] { QApplication::exit(0); });
+            QTimer::singleShot(500, qApp, [] {
+                std::printf("peak memory: %.0f MiB\n", peakMemoryMiB());
+                QApplication::exit(0);
+            });
         });
         frame->start();
     });
