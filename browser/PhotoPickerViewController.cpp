@@ -60,10 +60,7 @@ PhotoPickerViewController::~PhotoPickerViewController() {
 
 void PhotoPickerViewController::setupView() {
     form_ = std::make_unique<Ui::PhotoPickerViewController>();
-    // The form resizes its widget to the size it was drawn at; the screen keeps its own.
-    const QSize size = this->size();
     form_->setupUi(this);
-    resize(size);
     // Backgrounds of the form's style sheet.
     setAttribute(Qt::WA_StyledBackground);
     visualEffectsBg = form_->visualEffectsBg;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, and runs Brimlux. Arguments go to the program.
+# Sets up a fresh machine, builds, and runs the Brimlux application. Arguments
+# go to it (brimlux --help lists them).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-exec "$root/build/cli/brimlux-cli" "${@:---help}"
+exec "$root/build/shell/brimlux" "$@"

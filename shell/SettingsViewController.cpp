@@ -15,10 +15,7 @@ SettingsViewController::~SettingsViewController() = default;
 
 void SettingsViewController::setupView() {
     form_ = std::make_unique<Ui::SettingsViewController>();
-    // The form resizes its widget to the size it was drawn at; the screen keeps its own.
-    const QSize size = this->size();
     form_->setupUi(this);
-    resize(size);
     setAttribute(Qt::WA_StyledBackground);
     supportButton = form_->supportButton;
     slogan = form_->slogan;

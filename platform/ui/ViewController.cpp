@@ -30,7 +30,11 @@ ViewController::~ViewController() {
 void ViewController::loadViewIfNeeded() {
     if (loaded_) return;
     loaded_ = true;
+    // A Designer form resizes its widget to the size it was drawn at; the
+    // screen keeps the size its window gave it.
+    const QSize size = this->size();
     setupView();
+    resize(size);
     viewDidLoad();
 }
 

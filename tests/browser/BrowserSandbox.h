@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/LocalizedString.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/photos/SharedPhotoLibrary.h"
+#include "platform/ui/MainQueueExecutor.h"
 #include "tests/support/Fixtures.h"
 
 namespace brimlux::test {
@@ -25,6 +27,14 @@ inline void isolateUserFolders(const QTemporaryDir& dir) {
     qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CACHE_HOME", (dir.path() + QStringLiteral("/cache")).toUtf8());
+}
+
+/// What every screen test starts with: its own user folders, the main queue
+/// on the Qt event loop, the English texts.
+inline void prepareScreenTests(const QTemporaryDir& userFolders) {
+    isolateUserFolders(userFolders);
+    ui::installQtMainQueue();
+    foundation::setLocalizationLanguage("en");
 }
 
 class BrowserSandbox {

@@ -56,9 +56,7 @@ class PhotoPickerTest : public QObject {
 
 private slots:
     void initTestCase() {
-        test::isolateUserFolders(userFolders_);
-        ui::installQtMainQueue();
-        foundation::setLocalizationLanguage("en");
+        test::prepareScreenTests(userFolders_);
     }
     void cleanup() {
         ui::resetUrlOpener();

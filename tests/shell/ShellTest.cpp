@@ -33,9 +33,7 @@ class ShellTest : public QObject {
 
 private slots:
     void initTestCase() {
-        test::isolateUserFolders(userFolders_);
-        ui::installQtMainQueue();
-        foundation::setLocalizationLanguage("en");
+        test::prepareScreenTests(userFolders_);
     }
 
     void coloursAreDisplayP3() {

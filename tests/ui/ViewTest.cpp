@@ -72,6 +72,33 @@ private slots:
         QCOMPARE(child.geometry(), QRect(50, 50, 100, 100));  // drawing only, never layout
     }
 
+    void aScaledChildIsDrawnInsideAFadingParent_data() {
+        QTest::addColumn<double>("parentAlpha");
+        QTest::addColumn<double>("childScale");
+        QTest::addColumn<double>("childRadius");
+        QTest::newRow("fading panel, popping card") << 0.5 << 1.1 << 0.0;
+        QTest::newRow("fading panel, rounded card") << 0.5 << 1.0 << 12.0;
+        QTest::newRow("panel at rest, popping card") << 1.0 << 1.1 << 0.0;
+    }
+    void aScaledChildIsDrawnInsideAFadingParent() {
+        QFETCH(double, parentAlpha);
+        QFETCH(double, childScale);
+        QFETCH(double, childRadius);
+        Swatch window(Qt::white, Qt::white);
+        window.resize(200, 200);
+        Swatch panel(Qt::black, Qt::black, &window);
+        panel.setGeometry(0, 0, 200, 200);
+        Swatch card(Qt::red, Qt::red, &panel);
+        card.setGeometry(50, 50, 100, 100);
+        setAlpha(&panel, parentAlpha);
+        setScale(&card, childScale);
+        setCornerRadius(&card, childRadius);
+        const QImage picture = window.grab().toImage();
+        // The card shows through the panel's own opacity: red over white, not the panel's grey.
+        const QColor centre = picture.pixelColor(100, 100);
+        QVERIFY2(centre.red() > 200 && centre.green() < 160, qPrintable(centre.name()));
+    }
+
     void transparentWidgetLetsClicksThrough_data() {
         QTest::addColumn<double>("alpha");
         QTest::addColumn<bool>("buttonClicked");
