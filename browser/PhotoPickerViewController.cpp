@@ -170,6 +170,7 @@ void PhotoPickerViewController::checkPhotoLibraryAuthorization() {
         permissionRequestView->hide();
         photoPickerView->show();
         fetchUserPhotos();
+        photoPickerCollectionView->setFocus();  // the arrow keys move through the grid at once
         return;
     }
     photoLibraryPermissionDetermined = status != photos::AuthorizationStatus::notDetermined;
@@ -195,6 +196,7 @@ void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
                 self->permissionRequestView->hide();
                 self->photoPickerView->show();
                 self->fetchUserPhotos();
+                self->photoPickerCollectionView->setFocus();
             });
         } else {
             self->photoLibraryPermissionDetermined = true;

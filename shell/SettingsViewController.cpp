@@ -2,6 +2,7 @@
 #include "SettingsViewController.h"
 
 #include <QPushButton>
+#include <QShortcut>
 
 #include "Colors.h"
 #include "platform/foundation/LocalizedString.h"
@@ -22,6 +23,8 @@ void SettingsViewController::setupView() {
     buttons = QList<QPushButton*>{form_->supportButton, form_->doneButton};
     connect(supportButton, &QPushButton::clicked, this, [this] { supportButtonTapped(); });
     connect(form_->doneButton, &QPushButton::clicked, this, [this] { dismiss(true); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { dismiss(true); });
     form_->doneButton->setText(foundation::localizedText("SettingsVC.DoneButton", "Settings View controller button that closes the screen"));
 }
 

@@ -49,6 +49,24 @@ struct CollectionView::Batch {
 CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar beside the items would take width from them and drop a
+    // column; ours floats over their right edge and mirrors the real one.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    overlayScrollBar_ = new QScrollBar(Qt::Vertical, this);
+    overlayScrollBar_->setObjectName(QStringLiteral("overlayScrollBar"));
+    overlayScrollBar_->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(200, 200, 200, 110); border-radius: 3px; min-height: 36px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: rgba(230, 230, 230, 170); }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, overlayScrollBar_, [this](int minimum, int maximum) {
+        overlayScrollBar_->setRange(minimum, maximum);
+        overlayScrollBar_->setVisible(maximum > minimum);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, overlayScrollBar_, &QScrollBar::setValue);
+    connect(overlayScrollBar_, &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    overlayScrollBar_->hide();
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(false);
     QScroller::grabGesture(viewport(), QScroller::TouchGesture);
@@ -124,6 +142,14 @@ void CollectionView::updateScrollRange() {
     verticalScrollBar()->setRange(0, range);
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(std::max(1, int(layout_.itemSize.height() / 3)));
+    overlayScrollBar_->setPageStep(verticalScrollBar()->pageStep());
+    overlayScrollBar_->setSingleStep(verticalScrollBar()->singleStep());
+}
+
+void CollectionView::placeOverlayScrollBar() {
+    const QRect area = viewport()->geometry();
+    overlayScrollBar_->setGeometry(area.right() - 9, area.top(), 10, area.height());
+    overlayScrollBar_->raise();
 }
 
 QPointF CollectionView::contentOffset() const { return {0, double(verticalScrollBar()->value())}; }
@@ -247,6 +273,7 @@ std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
 
 void CollectionView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    placeOverlayScrollBar();
     updateScrollRange();
     for (auto& [item, cell] : visible_) cell->setGeometry(frameForItem(item).translated(-contentOffset()).toRect());
     layoutCells();

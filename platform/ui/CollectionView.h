@@ -13,6 +13,7 @@
 
 #include "CollectionViewCell.h"
 
+class QScrollBar;
 class QVariantAnimation;
 
 namespace brimlux::ui {
@@ -108,6 +109,7 @@ private:
     int columns() const;
     double contentHeight() const;
     void updateScrollRange();
+    void placeOverlayScrollBar();
     /// Puts a cell on every item in view and returns the others to the pool.
     void layoutCells();
     void recycle(CollectionViewCell* cell);
@@ -128,6 +130,8 @@ private:
     QPoint pressPoint_;
     int focusedItem_ = -1;
     QPointer<QVariantAnimation> scrollAnimation_;
+    /// Drawn over the items, so a long grid keeps the width its layout was made for.
+    QScrollBar* overlayScrollBar_ = nullptr;
 };
 
 }  // namespace brimlux::ui

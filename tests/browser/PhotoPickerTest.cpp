@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The photo browser against a sandbox library and the real library service.
+#include <QApplication>
 #include <QFile>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -293,10 +295,35 @@ private slots:
         QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre);
         QCOMPARE(ui::alpha(grid.cellForItem({0, 1})), 1.0);
 
-        grid.setContentOffset({0, 600}, false);
+        // A mouse wheel scrolls the grid (its scroll bar floats over the items).
+        QWheelEvent wheel(QPointF(50, 50), grid.viewport()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -360), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
         QVERIFY(grid.contentOffset().y() > 0);
         QTest::mouseClick(picker->selectPhotoTitleLabel, Qt::LeftButton);
         QTRY_COMPARE(grid.contentOffset().y(), 0.0);
+    }
+
+    void arrowKeysMoveThroughTheGridAndEnterChooses() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        for (int i = 0; i < 30; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
+        auto picker = showPicker({375, 300}, QStringLiteral("iPhone"));
+        auto& grid = *picker->photoPickerCollectionView;
+        QTRY_COMPARE(grid.numberOfItems(), 30);
+        struct Step {
+            Qt::Key key;
+            int focused;
+        };
+        for (const Step& step : {Step{Qt::Key_Right, 0}, Step{Qt::Key_Right, 1}, Step{Qt::Key_Down, 5}, Step{Qt::Key_Left, 4},
+                                 Step{Qt::Key_End, 29}, Step{Qt::Key_Down, 29}, Step{Qt::Key_Home, 0}}) {
+            QTest::keyClick(&grid, step.key);
+            QCOMPARE(grid.focusedItem(), step.focused);
+        }
+        QTest::keyClick(&grid, Qt::Key_End);
+        QVERIFY(grid.contentOffset().y() > 0);  // the focused item is scrolled into view
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QVERIFY(picker->selectedAsset);
+        QCOMPARE(QString::fromStdString(picker->selectedAsset->localIdentifier), assetIdentifierAt(*picker, 29));
     }
 
     void settingsPanelShowsAndClosesOnlyOnTheDimmedArea() {
