@@ -5,6 +5,18 @@
 #include <QStandardPaths>
 
 namespace brimlux::foundation {
+namespace {
+
+/// QSettings keeps one shared cache per file behind locks of its own; every
+/// instance takes this one process-wide lock as well, so no two of them ever
+/// read or write a settings file at the same time, whichever file it is.
+std::mutex& settingsFilesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
 
 // A QSettings object is not thread-safe and defers its writes to its thread's
 // event loop, so each access opens a short-lived one: it re-reads the file if
@@ -29,19 +41,19 @@ UserDefaults::UserDefaults(QString iniPath) : path_(std::move(iniPath)) {}
 QString UserDefaults::path() const { return path_; }
 
 QVariant UserDefaults::objectForKey(const QString& key) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsFilesMutex());
     return QSettings(path_, QSettings::IniFormat).value(key);
 }
 
 void UserDefaults::setObject(const QVariant& value, const QString& key) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsFilesMutex());
     QSettings settings(path_, QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
 }
 
 void UserDefaults::removeObjectForKey(const QString& key) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsFilesMutex());
     QSettings settings(path_, QSettings::IniFormat);
     settings.remove(key);
     settings.sync();
@@ -70,7 +82,7 @@ bool UserDefaults::boolForKey(const QString& key) const {
 void UserDefaults::setBool(bool value, const QString& key) { setObject(value, key); }
 
 bool UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(settingsFilesMutex());
     QSettings settings(path_, QSettings::IniFormat);
     settings.sync();
     return settings.status() == QSettings::NoError;

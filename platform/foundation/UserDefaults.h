@@ -49,7 +49,6 @@ public:
 
 private:
     const QString path_;
-    mutable std::mutex mutex_;  // serialises this instance's reads and writes of the file
 };
 
 }  // namespace brimlux::foundation
