@@ -22,7 +22,13 @@ photos::SharedLibraryConfiguration libraryConfiguration(const QString& folder, b
     if (data.isEmpty()) data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/brimlux");
     configuration.indexFolder = (data + QStringLiteral("/library")).toStdString();
     configuration.settingsPath = foundation::UserDefaults::standard().path().toStdString();
-    if (simulateDownloads) configuration.simulatedDownload = photos::SimulatedDownload{};
+    if (simulateDownloads) {
+        photos::SimulatedDownload download;
+        download.steps = 10;
+        download.stepDelay = std::chrono::milliseconds(250);
+        download.previewsOnDevice = true;
+        configuration.simulatedDownload = download;
+    }
     return configuration;
 }
 

@@ -23,6 +23,7 @@ public:
     Result<imaging::DecodedImage> decode(const std::string& path, const imaging::DecodeOptions& options,
                                          const DownloadControl& control) override {
         using R = Result<imaging::DecodedImage>;
+        if (control.preview && download_.previewsOnDevice) return imaging::decodeImageFile(path, options);
         if (!control.networkAccessAllowed) return R::failure(path + ": not on this machine and network access is not allowed");
         for (int step = 1; step <= download_.steps; ++step) {
             std::this_thread::sleep_for(download_.stepDelay);

@@ -19,6 +19,8 @@ struct DownloadControl {
     std::function<void(double progress, bool& stop)> progress;
     /// Set when the request was cancelled.
     const std::atomic<bool>* cancelled = nullptr;
+    /// The request is for a grid-sized preview, not the photo itself.
+    bool preview = false;
 };
 
 /// Where an asset's pixels come from. The local folder has them at hand; other
@@ -40,6 +42,9 @@ struct SimulatedDownload {
     std::chrono::milliseconds stepDelay{150};
     /// The download breaks after this many steps (never when negative).
     int failAfterStep = -1;
+    /// Grid-sized previews are kept on this machine, as a library in the cloud
+    /// keeps them: only the photo itself has to be downloaded.
+    bool previewsOnDevice = false;
 };
 
 /// The same folder as if every photo had to be downloaded first: progress

@@ -190,6 +190,7 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     DownloadControl control;
     control.networkAccessAllowed = options.networkAccessAllowed;
     control.cancelled = &request->cancelled;
+    control.preview = flavor.has_value();
     if (options.progressHandler)
         control.progress = [&](double progress, bool& stop) {
             options.progressHandler(progress, stop);

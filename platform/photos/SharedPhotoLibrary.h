@@ -26,7 +26,7 @@ struct SharedLibraryConfiguration {
     /// The freedesktop thumbnail cache when empty.
     std::string thumbnailFolder;
     /// Serve photos as if each had to be downloaded first (a demonstration of
-    /// the download spinner and cancellation).
+    /// the download spinner and cancellation); grid previews stay at hand.
     std::optional<SimulatedDownload> simulatedDownload;
     /// How long the folder must be quiet before a change is read.
     std::chrono::milliseconds quietPeriod{800};

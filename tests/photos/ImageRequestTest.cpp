@@ -184,6 +184,28 @@ TEST_F(ImageRequestTest, SimulatedDownloadReportsProgressAndHonoursStopFailureAn
     }
 }
 
+TEST_F(ImageRequestTest, PreviewsKeptOnTheMachineNeedNoDownloadButThePhotoDoes) {
+    photos::SimulatedDownload download{4, std::chrono::milliseconds(5), -1};
+    download.previewsOnDevice = true;
+    auto manager = makeManager(makeSlowAssetSource(download));
+    int progressReports = 0;
+    ImageRequestOptions options;  // no network
+    options.progressHandler = [&](double, bool&) { ++progressReports; };
+    const auto preview = request(*manager, {100, 100}, ContentMode::aspectFit, options);
+    ASSERT_FALSE(preview.empty());
+    EXPECT_TRUE(preview.back().picture) << preview.back().info.error;
+    EXPECT_EQ(progressReports, 0);
+
+    // The photo itself: at most the kept preview, marked degraded, then nothing without network.
+    options.resizeMode = ResizeMode::none;
+    const auto photo = request(*manager, {100, 100}, ContentMode::aspectFit, options);
+    ASSERT_FALSE(photo.empty());
+    for (size_t i = 0; i + 1 < photo.size(); ++i) EXPECT_TRUE(photo[i].info.degraded);
+    EXPECT_FALSE(photo.back().picture);
+    EXPECT_TRUE(photo.back().info.inCloud);
+    EXPECT_EQ(progressReports, 0);
+}
+
 TEST_F(ImageRequestTest, ACancelledRequestGetsOneCancelledResultAndNothingAfter) {
     auto manager = makeManager(makeSlowAssetSource({20, std::chrono::milliseconds(20), -1}));
     ImageRequestOptions options;
