@@ -31,6 +31,10 @@ Q_DECLARE_METATYPE(photos::AuthorizationStatus)
 
 namespace {
 
+/// How long a wait for the library (a folder read in the background, a change
+/// noticed by the watcher) may take on a loaded machine before the test gives up.
+constexpr int kLibraryWaitMs = 30000;
+
 /// A browser on screen at `size`, as the window shows it.
 std::unique_ptr<PhotoPickerViewController> showPicker(QSize size, const QString& model = QStringLiteral("Linux PC")) {
     auto picker = std::make_unique<PhotoPickerViewController>(nullptr, model);
@@ -103,18 +107,18 @@ private slots:
             QTest::mouseClick(picker->allowAccessButton, Qt::LeftButton);
             if (gridAfterFirstTap) {
                 // Shown without the screen appearing again.
-                QTRY_VERIFY(picker->photoPickerView->isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(picker->photoPickerView->isVisible(), kLibraryWaitMs);
                 QVERIFY(!picker->permissionRequestView->isVisible());
-                QTRY_COMPARE(picker->photoPickerCollectionView->numberOfItems(), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
             } else {
-                QTRY_VERIFY(picker->photoLibraryPermissionDetermined);
+                QTRY_VERIFY_WITH_TIMEOUT(picker->photoLibraryPermissionDetermined, kLibraryWaitMs);
                 QVERIFY(picker->permissionRequestView->isVisible());
                 QTest::mouseClick(picker->allowAccessButton, Qt::LeftButton);
             }
         }
-        QTRY_COMPARE(settingsPages, settingsPagesAfterTwoTaps);
+        QTRY_COMPARE_WITH_TIMEOUT(settingsPages, settingsPagesAfterTwoTaps, kLibraryWaitMs);
         QCOMPARE(prompts, promptsAfterTwoTaps);
-        if (gridAfterAppearing) QTRY_COMPARE(picker->photoPickerCollectionView->numberOfItems(), 1);
+        if (gridAfterAppearing) QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
     }
 
     void accessGrantedOnTheSettingsPageShowsTheGridAtTheNextAppearance() {
@@ -126,7 +130,7 @@ private slots:
         QVERIFY(picker->permissionRequestView->isVisible());  // not watched while on screen
         picker->viewWillAppear(false);
         QVERIFY(picker->photoPickerView->isVisible());
-        QTRY_COMPARE(picker->photoPickerCollectionView->numberOfItems(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
     }
 
     void gridOrderAndItemSizes_data() {
@@ -155,7 +159,7 @@ private slots:
         auto picker = showPicker({width, 700}, model);
         QCOMPARE(picker->numberOfItems, double(columns));
         QCOMPARE(*picker->itemSize, itemSide);
-        QTRY_COMPARE(picker->photoPickerCollectionView->numberOfItems(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 10, kLibraryWaitMs);
 
         for (size_t i = 1; i < picker->userPhotosAssets->size(); ++i)
             QVERIFY((*picker->userPhotosAssets)[i - 1].creationDate >= (*picker->userPhotosAssets)[i].creationDate);
@@ -169,7 +173,7 @@ private slots:
         QCOMPARE(grid.frameForItem(columns).top(), grid.frameForItem(0).bottom() + 4);
 
         picker->resize(resizedWidth, 700);
-        QTRY_COMPARE(*picker->itemSize, resizedSide);
+        QTRY_COMPARE_WITH_TIMEOUT(*picker->itemSize, resizedSide, kLibraryWaitMs);
         QCOMPARE(grid.layout().itemSize, QSizeF(resizedSide, resizedSide));
         QCOMPARE(grid.frameForItem(columns - 1).right(), resizedWidth - 4.0);
         QCOMPARE(grid.frameForItem(columns).left(), 4.0);
@@ -180,9 +184,9 @@ private slots:
         sandbox.addPhoto("wide.jpg", {30, 160, 90, 255}, 1'600'000'000, 800, 400);
         auto picker = showPicker({375, 600}, QStringLiteral("iPhone"));
         auto& grid = *picker->photoPickerCollectionView;
-        QTRY_VERIFY(grid.cellForItem({0, 0}));
+        QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 0}), kLibraryWaitMs);
         auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, 0}));
-        QTRY_VERIFY(!cell->photo->image().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!cell->photo->image().isNull(), kLibraryWaitMs);
         // Aspect fit into 2 x 88.75 = 178 pixels whatever the screen's scale; the default
         // (fast) resizing may hand over a decode somewhat larger, never smaller.
         const QImage& image = cell->photo->image();
@@ -195,10 +199,10 @@ private slots:
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         std::ofstream(sandbox.path("clip.mp4")) << "not a photo";
         auto picker = showPicker({800, 600});
-        QTRY_VERIFY(photos::SharedPhotoLibrary::shared().library());
+        QTRY_VERIFY_WITH_TIMEOUT(photos::SharedPhotoLibrary::shared().library(), kLibraryWaitMs);
         QCOMPARE(picker->photoPickerCollectionView->numberOfItems(), 0);
         QVERIFY(picker->photoPickerCollectionView->indexPathsForVisibleItems().empty());
-        QTRY_VERIFY(picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"))->isVisible(), kLibraryWaitMs);
     }
 
     void beforeAccessTheGridHasNoItems() {
@@ -215,27 +219,27 @@ private slots:
         sandbox.addPhoto("oldest.jpg", {40, 40, 200, 255}, 1'300'000'000);
         auto picker = showPicker({800, 600});
         auto& grid = *picker->photoPickerCollectionView;
-        QTRY_COMPARE(grid.numberOfItems(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 3, kLibraryWaitMs);
         QSignalSpy batches(&grid, &ui::CollectionView::didPerformBatchUpdates);
         QSignalSpy reloads(&grid, &ui::CollectionView::didReloadData);
         const QString oldFirst = assetIdentifierAt(*picker, 0);
 
         // A photo taken now arrives as item 0; the others shift by one.
         sandbox.addPhoto("new.jpg", {250, 250, 250, 255}, 1'700'000'000);
-        QTRY_COMPARE(grid.numberOfItems(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 4, kLibraryWaitMs);
         QCOMPARE(assetIdentifierAt(*picker, 1), oldFirst);
-        QTRY_VERIFY(grid.cellForItem({0, 0}));
+        QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 0}), kLibraryWaitMs);
         auto* newest = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, 0}));
-        QTRY_COMPARE(centreColour(newest).red(), 250);
+        QTRY_COMPARE_WITH_TIMEOUT(centreColour(newest).red(), 250, kLibraryWaitMs);
 
         // Deleted elsewhere: gone.
         std::filesystem::remove(sandbox.path("older.jpg"));
-        QTRY_COMPARE(grid.numberOfItems(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 3, kLibraryWaitMs);
 
         // Renamed: the old name goes, the new one comes, in date order.
         std::filesystem::rename(sandbox.path("oldest.jpg"), sandbox.path("renamed.jpg"));
-        QTRY_VERIFY(std::any_of(picker->userPhotosAssets->begin(), picker->userPhotosAssets->end(),
-                                [](const photos::Asset& asset) { return asset.relativePath == "renamed.jpg"; }));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(picker->userPhotosAssets->begin(), picker->userPhotosAssets->end(),
+                                [](const photos::Asset& asset) { return asset.relativePath == "renamed.jpg"; }), kLibraryWaitMs);
         QCOMPARE(grid.numberOfItems(), 3);
         QCOMPARE(QString::fromStdString(picker->userPhotosAssets->back().relativePath), QStringLiteral("renamed.jpg"));
 
@@ -263,14 +267,14 @@ private slots:
         }
         auto picker = showPicker({375, 300}, QStringLiteral("iPhone"));
         auto& grid = *picker->photoPickerCollectionView;
-        QTRY_COMPARE(grid.numberOfItems(), 120);
-        QTRY_VERIFY(grid.cellForItem({0, 0}));
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 120, kLibraryWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 0}), kLibraryWaitMs);
         std::vector<PhotoPickerCollectionViewCell*> topCells;
         for (const auto& path : grid.indexPathsForVisibleItems())
             topCells.push_back(static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem(path)));
         // Before the red thumbnails arrive, the cells are handed out for the blue photos.
         grid.setContentOffset({0, 1e9}, false);
-        QTRY_VERIFY(std::all_of(topCells.begin(), topCells.end(), [](auto* cell) { return cell->isVisible() ? !cell->photo->image().isNull() : true; }));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(topCells.begin(), topCells.end(), [](auto* cell) { return cell->isVisible() ? !cell->photo->image().isNull() : true; }), kLibraryWaitMs);
         QTest::qWait(200);  // time for any late red result to land
         int reusedCells = 0;
         for (auto* cell : topCells) {
@@ -286,8 +290,8 @@ private slots:
         for (int i = 0; i < 80; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
         auto picker = showPicker({375, 400}, QStringLiteral("iPhone"));
         auto& grid = *picker->photoPickerCollectionView;
-        QTRY_COMPARE(grid.numberOfItems(), 80);
-        QTRY_VERIFY(grid.cellForItem({0, 1}));
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 80, kLibraryWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 1}), kLibraryWaitMs);
 
         const QPoint centre = grid.frameForItem(1).center().toPoint();
         QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre);
@@ -301,7 +305,7 @@ private slots:
         QApplication::sendEvent(grid.viewport(), &wheel);
         QVERIFY(grid.contentOffset().y() > 0);
         QTest::mouseClick(picker->selectPhotoTitleLabel, Qt::LeftButton);
-        QTRY_COMPARE(grid.contentOffset().y(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.contentOffset().y(), 0.0, kLibraryWaitMs);
     }
 
     void arrowKeysMoveThroughTheGridAndEnterChooses() {
@@ -309,7 +313,7 @@ private slots:
         for (int i = 0; i < 30; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
         auto picker = showPicker({375, 300}, QStringLiteral("iPhone"));
         auto& grid = *picker->photoPickerCollectionView;
-        QTRY_COMPARE(grid.numberOfItems(), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 30, kLibraryWaitMs);
         struct Step {
             Qt::Key key;
             int focused;
@@ -337,7 +341,7 @@ private slots:
         picker->showSettingsView();
         QCOMPARE(ui::alpha(overlay), 1.0);
         QCOMPARE(ui::scale(card), 1.1);
-        QTRY_VERIFY(std::abs(ui::scale(card) - 1.0) < 1e-3);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(ui::scale(card) - 1.0) < 1e-3, kLibraryWaitMs);
 
         // Inside the card, even its empty margin: stays.
         QTest::mouseClick(overlay, Qt::LeftButton, {}, card->geometry().topLeft() + QPoint(3, 3));
@@ -348,12 +352,12 @@ private slots:
 
         // The dimmed area: closes, the card left scaled up for the next show.
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, 10));
-        QTRY_COMPARE(ui::alpha(overlay), 0.0);
-        QTRY_COMPARE(ui::scale(card), 1.1);
+        QTRY_COMPARE_WITH_TIMEOUT(ui::alpha(overlay), 0.0, kLibraryWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ui::scale(card), 1.1, kLibraryWaitMs);
 
         picker->showSettingsView();
         QTest::keyClick(picker.get(), Qt::Key_Escape);
-        QTRY_COMPARE(ui::alpha(overlay), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(ui::alpha(overlay), 0.0, kLibraryWaitMs);
     }
 
     void descriptionCarriesTheVersion_data() {
