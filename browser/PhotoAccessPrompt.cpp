@@ -24,15 +24,14 @@ photos::AuthorizationPrompt makePhotoAccessPrompt(QWidget* parent) {
         QPushButton* allow = box->addButton(localizedText("PhotoPickerVC.AccessPrompt.Allow", "Button that allows access to the photo library"), QMessageBox::AcceptRole);
         box->addButton(localizedText("PhotoPickerVC.AccessPrompt.DontAllow", "Button that refuses access to the photo library"), QMessageBox::RejectRole);
         box->setDefaultButton(allow);
-        // Answered once, whichever way the dialog goes away (a button, Escape, the window's close).
+        // Escape and the dialog's close button mean Don't Allow. A dialog that
+        // goes away without any answer (the application quits) records none:
+        // the user is asked again next time.
         auto answered = std::make_shared<bool>(false);
         QObject::connect(box, &QMessageBox::buttonClicked, box, [answer, answered, allow](QAbstractButton* button) {
             if (*answered) return;
             *answered = true;
             answer(button == allow);
-        });
-        QObject::connect(box, &QObject::destroyed, [answer, answered] {
-            if (!*answered) answer(false);
         });
         box->open();
     };

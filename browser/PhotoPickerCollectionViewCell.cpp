@@ -3,6 +3,7 @@
 
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ViewProperties.h"
 #include "platform/ui/VisualEffectView.h"
 #include "ui_PhotoPickerCollectionViewCell.h"
 
@@ -24,6 +25,7 @@ PhotoPickerCollectionViewCell::~PhotoPickerCollectionViewCell() = default;
 
 void PhotoPickerCollectionViewCell::prepareForReuse() {
     photo->setImage({});
+    ui::setAlpha(this, 1);  // a cell recycled while pressed must not come back dimmed
     representedAssetIdentifier_.clear();
     setDownloading(false);
 }

@@ -98,14 +98,16 @@ void PhotoPickerViewController::setupView() {
     photoPickerCollectionView->viewport()->setAutoFillBackground(true);
     visualEffectsBg->setTintColor(QColor(38, 38, 42, 215));
 
-    // The panel starts hidden and lets touches through to the grid.
+    // The panel starts hidden and lets touches through to the grid. A panel
+    // that has faded out is also taken out of the way of the keyboard.
     ui::setAlpha(settingsView, 0);
-    settingsView->raise();
+    settingsView->hide();
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (settingsShown_) setSettingsViewShown(false);
-    });
+    // Only while the panel shows: a second Escape shortcut in the window (a
+    // presented screen's) would make the key ambiguous and close nothing.
+    settingsEscape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    settingsEscape_->setEnabled(false);
+    connect(settingsEscape_, &QShortcut::activated, this, [this] { setSettingsViewShown(false); });
 }
 
 void PhotoPickerViewController::viewDidLoad() {
@@ -174,6 +176,18 @@ void PhotoPickerViewController::checkPhotoLibraryAuthorization() {
         return;
     }
     photoLibraryPermissionDetermined = status != photos::AuthorizationStatus::notDetermined;
+    if (imageManager) {
+        // Access was withdrawn on the Settings page while the grid showed: the
+        // photos go and the request for access comes back, rather than a grid
+        // that goes on showing what the user no longer allows us to read.
+        if (observer_) photoLibrary.unregisterChangeObserver(*observer_);
+        observer_.reset();
+        imageManager = nullptr;
+        userPhotosAssets.reset();
+        photoPickerCollectionView->reloadData();
+        photoPickerView->hide();
+        permissionRequestView->show();
+    }
 }
 
 void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
@@ -329,7 +343,9 @@ void PhotoPickerViewController::setSettingsViewShown(bool shown) {
     QWidget* card = viewWithTag(settingsView, 1);
     Q_ASSERT_X(card, "PhotoPickerViewController", "the settings panel has no card (tag 1)");
     settingsShown_ = shown;
+    settingsEscape_->setEnabled(shown);
     if (shown) {
+        settingsView->show();
         ui::setAlpha(settingsView, 1);
         settingsView->raise();
         ui::setScale(card, 1.1);
@@ -339,7 +355,12 @@ void PhotoPickerViewController::setSettingsViewShown(bool shown) {
         return;
     }
     QPointer<QWidget> overlay(settingsView);
-    ui::animate(0.225, [overlay](ui::Animator& animator) { animator.set(overlay, "alpha", 0.0); });
+    QPointer<PhotoPickerViewController> self(this);
+    ui::animate(
+        0.225, 0, [overlay](ui::Animator& animator) { animator.set(overlay, "alpha", 0.0); },
+        [overlay, self](bool finished) {
+            if (finished && overlay && self && !self->settingsShown_) overlay->hide();
+        });
     ui::animate(0.15, [card](ui::Animator& animator) { animator.set(card, "scale", 1.1); });
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/ViewController.h"
 
 class QLabel;
+class QShortcut;
 class QPushButton;
 
 namespace Ui {
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<Ui::PhotoPickerViewController> form_;
     std::optional<photos::SharedPhotoLibrary::ObserverId> observer_;
     bool settingsShown_ = false;
+    QShortcut* settingsEscape_ = nullptr;
 };
 
 }  // namespace brimlux

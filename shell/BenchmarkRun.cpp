@@ -61,7 +61,24 @@ void runBenchmark(MainWindow& window) {
     }
     auto* poll = new QTimer(&window);
     poll->setInterval(2);
-    QObject::connect(poll, &QTimer::timeout, &window, [poll, picker, &window] {
+    auto waiting = std::make_shared<QElapsedTimer>();
+    waiting->start();
+    QObject::connect(poll, &QTimer::timeout, &window, [poll, picker, &window, waiting] {
+        // Nothing to measure without access, without a library, or when the grid never fills.
+        const auto& library = picker->photoLibrary;
+        QString failure;
+        if (library.authorizationStatus() != photos::AuthorizationStatus::authorized)
+            failure = QStringLiteral("access to the photo library is not granted in the settings this run uses");
+        else if (!library.openError().empty())
+            failure = QString::fromStdString(library.openError());
+        else if (waiting->elapsed() > 300'000)
+            failure = QStringLiteral("the grid did not show its thumbnails within five minutes");
+        if (!failure.isEmpty()) {
+            poll->stop();
+            std::fprintf(stderr, "brimlux --benchmark: %s\n", qPrintable(failure));
+            QApplication::exit(1);
+            return;
+        }
         if (!picker->visibleThumbnailsShown()) return;
         poll->stop();
         poll->deleteLater();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "AppDelegate.h"
 
@@ -23,6 +25,16 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+    // The screenshot tour answers the access question itself: it runs on
+    // settings, an index and thumbnails of its own, never the user's.
+    std::unique_ptr<QTemporaryDir> scratch;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--screenshots") && !qEnvironmentVariableIsSet("BRIMLUX_SETTINGS")) {
+            scratch = std::make_unique<QTemporaryDir>();
+            qputenv("BRIMLUX_SETTINGS", scratch->filePath(QStringLiteral("brimlux.conf")).toUtf8());
+            qputenv("BRIMLUX_DATA_DIR", scratch->filePath(QStringLiteral("data")).toUtf8());
+            qputenv("XDG_CACHE_HOME", scratch->filePath(QStringLiteral("cache")).toUtf8());
         }
     QCoreApplication::setOrganizationName(QStringLiteral("Brimlux"));
     QCoreApplication::setApplicationName(QStringLiteral("Brimlux"));

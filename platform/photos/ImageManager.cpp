@@ -28,11 +28,17 @@ struct ImageManager::Registry {
     std::mutex mutex;  // guards all below
     std::condition_variable idle;
     std::map<ImageRequestId, std::shared_ptr<Request>> requests;
-    ImageRequestId nextId = 1;
     int running = 0;  // workers still inside run()
 };
 
 namespace {
+
+/// Unique in the process, not per manager: a cell may still hold the id of a
+/// request of a manager that is gone, and cancelling it must not hit another's.
+ImageRequestId nextRequestId() {
+    static std::atomic<ImageRequestId> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool looksLikeJpeg(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -86,7 +92,7 @@ ImageRequestId ImageManager::requestImage(const Asset& asset, PixelSize targetSi
     request->handler = std::move(resultHandler);
     {
         std::lock_guard guard(registry_->mutex);
-        request->id = registry_->nextId++;
+        request->id = nextRequestId();
         registry_->requests.emplace(request->id, request);
         ++registry_->running;
     }

@@ -73,7 +73,18 @@ void SharedPhotoLibrary::requestAuthorization(std::function<void(AuthorizationSt
 
 void SharedPhotoLibrary::setAuthorizationPrompt(AuthorizationPrompt prompt) { prompt_ = std::move(prompt); }
 
-void SharedPhotoLibrary::setStoredAuthorization(AuthorizationStatus status) { authorization_->setStoredStatus(status); }
+void SharedPhotoLibrary::setStoredAuthorization(AuthorizationStatus status) {
+    authorization_->setStoredStatus(status);
+    if (status == AuthorizationStatus::authorized || (!library_ && !opening_)) return;
+    // Access withdrawn: stop reading and watching the folder at once, and let
+    // observers drop every photo they show.
+    ++generation_;
+    watcher_.reset();
+    imageManager_.reset();
+    library_.reset();
+    opening_ = false;
+    notify(LibraryChange({}, {}));
+}
 
 std::string SharedPhotoLibrary::indexPathFor(const std::string& folder) const {
     // One index per folder, so switching folders back and forth costs no rebuild.

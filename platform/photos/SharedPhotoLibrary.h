@@ -49,7 +49,8 @@ public:
     /// Asks the user through `prompt` when not yet determined; `handler` runs on the main queue.
     void requestAuthorization(std::function<void(AuthorizationStatus)> handler);
     void setAuthorizationPrompt(AuthorizationPrompt prompt);
-    /// What the application's Settings page grants or withdraws.
+    /// What the application's Settings page grants or withdraws. Withdrawing
+    /// closes the library: observers hear that every photo is gone.
     void setStoredAuthorization(AuthorizationStatus status);
 
     /// Observers hear (on the main queue) of every change, and of the photos

@@ -44,7 +44,9 @@ int applicationMain(int argc, char** argv, std::function<std::unique_ptr<Applica
     int exitCode = 0;
     {
         std::unique_ptr<ApplicationDelegate> delegate = makeDelegate();
-        Q_ASSERT(delegate);
+        // No delegate: the application could not be set up (a bad command line,
+        // already reported by whoever declined to make one).
+        if (!delegate) return 2;
         g_delegate = delegate.get();
         auto* mapper = new ApplicationStateMapper(application, *delegate);
         if (!delegate->didFinishLaunching(application.arguments())) qWarning() << "applicationMain: launching reported a failure";

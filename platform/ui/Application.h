@@ -30,7 +30,8 @@ public:
 /// Creates the QApplication, routes the main queue onto its loop, builds the
 /// delegate (once the QApplication exists), tells it of launching and of
 /// every later change of application state, shows its window and runs the
-/// loop. Returns the loop's exit code.
+/// loop. Returns the loop's exit code, or 2 at once when `makeDelegate`
+/// declines (returns none), having reported why itself.
 int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate);
 
 /// The delegate of the running application; nullptr outside applicationMain.

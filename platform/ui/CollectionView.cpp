@@ -182,10 +182,16 @@ void CollectionView::scrollToItem(IndexPath indexPath, bool animated) {
         setContentOffset({0, frame.bottom() + layout_.sectionInset.bottom() - viewport()->height()}, animated);
 }
 
+void CollectionView::endHighlight() {
+    const int item = highlighted_;
+    highlighted_ = -1;
+    if (item >= 0 && delegate_) delegate_->didUnhighlightItemAt(*this, {0, item});
+}
+
 void CollectionView::reloadData() {
+    endHighlight();
     for (auto& [item, cell] : visible_) recycle(cell);
     visible_.clear();
-    highlighted_ = -1;
     itemCount_ = dataSource_ ? std::max(0, dataSource_->numberOfItemsInSection(*this, 0)) : 0;
     if (focusedItem_ >= itemCount_) focusedItem_ = itemCount_ - 1;
     updateScrollRange();
@@ -217,6 +223,7 @@ void CollectionView::layoutCells() {
 
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (it->first < first || it->first >= last) {
+            if (it->first == highlighted_) endHighlight();
             recycle(it->second);
             it = visible_.erase(it);
         } else {
@@ -234,8 +241,11 @@ void CollectionView::layoutCells() {
         auto found = visible_.find(item);
         if (found != visible_.end()) {
             CollectionViewCell* cell = found->second;
-            auto* running = cell->findChild<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly);
-            if (!running) cell->setGeometry(frame);
+            // A cell gliding to its new place glides to where that place is now.
+            if (auto* running = cell->findChild<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly))
+                running->setEndValue(frame);
+            else
+                cell->setGeometry(frame);
             continue;
         }
         CollectionViewCell* cell = dataSource_->cellForItemAt(*this, {0, item});
@@ -314,6 +324,8 @@ void CollectionView::moveItem(IndexPath from, IndexPath to) {
 }
 
 void CollectionView::applyBatch(Batch& batch) {
+    // The pressed item may move or go; the press no longer means it.
+    endHighlight();
     const int before = batch.countBefore;
     const int after = dataSource_ ? std::max(0, dataSource_->numberOfItemsInSection(*this, 0)) : 0;
     std::vector<char> oldTaken(size_t(before), 0), newTaken(size_t(after), 0);
@@ -374,7 +386,6 @@ void CollectionView::applyBatch(Batch& batch) {
         }
     }
     visible_ = std::move(kept);
-    if (highlighted_ >= 0) highlighted_ = highlighted_ < before ? oldToNew[size_t(highlighted_)] : -1;
     if (focusedItem_ >= 0 && focusedItem_ < before && oldToNew[size_t(focusedItem_)] >= 0)
         focusedItem_ = oldToNew[size_t(focusedItem_)];
     focusedItem_ = std::min(focusedItem_, after - 1);

@@ -113,6 +113,8 @@ private:
     /// Puts a cell on every item in view and returns the others to the pool.
     void layoutCells();
     void recycle(CollectionViewCell* cell);
+    /// Ends a press's highlight (the delegate hears of it) before its item moves, goes or leaves the screen.
+    void endHighlight();
     int itemAt(QPoint viewportPoint) const;
     void applyBatch(Batch& batch);
 

@@ -248,6 +248,68 @@ private slots:
         for (int item = 0; item < 3; ++item)
             QCOMPARE(QString::fromStdString((*picker->userPhotosAssets)[size_t(item)].localIdentifier),
                      QString::fromStdString(photos::SharedPhotoLibrary::shared().fetchAssets()[size_t(item)].localIdentifier));
+        // Every cell shows its own photo, in place: new (white), old (red), renamed (blue).
+        const int reds[] = {250, 200, 40};
+        for (int item = 0; item < 3; ++item) {
+            QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, item}), kLibraryWaitMs);
+            auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, item}));
+            QTRY_COMPARE_WITH_TIMEOUT(centreColour(cell).red(), reds[item], kLibraryWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(cell->geometry(), grid.frameForItem(item).translated(-grid.contentOffset()).toRect(), kLibraryWaitMs);
+        }
+    }
+
+    void withdrawnAccessClosesTheLibraryAndAsksAgain() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        sandbox.addPhoto("a.jpg", {200, 40, 40, 255}, 1'600'000'000);
+        auto picker = showPicker({800, 600});
+        auto& library = photos::SharedPhotoLibrary::shared();
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+
+        library.setStoredAuthorization(AuthorizationStatus::denied);  // the Settings page
+        QVERIFY(!library.library());
+        picker->viewWillAppear(false);  // back from the Settings page
+        QVERIFY(picker->permissionRequestView->isVisible());
+        QVERIFY(!picker->photoPickerView->isVisible());
+        QCOMPARE(picker->photoPickerCollectionView->numberOfItems(), 0);
+
+        library.setStoredAuthorization(AuthorizationStatus::authorized);
+        picker->viewWillAppear(false);
+        QVERIFY(picker->photoPickerView->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+    }
+
+    void cellsFollowTheirItemsWhenScrolledDuringAGlide() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        for (int i = 0; i < 60; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
+        auto picker = showPicker({375, 400}, QStringLiteral("iPhone"));
+        auto& grid = *picker->photoPickerCollectionView;
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 60, kLibraryWaitMs);
+        QSignalSpy batches(&grid, &ui::CollectionView::didPerformBatchUpdates);
+        sandbox.addPhoto("new.jpg", {250, 250, 250, 255}, 1'700'000'000);
+        QVERIFY(batches.wait(kLibraryWaitMs));
+        grid.setContentOffset({0, 60}, false);  // while the cells glide one place on
+        QTest::qWait(400);
+        for (const auto& path : grid.indexPathsForVisibleItems())
+            QCOMPARE(grid.cellForItem(path)->geometry(), grid.frameForItem(path.item).translated(-grid.contentOffset()).toRect());
+    }
+
+    void aPressedCellIsNotLeftDimmedWhenTheGridChanges() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        for (int i = 0; i < 80; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
+        auto picker = showPicker({375, 400}, QStringLiteral("iPhone"));
+        auto& grid = *picker->photoPickerCollectionView;
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 80, kLibraryWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 1}), kLibraryWaitMs);
+        const QPoint centre = grid.frameForItem(1).center().toPoint();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(ui::alpha(grid.cellForItem({0, 1})), 0.5);
+        picker->viewWillAppear(false);  // a fresh fetch reloads the grid under the finger
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre);
+        QVERIFY(!picker->selectedAsset);  // the press lost its item: no choice
+        grid.setContentOffset({0, 1e9}, false);
+        for (const auto& path : grid.indexPathsForVisibleItems()) QCOMPARE(ui::alpha(grid.cellForItem(path)), 1.0);
+        grid.setContentOffset({0, 0}, false);
+        for (const auto& path : grid.indexPathsForVisibleItems()) QCOMPARE(ui::alpha(grid.cellForItem(path)), 1.0);
     }
 
     void aChangeBeforeTheViewLoadsIsIgnored() {
@@ -358,6 +420,9 @@ private slots:
         picker->showSettingsView();
         QTest::keyClick(picker.get(), Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(ui::alpha(overlay), 0.0, kLibraryWaitMs);
+        // Faded out, it is out of the keyboard's way too: no Tab reaches its buttons.
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), kLibraryWaitMs);
+        QVERIFY(!picker->findChild<QPushButton*>(QStringLiteral("hashtagButton"))->isVisible());
     }
 
     void descriptionCarriesTheVersion_data() {

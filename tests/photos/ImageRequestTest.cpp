@@ -206,6 +206,24 @@ TEST_F(ImageRequestTest, PreviewsKeptOnTheMachineNeedNoDownloadButThePhotoDoes) 
     EXPECT_EQ(progressReports, 0);
 }
 
+TEST_F(ImageRequestTest, RequestIdsAreNeverReusedByAnotherManager) {
+    // A grid cell may hold the id of a request of a manager that is gone (the
+    // folder changed); cancelling it must not cancel a request of the new one.
+    auto first = makeManager();
+    const auto old = first->requestImage(asset, {64, 64}, ContentMode::aspectFit, {}, [](auto, const auto&) {});
+    first.reset();
+    loop.drain();
+    auto second = makeManager();
+    std::vector<Delivery> got;
+    const auto fresh = second->requestImage(asset, {64, 64}, ContentMode::aspectFit, {},
+                                            [&](std::optional<Picture> p, const ImageResultInfo& i) { got.push_back({p, i}); });
+    EXPECT_NE(fresh, old);
+    second->cancelImageRequest(old);
+    ASSERT_TRUE(loop.runUntil([&] { return !got.empty() && !got.back().info.degraded; }));
+    EXPECT_FALSE(got.back().info.cancelled);
+    EXPECT_TRUE(got.back().picture);
+}
+
 TEST_F(ImageRequestTest, ACancelledRequestGetsOneCancelledResultAndNothingAfter) {
     auto manager = makeManager(makeSlowAssetSource({20, std::chrono::milliseconds(20), -1}));
     ImageRequestOptions options;

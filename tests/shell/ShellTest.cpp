@@ -4,6 +4,7 @@
 #include <QColorTransform>
 #include <QLabel>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -144,6 +145,41 @@ private slots:
         QCOMPARE(bool(options), accepted);
         if (options) QCOMPARE(options->demoSlowLibrary, slow);
         else QVERIFY(error.contains(arguments.size() > 1 ? arguments[1] : QString()));
+    }
+
+    void aBadCommandLineIsRefusedByName_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "--frobnicate";
+        QTest::newRow("missing library") << QStringList{"--library", "/no/such/folder"} << "/no/such/folder";
+    }
+    void aBadCommandLineIsRefusedByName() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, named);
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("BRIMLUX_SETTINGS"), userFolders_.filePath(QStringLiteral("launch.conf")));
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(BRIMLUX_APP), arguments);
+        QVERIFY(app.waitForFinished(60000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(app.readAllStandardError()).contains(named));
+    }
+
+    void escapeClosesTheAboutScreenOverTheBrowser() {
+        test::BrowserSandbox sandbox;
+        PhotoPickerViewController browser(nullptr, QStringLiteral("Linux PC"));
+        browser.resize(800, 600);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        auto* about = new SettingsViewController;
+        browser.present(about, false);
+        QTRY_COMPARE(browser.presentedViewController(), about);
+        about->activateWindow();
+        QTest::keyClick(about, Qt::Key_Escape);
+        QTRY_VERIFY(!browser.presentedViewController());
     }
 
     void startUpBeginsThePreloadAndLogsTheSession() {
