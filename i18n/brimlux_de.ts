@@ -89,6 +89,11 @@
         <translation>Fertig</translation>
     </message>
     <message>
+        <source>SettingsVC.Slogan</source>
+        <comment>Settings screen slogan under the title</comment>
+        <translation>Filmlooks für die Fotos, die du liebst.</translation>
+    </message>
+    <message>
         <source>FiltersVC.intensityLabel</source>
         <comment>Intensity label</comment>
         <translation>Stärke</translation>

@@ -89,6 +89,11 @@
         <translation>Done</translation>
     </message>
     <message>
+        <source>SettingsVC.Slogan</source>
+        <comment>Settings screen slogan under the title</comment>
+        <translation>Film looks for the photos you love.</translation>
+    </message>
+    <message>
         <source>FiltersVC.intensityLabel</source>
         <comment>Intensity label</comment>
         <translation>Strength</translation>

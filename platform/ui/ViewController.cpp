@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "FormLocalization.h"
 #include "Presentation.h"
 
 namespace brimlux::ui {
@@ -35,6 +36,7 @@ void ViewController::loadViewIfNeeded() {
     const QSize size = this->size();
     setupView();
     resize(size);
+    localizeFormTexts(*this);
     viewDidLoad();
 }
 

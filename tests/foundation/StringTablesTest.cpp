@@ -41,6 +41,7 @@ constexpr KeyUse kKeysInUse[] = {
     {"SettingsVC.SupportButtonTitle", "Settings View controller Support Button"},
     {"SettingsVC.Title", "Title for Settings View Controller"},
     {"SettingsVC.DoneButton", "Settings View controller button that closes the screen"},
+    {"SettingsVC.Slogan", "Settings screen slogan under the title"},
     {"PhotoPickerVC.AccessPrompt.Title", "Question in the dialog that asks to read the photo library"},
     {"PhotoPickerVC.AccessPrompt.Message", "Explanation under the photo access question"},
     {"PhotoPickerVC.AccessPrompt.Allow", "Button of the photo access dialog that grants access"},

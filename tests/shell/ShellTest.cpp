@@ -118,6 +118,8 @@ private slots:
         QCOMPARE(screen.supportButton->text(),
                  foundation::localizedText("SettingsVC.SupportButtonTitle", "Settings View controller Support Button"));
         QCOMPARE(screen.title(), foundation::localizedText("SettingsVC.Title", "Title for Settings View Controller"));
+        // The slogan comes from the form, in the reader's language.
+        QCOMPARE(screen.slogan->text(), foundation::localizedText("SettingsVC.Slogan", "Settings screen slogan under the title"));
         const QString slogan = screen.slogan->text();
         QTest::mouseClick(screen.supportButton, Qt::LeftButton);
         QCOMPARE(screen.slogan->text(), slogan);
