@@ -21,6 +21,7 @@ void SettingsViewController::setupView() {
     supportButton = form_->supportButton;
     slogan = form_->slogan;
     buttons = QList<QPushButton*>{form_->supportButton, form_->doneButton};
+    setPreferredContentSize({440, 400});
     connect(supportButton, &QPushButton::clicked, this, [this] { supportButtonTapped(); });
     connect(form_->doneButton, &QPushButton::clicked, this, [this] { dismiss(true); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -59,8 +59,13 @@ PresentationContainer::~PresentationContainer() {
 
 QRect PresentationContainer::presentedFrame() const {
     if (style_ == ModalPresentationStyle::fullScreen) return rect();
-    const QSize size(std::max(0, std::min(kFormSheetSize.width(), width() - 2 * kFormSheetMargin)),
-                     std::max(0, std::min(kFormSheetSize.height(), height() - 2 * kFormSheetMargin)));
+    // A sheet is as big as its screen asks for, up to the standard sheet, and
+    // keeps a margin of the window around it.
+    QSize wanted = presented_ ? presented_->preferredContentSize() : QSize();
+    if (!wanted.isValid()) wanted = kFormSheetSize;
+    wanted = wanted.boundedTo(kFormSheetSize);
+    const QSize size(std::max(0, std::min(wanted.width(), width() - 2 * kFormSheetMargin)),
+                     std::max(0, std::min(wanted.height(), height() - 2 * kFormSheetMargin)));
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 

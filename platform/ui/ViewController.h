@@ -84,6 +84,9 @@ public:
     /// Not owned: the delegate must outlive the presentations it animates.
     void setTransitioningDelegate(TransitioningDelegate* delegate) { transitioningDelegate_ = delegate; }
     TransitioningDelegate* transitioningDelegate() const { return transitioningDelegate_; }
+    /// The size a form sheet of this controller asks for (invalid: the standard sheet).
+    QSize preferredContentSize() const { return preferredContentSize_; }
+    void setPreferredContentSize(QSize size) { preferredContentSize_ = size; }
     void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
     ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
 
@@ -111,6 +114,7 @@ private:
     QPointer<detail::PresentationContainer> container_;
     TransitioningDelegate* transitioningDelegate_ = nullptr;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::fullScreen;
+    QSize preferredContentSize_;
 };
 
 /// Tells every view controller that memory is short (didReceiveMemoryWarning).

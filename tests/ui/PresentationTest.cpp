@@ -204,6 +204,29 @@ private slots:
         QCOMPARE(card.size(), QSize(540, 620));
         QVERIFY(log.contains("sheet.willTransitionTo 540x620"));
     }
+
+    void formSheetTakesItsPreferredSizeUpToTheStandardSheet_data() {
+        QTest::addColumn<QSize>("preferred");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("none") << QSize() << QSize(540, 620);
+        QTest::newRow("small") << QSize(300, 200) << QSize(300, 200);
+        QTest::newRow("too big") << QSize(900, 900) << QSize(540, 620);
+    }
+    void formSheetTakesItsPreferredSizeUpToTheStandardSheet() {
+        QFETCH(QSize, preferred);
+        QFETCH(QSize, shown);
+        ViewController root;
+        root.resize(700, 800);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        auto* sheet = new ViewController;
+        sheet->setModalPresentationStyle(ModalPresentationStyle::formSheet);
+        sheet->setPreferredContentSize(preferred);
+        root.present(sheet, false);
+        QTRY_VERIFY(sheet->isAppeared());
+        QCOMPARE(sheet->size(), shown);
+        QCOMPARE(sheet->geometry().center(), QRect(0, 0, 700, 800).center());
+    }
 };
 
 QTEST_MAIN(PresentationTest)
