@@ -45,6 +45,13 @@ std::unique_ptr<PhotoPickerViewController> showPicker(QSize size, const QString&
     return picker;
 }
 
+/// A phone-sized browser, `height` points tall, on `count` grey photos of the sandbox.
+std::unique_ptr<PhotoPickerViewController> showPhoneGrid(const BrowserSandbox& sandbox, int count, int height) {
+    for (int i = 0; i < count; ++i)
+        sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
+    return showPicker({375, height}, QStringLiteral("iPhone"));
+}
+
 QString assetIdentifierAt(const PhotoPickerViewController& picker, int item) {
     return QString::fromStdString((*picker.userPhotosAssets)[size_t(item)].localIdentifier);
 }
@@ -280,8 +287,7 @@ private slots:
 
     void cellsFollowTheirItemsWhenScrolledDuringAGlide() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
-        for (int i = 0; i < 60; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
-        auto picker = showPicker({375, 400}, QStringLiteral("iPhone"));
+        auto picker = showPhoneGrid(sandbox, 60, 400);
         auto& grid = *picker->photoPickerCollectionView;
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 60, kLibraryWaitMs);
         QSignalSpy batches(&grid, &ui::CollectionView::didPerformBatchUpdates);
@@ -295,8 +301,7 @@ private slots:
 
     void aPressedCellIsNotLeftDimmedWhenTheGridChanges() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
-        for (int i = 0; i < 80; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
-        auto picker = showPicker({375, 400}, QStringLiteral("iPhone"));
+        auto picker = showPhoneGrid(sandbox, 80, 400);
         auto& grid = *picker->photoPickerCollectionView;
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 80, kLibraryWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 1}), kLibraryWaitMs);
@@ -349,8 +354,7 @@ private slots:
 
     void highlightAndTitleTap() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
-        for (int i = 0; i < 80; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
-        auto picker = showPicker({375, 400}, QStringLiteral("iPhone"));
+        auto picker = showPhoneGrid(sandbox, 80, 400);
         auto& grid = *picker->photoPickerCollectionView;
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 80, kLibraryWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 1}), kLibraryWaitMs);
@@ -372,8 +376,7 @@ private slots:
 
     void arrowKeysMoveThroughTheGridAndEnterChooses() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
-        for (int i = 0; i < 30; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
-        auto picker = showPicker({375, 300}, QStringLiteral("iPhone"));
+        auto picker = showPhoneGrid(sandbox, 30, 300);
         auto& grid = *picker->photoPickerCollectionView;
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 30, kLibraryWaitMs);
         struct Step {
