@@ -221,10 +221,18 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
         return;
     }
     const int side = thumbnailSide(*flavor);
-    const Bitmap thumbnail = shrinkTo(pixels, scaledSize(sizeOf(pixels), {side, side}, ContentMode::aspectFit));
-    // Shown first, stored after: the atomic write's fsync costs more than the decode.
+    const PixelSize thumbnailSize = scaledSize(sizeOf(pixels), {side, side}, ContentMode::aspectFit);
+    // Shown first, stored after: the atomic write's fsync costs more than the
+    // decode (a cache that cannot be written only costs speed). An exact size is
+    // made straight from the decode: one resampling, sharper and sooner.
+    if (options.resizeMode == ResizeMode::exact) {
+        deliver(request, finalFrom(pixels), info, true);
+        cache_.store(path, *flavor, shrinkTo(pixels, thumbnailSize));
+        return;
+    }
+    const Bitmap thumbnail = shrinkTo(pixels, thumbnailSize);
     deliver(request, finalFrom(thumbnail), info, true);
-    cache_.store(path, *flavor, thumbnail);  // a cache that cannot be written only costs speed
+    cache_.store(path, *flavor, thumbnail);
 }
 
 }  // namespace brimlux::photos
