@@ -121,7 +121,7 @@
     <message>
         <source>PhotoPickerVC.AccessPrompt.Message</source>
         <comment>Explanation under the photo access question</comment>
-        <translation>Brimlux zeigt die Fotos aus deinem Bilder-Ordner, damit du eines zum Bearbeiten auswählen kannst. Es verändert oder löscht sie nie.</translation>
+        <translation>Brimlux zeigt die Fotos aus deinem Mediathek-Ordner, damit du eines zum Bearbeiten auswählen kannst. Es verändert oder löscht sie nie.</translation>
     </message>
     <message>
         <source>PhotoPickerVC.AccessPrompt.Allow</source>

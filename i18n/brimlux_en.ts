@@ -121,7 +121,7 @@
     <message>
         <source>PhotoPickerVC.AccessPrompt.Message</source>
         <comment>Explanation under the photo access question</comment>
-        <translation>Brimlux shows the photos in your Pictures folder so you can pick one to edit. It never changes or deletes them.</translation>
+        <translation>Brimlux shows the photos in your library folder so you can pick one to edit. It never changes or deletes them.</translation>
     </message>
     <message>
         <source>PhotoPickerVC.AccessPrompt.Allow</source>

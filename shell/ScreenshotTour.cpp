@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 
@@ -84,9 +86,26 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
             next();
         });
     });
-    tour->add([tour, &library, picker](auto next) {
-        library.setStoredAuthorization(photos::AuthorizationStatus::authorized);
-        picker->viewWillAppear(false);
+    tour->add([tour, picker](auto next) {
+        // The real way in: the allow-access button asks the application's question.
+        picker->allowAccessButton->click();
+        tour->waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000, [tour, next] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question) {
+                std::fprintf(stderr, "brimlux: the access question did not appear\n");
+                tour->failed_ = true;
+                next();
+                return;
+            }
+            QTimer::singleShot(300, tour, [tour, question, next] {
+                tour->save(question, QStringLiteral("1b-access-question.png"));
+                for (QAbstractButton* button : question->buttons())
+                    if (question->buttonRole(button) == QMessageBox::AcceptRole) button->click();  // Allow
+                next();
+            });
+        });
+    });
+    tour->add([tour, picker](auto next) {
         tour->waitUntil([picker] { return picker->visibleThumbnailsShown(); }, 60000, [tour, next] {
             tour->save(tour->window_, QStringLiteral("2-grid.png"));
             next();
