@@ -14,6 +14,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -80,6 +81,8 @@ void PhotoPickerViewController::setupView() {
     connect(form_->hashtagButton, &QPushButton::clicked, this, [this] { hashtagTapped(); });
     connect(feedbackButton, &QPushButton::clicked, this, [this] { feedbackButtonPressed(); });
     form_->settingsButton->setToolTip(localized("PhotoPickerVC.SettingsButton", "Tooltip of the button that shows the about panel"));
+    form_->libraryOpeningIndicator->setHidesWhenStopped(true);
+    form_->libraryOpeningIndicator->stopAnimating();
     form_->emptyLibraryLabel->setText(
         localized("PhotoPickerVC.EmptyLibrary", "Shown in place of the grid when the library folder holds no photos"));
 
@@ -227,9 +230,13 @@ void PhotoPickerViewController::fetchUserPhotos() {
 }
 
 void PhotoPickerViewController::updateEmptyState() {
-    // While the library opens the grid is empty but not yet known to be.
-    const bool empty = userPhotosAssets && userPhotosAssets->empty() && !photoLibrary.isOpening();
+    // While the library opens (the first reading of a large folder takes a
+    // few seconds) the grid is empty but not yet known to be: a spinner says so.
+    const bool opening = photoLibrary.isOpening();
+    const bool empty = userPhotosAssets && userPhotosAssets->empty() && !opening;
     form_->emptyLibraryLabel->setVisible(empty);
+    if (opening && userPhotosAssets && userPhotosAssets->empty()) form_->libraryOpeningIndicator->startAnimating();
+    else form_->libraryOpeningIndicator->stopAnimating();
 }
 
 void PhotoPickerViewController::viewWillTransitionToSize(QSize size, ui::TransitionCoordinator& coordinator) {

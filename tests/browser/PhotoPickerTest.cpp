@@ -17,6 +17,7 @@
 #include "platform/foundation/AnalyticsLog.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainQueueExecutor.h"
@@ -206,10 +207,15 @@ private slots:
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         std::ofstream(sandbox.path("clip.mp4")) << "not a photo";
         auto picker = showPicker({800, 600});
+        // Reading the folder: a spinner, not yet the empty-library note.
+        auto* opening = picker->findChild<ui::ActivityIndicator*>(QStringLiteral("libraryOpeningIndicator"));
+        QVERIFY(opening->isAnimating());
+        QVERIFY(!picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"))->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(photos::SharedPhotoLibrary::shared().library(), kLibraryWaitMs);
         QCOMPARE(picker->photoPickerCollectionView->numberOfItems(), 0);
         QVERIFY(picker->photoPickerCollectionView->indexPathsForVisibleItems().empty());
         QTRY_VERIFY_WITH_TIMEOUT(picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"))->isVisible(), kLibraryWaitMs);
+        QVERIFY(!opening->isAnimating());
     }
 
     void beforeAccessTheGridHasNoItems() {
