@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "PhotoPickerViewController.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -83,8 +84,6 @@ void PhotoPickerViewController::setupView() {
     form_->settingsButton->setToolTip(localized("PhotoPickerVC.SettingsButton", "Tooltip of the button that shows the about panel"));
     form_->libraryOpeningIndicator->setHidesWhenStopped(true);
     form_->libraryOpeningIndicator->stopAnimating();
-    form_->emptyLibraryLabel->setText(
-        localized("PhotoPickerVC.EmptyLibrary", "Shown in place of the grid when the library folder holds no photos"));
 
     photoPickerCollectionView->registerCell(itemReusableID, [] { return new PhotoPickerCollectionViewCell; });
     photoPickerCollectionView->setDataSource(this);
@@ -235,6 +234,15 @@ void PhotoPickerViewController::updateEmptyState() {
     const bool opening = photoLibrary.isOpening();
     const bool empty = userPhotosAssets && userPhotosAssets->empty() && !opening;
     form_->emptyLibraryLabel->setVisible(empty);
+    if (empty) {
+        const std::string& error = photoLibrary.openError();
+        form_->emptyLibraryLabel->setText(
+            error.empty()
+                ? localized("PhotoPickerVC.EmptyLibrary", "Shown in place of the grid when the library folder holds no photos")
+                : localized("PhotoPickerVC.LibraryUnavailable", "Shown in place of the grid when the library folder cannot be read")
+                      .arg(QDir::toNativeSeparators(QString::fromStdString(photoLibrary.configuration().folder))));
+        form_->emptyLibraryLabel->setToolTip(QString::fromStdString(error));
+    }
     if (opening && userPhotosAssets && userPhotosAssets->empty()) form_->libraryOpeningIndicator->startAnimating();
     else form_->libraryOpeningIndicator->stopAnimating();
 }

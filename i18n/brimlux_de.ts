@@ -139,6 +139,11 @@
         <translation>Noch keine Fotos hier. Leg welche in deinen Fotoordner, dann erscheinen sie sofort.</translation>
     </message>
     <message>
+        <source>PhotoPickerVC.LibraryUnavailable</source>
+        <comment>Shown instead of the photo grid when the library folder cannot be read; %1 is the folder</comment>
+        <translation>Brimlux kann den Mediathek-Ordner %1 nicht lesen. Wähle in den Einstellungen einen anderen.</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.SettingsButton</source>
         <comment>Button on the photo grid that opens the panel about the app</comment>
         <translation>Über Brimlux</translation>

@@ -139,6 +139,11 @@
         <translation>No photos here yet. Add some to your library folder and they appear at once.</translation>
     </message>
     <message>
+        <source>PhotoPickerVC.LibraryUnavailable</source>
+        <comment>Shown instead of the photo grid when the library folder cannot be read; %1 is the folder</comment>
+        <translation>Brimlux cannot read the library folder %1. Choose another one in Settings.</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.SettingsButton</source>
         <comment>Button on the photo grid that opens the panel about the app</comment>
         <translation>About Brimlux</translation>

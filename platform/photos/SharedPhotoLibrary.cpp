@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QString>
 
+#include <filesystem>
+
 #include "LibraryWatcher.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -110,11 +112,17 @@ void SharedPhotoLibrary::openInBackground() {
     const uint64_t generation = generation_;
     std::weak_ptr<SharedPhotoLibrary*> weak = self_;
     dispatch::globalQueue().async([options = std::move(options), generation, weak]() mutable {
-        auto opened = PhotoLibrary::open(std::move(options));
         std::shared_ptr<PhotoLibrary> library;
         std::string error;
-        if (opened) library = std::move(opened).value();
-        else error = opened.error();
+        std::error_code ec;
+        // A folder that is gone (an unplugged disk, a moved folder) is not an empty library.
+        if (!std::filesystem::is_directory(options.folder, ec)) {
+            error = options.folder + ": no such folder";
+        } else {
+            auto opened = PhotoLibrary::open(std::move(options));
+            if (opened) library = std::move(opened).value();
+            else error = opened.error();
+        }
         dispatch::mainQueue().async([library, error, generation, weak] {
             if (auto self = weak.lock()) (*self)->opened(library, error, generation);
         });

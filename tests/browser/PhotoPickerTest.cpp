@@ -218,6 +218,16 @@ private slots:
         QVERIFY(!opening->isAnimating());
     }
 
+    void anUnreadableLibraryFolderIsNamed() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        std::filesystem::remove_all(sandbox.folder());  // gone since it was chosen
+        auto picker = showPicker({800, 600});
+        auto* note = picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"));
+        QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), kLibraryWaitMs);
+        QVERIFY2(note->text().contains(QString::fromStdString(sandbox.folder())), qPrintable(note->text()));
+        QCOMPARE(picker->photoPickerCollectionView->numberOfItems(), 0);
+    }
+
     void beforeAccessTheGridHasNoItems() {
         BrowserSandbox sandbox;
         sandbox.addPhoto("a.jpg", {200, 40, 40, 255}, 1'600'000'000);

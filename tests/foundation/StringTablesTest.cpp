@@ -47,6 +47,7 @@ constexpr KeyUse kKeysInUse[] = {
     {"PhotoPickerVC.AccessPrompt.Allow", "Button of the photo access dialog that grants access"},
     {"PhotoPickerVC.AccessPrompt.DontAllow", "Button of the photo access dialog that refuses access"},
     {"PhotoPickerVC.EmptyLibrary", "Shown instead of the photo grid while the library folder holds no photos"},
+    {"PhotoPickerVC.LibraryUnavailable", "Shown instead of the photo grid when the library folder cannot be read; %1 is the folder"},
     {"PhotoPickerVC.SettingsButton", "Button on the photo grid that opens the panel about the app"},
     {"PreferencesVC.Title", "Title of the preferences window"},
     {"PreferencesVC.PhotoAccess", "Check box in the preferences that grants or withdraws photo access"},
