@@ -28,10 +28,6 @@
 namespace brimlux {
 namespace {
 
-QString localized(const char* key, const char* comment) {
-    return QString::fromStdString(foundation::localizedString(key, comment));
-}
-
 /// The settings panel's card: the overlay's child tagged 1.
 QWidget* viewWithTag(QWidget* root, int tag) {
     for (QWidget* child : root->findChildren<QWidget*>())
@@ -81,7 +77,7 @@ void PhotoPickerViewController::setupView() {
     connect(form_->settingsButton, &QPushButton::clicked, this, [this] { showSettingsView(); });
     connect(form_->hashtagButton, &QPushButton::clicked, this, [this] { hashtagTapped(); });
     connect(feedbackButton, &QPushButton::clicked, this, [this] { feedbackButtonPressed(); });
-    form_->settingsButton->setToolTip(localized("PhotoPickerVC.SettingsButton", "Tooltip of the button that shows the about panel"));
+    form_->settingsButton->setToolTip(foundation::localizedText("PhotoPickerVC.SettingsButton", "Tooltip of the button that shows the about panel"));
     form_->libraryOpeningIndicator->setHidesWhenStopped(true);
     form_->libraryOpeningIndicator->stopAnimating();
 
@@ -115,22 +111,20 @@ void PhotoPickerViewController::setupView() {
 void PhotoPickerViewController::viewDidLoad() {
     ui::setCornerRadius(visualEffectsBg, 12, true);
 
-    selectPhotoTitleLabel->setText(localized("PhotoPickerVC.VC.Title", "Title for Select Photo ViewController"));
-    allowAccessTitleLabel->setText(localized("PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"));
+    selectPhotoTitleLabel->setText(foundation::localizedText("PhotoPickerVC.VC.Title", "Title for Select Photo ViewController"));
+    allowAccessTitleLabel->setText(foundation::localizedText("PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"));
     allowAccellSubtitleLabel->setText(
-        localized("PhotoPickerVC.AllowAccessSubtitle", "First screen allow access text, subtitle"));
+        foundation::localizedText("PhotoPickerVC.AllowAccessSubtitle", "First screen allow access text, subtitle"));
     allowAccessButton->setText(
-        localized("PhotoPickerVC.AllowAccess.AllowButton", "Allow photo library access 'allow' button title"));
+        foundation::localizedText("PhotoPickerVC.AllowAccess.AllowButton", "Allow photo library access 'allow' button title"));
 
-    appDescription->setText(localized("PhotoPickerVC.Settings.AppDescription", "Settings View") + QStringLiteral(" V.") +
+    appDescription->setText(foundation::localizedText("PhotoPickerVC.Settings.AppDescription", "Settings View") + QStringLiteral(" V.") +
                             foundation::Bundle::main().shortVersionString());
-    feedbackButton->setText(localized("FiltersVC.Feedback.Feedback", "Filters View Controller Feedback Form, Feedback button"));
+    feedbackButton->setText(foundation::localizedText("FiltersVC.Feedback.Feedback", "Filters View Controller Feedback Form, Feedback button"));
 
-    itemSize = itemSizeFor(width(), numberOfItems);
-    photoPickerCollectionView->setItemSize({*itemSize, *itemSize});
+    applyItemSize(width());
 
-    auto* titleTap = new ui::TapGestureRecognizer(selectPhotoTitleLabel, [this](ui::GestureRecognizer&) { selectPhotoTitleTapped(); });
-    Q_UNUSED(titleTap);
+    new ui::TapGestureRecognizer(selectPhotoTitleLabel, [this](ui::GestureRecognizer&) { selectPhotoTitleTapped(); });
     auto* settingsTap = new ui::TapGestureRecognizer(
         settingsView, [this](ui::GestureRecognizer& gesture) { settingsBackgroundTappedWithGesture(gesture); });
     settingsTap->shouldBegin = [this](ui::GestureRecognizer& gesture) { return gestureRecognizerShouldBegin(gesture); };
@@ -140,10 +134,8 @@ void PhotoPickerViewController::resizeEvent(QResizeEvent* event) {
     ui::ViewController::resizeEvent(event);
     // Size changes reach an appeared screen as transitions; a window laid out
     // before it first appears resizes the screen without one.
-    if (isViewLoaded() && !isAppeared() && itemSize && event->size().width() != event->oldSize().width()) {
-        itemSize = itemSizeFor(width(), numberOfItems);
-        photoPickerCollectionView->setItemSize({*itemSize, *itemSize});
-    }
+    if (isViewLoaded() && !isAppeared() && itemSize && event->size().width() != event->oldSize().width())
+        applyItemSize(width());
     if (settingsView) {
         settingsView->setGeometry(rect());
         if (QWidget* card = viewWithTag(settingsView, 1)) {
@@ -165,16 +157,29 @@ void PhotoPickerViewController::registerAsObserver() {
     observer_ = photoLibrary.registerChangeObserver([this](const photos::LibraryChange& change) { photoLibraryDidChange(change); });
 }
 
+void PhotoPickerViewController::applyItemSize(double width) {
+    itemSize = itemSizeFor(width, numberOfItems);
+    photoPickerCollectionView->setItemSize({*itemSize, *itemSize});
+}
+
+void PhotoPickerViewController::accessGranted() {
+    registerAsObserver();
+    imageManager = &photoLibrary;
+    photoLibraryPermissionDetermined = true;
+}
+
+void PhotoPickerViewController::showGrid() {
+    permissionRequestView->hide();
+    photoPickerView->show();
+    fetchUserPhotos();
+    photoPickerCollectionView->setFocus();  // the arrow keys move through the grid at once
+}
+
 void PhotoPickerViewController::checkPhotoLibraryAuthorization() {
     const photos::AuthorizationStatus status = photoLibrary.authorizationStatus();
     if (status == photos::AuthorizationStatus::authorized) {
-        registerAsObserver();
-        imageManager = &photoLibrary;
-        photoLibraryPermissionDetermined = true;
-        permissionRequestView->hide();
-        photoPickerView->show();
-        fetchUserPhotos();
-        photoPickerCollectionView->setFocus();  // the arrow keys move through the grid at once
+        accessGranted();
+        showGrid();
         return;
     }
     photoLibraryPermissionDetermined = status != photos::AuthorizationStatus::notDetermined;
@@ -204,15 +209,9 @@ void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
     photoLibrary.requestAuthorization([self](photos::AuthorizationStatus status) {
         if (!self) return;
         if (status == photos::AuthorizationStatus::authorized) {
-            self->registerAsObserver();
-            self->imageManager = &self->photoLibrary;
-            self->photoLibraryPermissionDetermined = true;
+            self->accessGranted();
             dispatch::mainQueue().async([self] {
-                if (!self) return;
-                self->permissionRequestView->hide();
-                self->photoPickerView->show();
-                self->fetchUserPhotos();
-                self->photoPickerCollectionView->setFocus();
+                if (self) self->showGrid();
             });
         } else {
             self->photoLibraryPermissionDetermined = true;
@@ -238,8 +237,8 @@ void PhotoPickerViewController::updateEmptyState() {
         const std::string& error = photoLibrary.openError();
         form_->emptyLibraryLabel->setText(
             error.empty()
-                ? localized("PhotoPickerVC.EmptyLibrary", "Shown in place of the grid when the library folder holds no photos")
-                : localized("PhotoPickerVC.LibraryUnavailable", "Shown in place of the grid when the library folder cannot be read")
+                ? foundation::localizedText("PhotoPickerVC.EmptyLibrary", "Shown in place of the grid when the library folder holds no photos")
+                : foundation::localizedText("PhotoPickerVC.LibraryUnavailable", "Shown in place of the grid when the library folder cannot be read")
                       .arg(QDir::toNativeSeparators(QString::fromStdString(photoLibrary.configuration().folder))));
         form_->emptyLibraryLabel->setToolTip(QString::fromStdString(error));
     }
@@ -252,8 +251,7 @@ void PhotoPickerViewController::viewWillTransitionToSize(QSize size, ui::Transit
     QPointer<PhotoPickerViewController> self(this);
     coordinator.animateAlongsideTransition([self, width = size.width()] {
         if (!self || !self->isViewLoaded()) return;
-        self->itemSize = itemSizeFor(width, self->numberOfItems);
-        self->photoPickerCollectionView->setItemSize({*self->itemSize, *self->itemSize});
+        self->applyItemSize(width);
     });
 }
 

@@ -105,6 +105,12 @@ protected:
 
 private:
     void registerAsObserver();
+    /// Observer, image manager and answer, once access is granted.
+    void accessGranted();
+    /// The grid in place of the access request, freshly fetched.
+    void showGrid();
+    /// The item side for a screen `width` points wide, applied to the grid.
+    void applyItemSize(double width);
     void updateEmptyState();
 
     std::unique_ptr<Ui::PhotoPickerViewController> form_;

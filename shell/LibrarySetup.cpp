@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "platform/foundation/ApplicationFolders.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace brimlux {
@@ -18,9 +19,7 @@ QString defaultLibraryFolder() {
 photos::SharedLibraryConfiguration libraryConfiguration(const QString& folder, bool simulateDownloads) {
     photos::SharedLibraryConfiguration configuration;
     configuration.folder = QDir(folder).absolutePath().toStdString();
-    QString data = qEnvironmentVariable("BRIMLUX_DATA_DIR");
-    if (data.isEmpty()) data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/brimlux");
-    configuration.indexFolder = (data + QStringLiteral("/library")).toStdString();
+    configuration.indexFolder = (foundation::applicationDataFolder() + QStringLiteral("/library")).toStdString();
     configuration.settingsPath = foundation::UserDefaults::standard().path().toStdString();
     if (simulateDownloads) {
         photos::SimulatedDownload download;

@@ -8,18 +8,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <mutex>
 
+#include "ApplicationFolders.h"
+
 namespace brimlux::foundation {
 
 QString defaultAnalyticsLogPath() {
-    QString base = qEnvironmentVariable("BRIMLUX_DATA_DIR");
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/brimlux");
-    return base + QStringLiteral("/analytics/events.jsonl");
+    return applicationDataFolder() + QStringLiteral("/analytics/events.jsonl");
 }
 
 QString analyticsTimestamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }

@@ -33,38 +33,37 @@ void SharedPhotoLibrary::configure(SharedLibraryConfiguration configuration) {
     const bool sameFolder = shared->configuration_.folder == configuration.folder &&
                             shared->configuration_.indexFolder == configuration.indexFolder;
     shared->configuration_ = std::move(configuration);
-    shared->authorization_ = std::make_unique<PhotoAuthorization>(
-        AuthorizationOptions{shared->configuration_.settingsPath, shared->configuration_.folder, {}},
-        shared->authorization_ ? AuthorizationPrompt([library = shared.get()](auto answer) {
-            library->prompt_ ? library->prompt_(std::move(answer)) : answer(false);
-        })
-                               : AuthorizationPrompt{});
+    shared->authorization_ = shared->makeAuthorization();
     if (sameFolder) return;
     // Another folder: the photos of the old one go, those of the new one come
     // when it is open; observers see both as one change.
-    ++shared->generation_;
-    shared->watcher_.reset();
-    shared->imageManager_.reset();
-    shared->library_.reset();
-    shared->opening_ = false;
-    shared->openError_.clear();
+    shared->close();
     if (!shared->observers_.empty()) shared->openInBackground();
 }
 
 void SharedPhotoLibrary::reset() { instance().reset(); }
 
 SharedPhotoLibrary::SharedPhotoLibrary(SharedLibraryConfiguration configuration)
-    : configuration_(std::move(configuration)), self_(std::make_shared<SharedPhotoLibrary*>(this)) {
-    authorization_ = std::make_unique<PhotoAuthorization>(
+    : configuration_(std::move(configuration)),
+      authorization_(makeAuthorization()),
+      self_(std::make_shared<SharedPhotoLibrary*>(this)) {}
+
+SharedPhotoLibrary::~SharedPhotoLibrary() { close(); }
+
+std::unique_ptr<PhotoAuthorization> SharedPhotoLibrary::makeAuthorization() {
+    return std::make_unique<PhotoAuthorization>(
         AuthorizationOptions{configuration_.settingsPath, configuration_.folder, {}},
         [this](auto answer) { prompt_ ? prompt_(std::move(answer)) : answer(false); });
 }
 
-SharedPhotoLibrary::~SharedPhotoLibrary() {
+void SharedPhotoLibrary::close() {
+    ++generation_;  // an open still running for the closed library is dropped when it ends
     // The watcher rescans the library and the manager reads it: both go first.
     watcher_.reset();
     imageManager_.reset();
     library_.reset();
+    opening_ = false;
+    openError_.clear();
 }
 
 AuthorizationStatus SharedPhotoLibrary::authorizationStatus() const { return authorization_->status(); }
@@ -80,11 +79,7 @@ void SharedPhotoLibrary::setStoredAuthorization(AuthorizationStatus status) {
     if (status == AuthorizationStatus::authorized || (!library_ && !opening_)) return;
     // Access withdrawn: stop reading and watching the folder at once, and let
     // observers drop every photo they show.
-    ++generation_;
-    watcher_.reset();
-    imageManager_.reset();
-    library_.reset();
-    opening_ = false;
+    close();
     notify(LibraryChange({}, {}));
 }
 

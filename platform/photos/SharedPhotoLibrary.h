@@ -79,6 +79,9 @@ public:
 
 private:
     explicit SharedPhotoLibrary(SharedLibraryConfiguration configuration);
+    std::unique_ptr<PhotoAuthorization> makeAuthorization();
+    /// Stops reading and watching the folder; the observers stay.
+    void close();
     void openInBackground();
     void opened(std::shared_ptr<PhotoLibrary> library, std::string error, uint64_t generation);
     void notify(const LibraryChange& change);
@@ -92,7 +95,7 @@ private:
     std::unique_ptr<LibraryWatcher> watcher_;
     std::map<ObserverId, std::shared_ptr<PhotoLibrary::Observer>> observers_;
     ObserverId nextObserver_ = 1;
-    /// Bumped by every re-open, so an open that finishes late is dropped.
+    /// Bumped by every close, so an open that finishes late is dropped.
     uint64_t generation_ = 0;
     bool opening_ = false;
     std::string openError_;

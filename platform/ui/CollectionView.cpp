@@ -85,9 +85,7 @@ void CollectionView::setItemSize(QSizeF size) {
 void CollectionView::setLayout(const FlowLayout& layout) {
     layout_ = layout;
     updateScrollRange();
-    // Every cell changes size; place them all again.
-    for (auto& [item, cell] : visible_) cell->setGeometry(frameForItem(item).translated(-contentOffset()).toRect());
-    layoutCells();
+    layoutCells();  // every cell changes size
 }
 
 void CollectionView::registerCell(const QString& reuseIdentifier, CellFactory factory) {
@@ -129,6 +127,8 @@ QRectF CollectionView::frameForItem(int item) const {
             layout_.sectionInset.top() + row * (layout_.itemSize.height() + layout_.minimumLineSpacing),
             layout_.itemSize.width(), layout_.itemSize.height()};
 }
+
+QRect CollectionView::viewportFrame(int item) const { return frameForItem(item).translated(-contentOffset()).toRect(); }
 
 double CollectionView::contentHeight() const {
     if (itemCount_ == 0) return layout_.sectionInset.top() + layout_.sectionInset.bottom();
@@ -230,14 +230,13 @@ void CollectionView::layoutCells() {
             ++it;
         }
     }
-    const QPointF offset = contentOffset();
     // Rows in view first, then the margin rows: what the user sees asks for its thumbnails first.
     const int firstVisible = std::max(first, std::min(last, int(std::floor(std::max(0.0, top) / rowHeight)) * n));
     std::vector<int> order;
     for (int item = firstVisible; item < last; ++item) order.push_back(item);
     for (int item = first; item < firstVisible; ++item) order.push_back(item);
     for (int item : order) {
-        const QRect frame = frameForItem(item).translated(-offset).toRect();
+        const QRect frame = viewportFrame(item);
         auto found = visible_.find(item);
         if (found != visible_.end()) {
             CollectionViewCell* cell = found->second;
@@ -251,13 +250,12 @@ void CollectionView::layoutCells() {
         CollectionViewCell* cell = dataSource_->cellForItemAt(*this, {0, item});
         if (!cell) continue;
         cell->setGeometry(frame);
-        cell->focusedItem_ = item == focusedItem_;
         cell->show();
         visible_[item] = cell;
     }
     if (auto* ring = viewport()->findChild<QWidget*>(QStringLiteral("focusRing"))) {
         if (focusedItem_ >= 0 && focusedItem_ < itemCount_ && hasFocus()) {
-            ring->setGeometry(frameForItem(focusedItem_).translated(-offset).toRect().adjusted(-3, -3, 3, 3));
+            ring->setGeometry(viewportFrame(focusedItem_).adjusted(-3, -3, 3, 3));
             ring->raise();
             ring->show();
         } else {
@@ -285,7 +283,6 @@ void CollectionView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     placeOverlayScrollBar();
     updateScrollRange();
-    for (auto& [item, cell] : visible_) cell->setGeometry(frameForItem(item).translated(-contentOffset()).toRect());
     layoutCells();
 }
 
@@ -394,11 +391,10 @@ void CollectionView::applyBatch(Batch& batch) {
     layoutCells();
 
     // Items that stayed glide to their new places.
-    const QPointF offset = contentOffset();
     for (auto& [item, cell] : visible_) {
         auto start = startFrames.find(cell);
         if (start == startFrames.end()) continue;
-        const QRect end = frameForItem(item).translated(-offset).toRect();
+        const QRect end = viewportFrame(item);
         if (start->second == end) continue;
         auto* animation = new QPropertyAnimation(cell, "geometry", cell);
         animation->setStartValue(start->second);

@@ -108,6 +108,8 @@ private:
     struct Batch;
     int columns() const;
     double contentHeight() const;
+    /// Where `item` is drawn now, in viewport coordinates.
+    QRect viewportFrame(int item) const;
     void updateScrollRange();
     void placeOverlayScrollBar();
     /// Puts a cell on every item in view and returns the others to the pool.

@@ -24,13 +24,10 @@ public:
     const QString& reuseIdentifier() const { return reuseIdentifier_; }
     /// Called before the cell is handed out for another item.
     virtual void prepareForReuse() {}
-    /// Keyboard focus ring (arrow keys move it); drawn by the collection view.
-    bool isFocusedItem() const { return focusedItem_; }
 
 private:
     friend class CollectionView;
     QString reuseIdentifier_;
-    bool focusedItem_ = false;
 };
 
 }  // namespace brimlux::ui

@@ -38,9 +38,7 @@ protected:
     }
     void reopen() {
         library.reset();
-        LibraryOptions options;
-        options.folder = box.folder();
-        options.indexPath = box.indexPath();
+        LibraryOptions options = box.libraryOptions();
         options.writeFile = writer;
         auto opened = PhotoLibrary::open(options);
         ASSERT_TRUE(opened.ok()) << opened.error();

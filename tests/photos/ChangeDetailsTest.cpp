@@ -120,9 +120,7 @@ TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
     box.addJpeg("c.jpg", 20, 20, t + 20);
     box.addJpeg("d.jpg", 20, 20, t + 10);
     box.addJpeg("e.jpg", 20, 20, t + 5);
-    LibraryOptions options;
-    options.folder = box.folder();
-    options.indexPath = box.indexPath();
+    LibraryOptions options = box.libraryOptions();
     auto opened = PhotoLibrary::open(options);
     ASSERT_TRUE(opened.ok()) << opened.error();
     auto& library = *opened.value();
@@ -163,9 +161,7 @@ TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
 TEST(LibraryWatcher, ABurstOfFileChangesBecomesOneRescanAndOneNotification) {
     test::LibrarySandbox box;
     box.addJpeg("first.jpg", 20, 20, 1'650'000'000);
-    LibraryOptions options;
-    options.folder = box.folder();
-    options.indexPath = box.indexPath();
+    LibraryOptions options = box.libraryOptions();
     auto opened = PhotoLibrary::open(options);
     ASSERT_TRUE(opened.ok()) << opened.error();
     auto& library = *opened.value();

@@ -24,9 +24,7 @@ std::vector<std::string> pathsOf(const FetchResult& assets) {
 }
 
 std::unique_ptr<PhotoLibrary> openLibrary(const LibrarySandbox& box) {
-    LibraryOptions options;
-    options.folder = box.folder();
-    options.indexPath = box.indexPath();
+    LibraryOptions options = box.libraryOptions();
     auto library = PhotoLibrary::open(options);
     EXPECT_TRUE(library.ok()) << library.error();
     return library ? std::move(library).value() : nullptr;

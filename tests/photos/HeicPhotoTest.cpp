@@ -43,9 +43,7 @@ TEST(HeicPhoto, IsIndexedAndServedUpright) {
     if (!writeHeic(box.path("IMG_0001.HEIC"), 128, 96)) GTEST_SKIP() << "libheif has no HEVC encoder here";
     box.setModificationTime("IMG_0001.HEIC", 1'600'000'000);  // no EXIF: its file time counts
 
-    LibraryOptions options;
-    options.folder = box.folder();
-    options.indexPath = box.indexPath();
+    LibraryOptions options = box.libraryOptions();
     auto library = PhotoLibrary::open(options);
     ASSERT_TRUE(library.ok()) << library.error();
     const FetchResult assets = (*library)->fetchAssets();

@@ -33,9 +33,7 @@ protected:
         encode.orientation = Orientation::right;
         auto bytes = imaging::encodeJpeg(*halves, encode);
         box.write("turned.jpg", std::string(bytes->begin(), bytes->end()));
-        LibraryOptions options;
-        options.folder = box.folder();
-        options.indexPath = box.indexPath();
+        LibraryOptions options = box.libraryOptions();
         auto opened = PhotoLibrary::open(options);
         ASSERT_TRUE(opened.ok()) << opened.error();
         library = std::move(opened).value();

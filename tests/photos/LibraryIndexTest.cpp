@@ -15,9 +15,7 @@ using imaging::Orientation;
 using test::LibrarySandbox;
 
 std::unique_ptr<PhotoLibrary> openLibrary(const LibrarySandbox& box, uint64_t maxPixels = 250'000'000) {
-    LibraryOptions options;
-    options.folder = box.folder();
-    options.indexPath = box.indexPath();
+    LibraryOptions options = box.libraryOptions();
     options.maxPixels = maxPixels;
     auto library = PhotoLibrary::open(options);
     EXPECT_TRUE(library.ok()) << library.error();
@@ -166,9 +164,7 @@ TEST(LibraryIndex, MigratesAFreshIndexAndRefusesANewerSchema) {
     auto newer = IndexDatabase::open(box.indexPath());
     ASSERT_FALSE(newer.ok());
     EXPECT_NE(newer.error().find("newer"), std::string::npos) << newer.error();
-    LibraryOptions options;
-    options.folder = box.folder();
-    options.indexPath = box.indexPath();
+    LibraryOptions options = box.libraryOptions();
     EXPECT_FALSE(PhotoLibrary::open(options).ok());
     EXPECT_TRUE(std::filesystem::exists(box.indexPath()));  // not ours to throw away
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -24,6 +25,13 @@ public:
     std::string indexPath() const { return (dir_.path() / "index.sqlite").string(); }
     std::string path(const std::string& relative) const { return folder() + "/" + relative; }
     std::string scratch(const std::string& name) const { return dir_.file(name); }
+    /// A library of this folder, indexed in this sandbox.
+    photos::LibraryOptions libraryOptions() const {
+        photos::LibraryOptions options;
+        options.folder = folder();
+        options.indexPath = indexPath();
+        return options;
+    }
 
     /// A JPEG of `w` x `h` stored pixels, with an EXIF capture time and orientation when given.
     void addJpeg(const std::string& relative, int w, int h, std::optional<int64_t> captureTime = std::nullopt,

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "ApplicationFolders.h"
+
+#include <QStandardPaths>
+
+namespace brimlux::foundation {
+
+QString applicationDataFolder() {
+    const QString chosen = qEnvironmentVariable("BRIMLUX_DATA_DIR");
+    if (!chosen.isEmpty()) return chosen;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/brimlux");
+}
+
+}  // namespace brimlux::foundation
