@@ -198,5 +198,140 @@
         <comment>Help menu item that opens the panel about the app; &amp; marks the accelerator</comment>
         <translation>Ü&amp;ber Brimlux</translation>
     </message>
+    <message>
+        <source>FiltersVC.Export.NotSaved</source>
+        <comment>Banner when an export could not be saved to the library</comment>
+        <translation>Nicht gesichert</translation>
+    </message>
+    <message>
+        <source>RatingPrompt.Title</source>
+        <comment>Title of the dialog that asks for a rating</comment>
+        <translation>Gefällt dir Brimlux?</translation>
+    </message>
+    <message>
+        <source>RatingPrompt.Message</source>
+        <comment>Asks whether the person would rate the application in the software centre</comment>
+        <translation>Magst du Brimlux in deiner Softwareverwaltung bewerten? Es dauert nur einen Moment und hilft anderen, es zu finden.</translation>
+    </message>
+    <message>
+        <source>RatingPrompt.Rate</source>
+        <comment>Button that opens the application's page in the software centre</comment>
+        <translation>Brimlux bewerten</translation>
+    </message>
+    <message>
+        <source>RatingPrompt.NotNow</source>
+        <comment>Button that closes the rating dialog</comment>
+        <translation>Jetzt nicht</translation>
+    </message>
+    <message>
+        <source>Menu.KeyboardShortcuts</source>
+        <comment>Help menu: shows the keyboard shortcuts window</comment>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>Shortcuts.Title</source>
+        <comment>Title of the keyboard shortcuts window</comment>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>Shortcuts.Editor</source>
+        <comment>Keyboard shortcuts window: heading of the editor's keys</comment>
+        <translation>Editor</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthPanel</source>
+        <comment>Keyboard shortcuts window: heading of the strength panel's keys</comment>
+        <translation>Stärke</translation>
+    </message>
+    <message>
+        <source>Shortcuts.PreviousLook</source>
+        <comment>Keyboard shortcut: apply the previous look in the strip</comment>
+        <translation>Vorheriger Look</translation>
+    </message>
+    <message>
+        <source>Shortcuts.NextLook</source>
+        <comment>Keyboard shortcut: apply the next look in the strip</comment>
+        <translation>Nächster Look</translation>
+    </message>
+    <message>
+        <source>Shortcuts.OpenStrength</source>
+        <comment>Keyboard shortcut: open the strength panel of the applied look</comment>
+        <translation>Stärke des gewählten Looks</translation>
+    </message>
+    <message>
+        <source>Shortcuts.PreviousDust</source>
+        <comment>Keyboard shortcut: previous dust texture</comment>
+        <translation>Vorheriger Staub</translation>
+    </message>
+    <message>
+        <source>Shortcuts.NextDust</source>
+        <comment>Keyboard shortcut: next dust texture</comment>
+        <translation>Nächster Staub</translation>
+    </message>
+    <message>
+        <source>Shortcuts.ShowOriginal</source>
+        <comment>Keyboard shortcut: hold to see the original photo</comment>
+        <translation>Halten: das Original</translation>
+    </message>
+    <message>
+        <source>Shortcuts.ZoomIn</source>
+        <comment>Keyboard shortcut: zoom in</comment>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Shortcuts.ZoomOut</source>
+        <comment>Keyboard shortcut: zoom out</comment>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Shortcuts.ZoomFit</source>
+        <comment>Keyboard shortcut: fit the photo to the window</comment>
+        <translation>An Fenster anpassen</translation>
+    </message>
+    <message>
+        <source>Shortcuts.Export</source>
+        <comment>Keyboard shortcut: export the photo to the library</comment>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Shortcuts.CopyHashtag</source>
+        <comment>Keyboard shortcut: copy the hashtag</comment>
+        <translation>Hashtag kopieren</translation>
+    </message>
+    <message>
+        <source>Shortcuts.Back</source>
+        <comment>Keyboard shortcut: back to the photo grid</comment>
+        <translation>Zurück zu den Fotos</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthDown</source>
+        <comment>Keyboard shortcut: strength minus 1</comment>
+        <translation>Stärke −1</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthUp</source>
+        <comment>Keyboard shortcut: strength plus 1</comment>
+        <translation>Stärke +1</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthDownMore</source>
+        <comment>Keyboard shortcut: strength minus 10</comment>
+        <translation>Stärke −10</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthUpMore</source>
+        <comment>Keyboard shortcut: strength plus 10</comment>
+        <translation>Stärke +10</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthDone</source>
+        <comment>Keyboard shortcut: keep the strength</comment>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthCancel</source>
+        <comment>Keyboard shortcut: cancel the strength change</comment>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 </TS>

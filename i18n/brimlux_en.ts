@@ -198,5 +198,140 @@
         <comment>Help menu item that opens the panel about the app; &amp; marks the accelerator</comment>
         <translation>&amp;About Brimlux</translation>
     </message>
+    <message>
+        <source>FiltersVC.Export.NotSaved</source>
+        <comment>Banner when an export could not be saved to the library</comment>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>RatingPrompt.Title</source>
+        <comment>Title of the dialog that asks for a rating</comment>
+        <translation>Enjoying Brimlux?</translation>
+    </message>
+    <message>
+        <source>RatingPrompt.Message</source>
+        <comment>Asks whether the person would rate the application in the software centre</comment>
+        <translation>Would you rate Brimlux in your software centre? It takes a moment and helps others find it.</translation>
+    </message>
+    <message>
+        <source>RatingPrompt.Rate</source>
+        <comment>Button that opens the application's page in the software centre</comment>
+        <translation>Rate Brimlux</translation>
+    </message>
+    <message>
+        <source>RatingPrompt.NotNow</source>
+        <comment>Button that closes the rating dialog</comment>
+        <translation>Not now</translation>
+    </message>
+    <message>
+        <source>Menu.KeyboardShortcuts</source>
+        <comment>Help menu: shows the keyboard shortcuts window</comment>
+        <translation>Keyboard Shortcuts</translation>
+    </message>
+    <message>
+        <source>Shortcuts.Title</source>
+        <comment>Title of the keyboard shortcuts window</comment>
+        <translation>Keyboard Shortcuts</translation>
+    </message>
+    <message>
+        <source>Shortcuts.Editor</source>
+        <comment>Keyboard shortcuts window: heading of the editor's keys</comment>
+        <translation>Editor</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthPanel</source>
+        <comment>Keyboard shortcuts window: heading of the strength panel's keys</comment>
+        <translation>Strength panel</translation>
+    </message>
+    <message>
+        <source>Shortcuts.PreviousLook</source>
+        <comment>Keyboard shortcut: apply the previous look in the strip</comment>
+        <translation>Previous look</translation>
+    </message>
+    <message>
+        <source>Shortcuts.NextLook</source>
+        <comment>Keyboard shortcut: apply the next look in the strip</comment>
+        <translation>Next look</translation>
+    </message>
+    <message>
+        <source>Shortcuts.OpenStrength</source>
+        <comment>Keyboard shortcut: open the strength panel of the applied look</comment>
+        <translation>Strength of the applied look</translation>
+    </message>
+    <message>
+        <source>Shortcuts.PreviousDust</source>
+        <comment>Keyboard shortcut: previous dust texture</comment>
+        <translation>Previous dust</translation>
+    </message>
+    <message>
+        <source>Shortcuts.NextDust</source>
+        <comment>Keyboard shortcut: next dust texture</comment>
+        <translation>Next dust</translation>
+    </message>
+    <message>
+        <source>Shortcuts.ShowOriginal</source>
+        <comment>Keyboard shortcut: hold to see the original photo</comment>
+        <translation>Hold: the original</translation>
+    </message>
+    <message>
+        <source>Shortcuts.ZoomIn</source>
+        <comment>Keyboard shortcut: zoom in</comment>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Shortcuts.ZoomOut</source>
+        <comment>Keyboard shortcut: zoom out</comment>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Shortcuts.ZoomFit</source>
+        <comment>Keyboard shortcut: fit the photo to the window</comment>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>Shortcuts.Export</source>
+        <comment>Keyboard shortcut: export the photo to the library</comment>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Shortcuts.CopyHashtag</source>
+        <comment>Keyboard shortcut: copy the hashtag</comment>
+        <translation>Copy the hashtag</translation>
+    </message>
+    <message>
+        <source>Shortcuts.Back</source>
+        <comment>Keyboard shortcut: back to the photo grid</comment>
+        <translation>Back to the photos</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthDown</source>
+        <comment>Keyboard shortcut: strength minus 1</comment>
+        <translation>Strength −1</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthUp</source>
+        <comment>Keyboard shortcut: strength plus 1</comment>
+        <translation>Strength +1</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthDownMore</source>
+        <comment>Keyboard shortcut: strength minus 10</comment>
+        <translation>Strength −10</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthUpMore</source>
+        <comment>Keyboard shortcut: strength plus 10</comment>
+        <translation>Strength +10</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthDone</source>
+        <comment>Keyboard shortcut: keep the strength</comment>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Shortcuts.StrengthCancel</source>
+        <comment>Keyboard shortcut: cancel the strength change</comment>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

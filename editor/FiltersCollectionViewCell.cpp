@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "FiltersCollectionViewCell.h"
+
+#include <QLabel>
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PictureImage.h"
+#include "platform/ui/ViewProperties.h"
+#include "shell/Colors.h"
+#include "ui_FiltersCollectionViewCell.h"
+
+namespace brimlux {
+namespace {
+
+const QColor kLightGray(170, 170, 170);
+
+}  // namespace
+
+FiltersCollectionViewCell::FiltersCollectionViewCell(QWidget* parent)
+    : ui::CollectionViewCell(parent), form_(std::make_unique<Ui::FiltersCollectionViewCell>()) {
+    form_->setupUi(this);
+    filterExampleImage = form_->filterExampleImage;
+    filterLabel = form_->filterLabel;
+    filterDescriptionLabel = form_->filterDescriptionLabel;
+    filterDetailsView = form_->filterDetailsView;
+    filterExampleImage->setContentMode(ui::ViewContentMode::scaleAspectFill);
+    ui::setCornerRadius(filterExampleImage, 4, true);
+    setLabelColours(kLightGray, kLightGray);
+}
+
+FiltersCollectionViewCell::~FiltersCollectionViewCell() = default;
+
+void FiltersCollectionViewCell::setLabelColours(const QColor& name, const QColor& category) {
+    auto paint = [](QLabel* label, const QColor& colour) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        label->setPalette(palette);
+    };
+    paint(filterLabel, name);
+    paint(filterDescriptionLabel, category);
+}
+
+void FiltersCollectionViewCell::configure(engine::FilterType filter, bool isActive, const imaging::Picture& thumbnail) {
+    filterLabel->setText(QString::fromStdString(engine::displayName(filter)));
+    filterExampleImage->setImage(ui::toQImage(thumbnail));
+    filterDescriptionLabel->setText(QString::fromStdString(engine::subtitle(filter)));
+    filterExampleImage->setAccessibilityIgnoresInvertColors(true);
+    active_ = isActive;
+    if (isActive) {
+        setLabelColours(Colors::accent(), Qt::white);
+        filterDetailsView->show();
+        filterExampleImage->hide();
+        ui::setAlpha(filterExampleImage, 0);
+    } else {
+        setLabelColours(kLightGray, kLightGray);
+        filterDetailsView->hide();
+        filterExampleImage->show();
+        ui::setAlpha(filterExampleImage, 1);
+    }
+}
+
+void FiltersCollectionViewCell::activate() {
+    active_ = true;
+    setLabelColours(Colors::accent(), Qt::white);
+    ui::setAlpha(filterDetailsView, 0);
+    filterDetailsView->show();
+    QPointer<ui::ImageView> image(filterExampleImage);
+    QPointer<QWidget> details(filterDetailsView);
+    ui::animate(
+        0.2, 0,
+        [image, details](ui::Animator& animator) {
+            animator.set(image, "alpha", 0.0);
+            animator.set(details, "alpha", 1.0);
+        },
+        [this, image](bool) {
+            if (image && active_) image->hide();
+        });
+}
+
+void FiltersCollectionViewCell::deactivate() {
+    active_ = false;
+    setLabelColours(kLightGray, kLightGray);
+    ui::setAlpha(filterDetailsView, 1);
+    filterExampleImage->show();
+    QPointer<ui::ImageView> image(filterExampleImage);
+    QPointer<QWidget> details(filterDetailsView);
+    ui::animate(0.2, 0, [image, details](ui::Animator& animator) {
+        animator.set(details, "alpha", 0.0);
+        animator.set(image, "alpha", 1.0);
+    });
+}
+
+void FiltersCollectionViewCell::prepareForReuse() {
+    // A recycled cell shows nothing of its former look until it is configured.
+    active_ = false;
+    filterExampleImage->setImage({});
+    filterLabel->clear();
+    filterDescriptionLabel->clear();
+    filterDetailsView->hide();
+    filterExampleImage->show();
+    ui::setAlpha(filterExampleImage, 1);
+    ui::setAlpha(this, 1);
+}
+
+}  // namespace brimlux

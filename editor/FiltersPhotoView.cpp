@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// The photo in its zooming view: fitting, centring, and the gestures on it.
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+#include "FiltersViewController.h"
+#include "platform/foundation/Analytics.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PictureImage.h"
+
+namespace brimlux {
+namespace {
+
+/// The zoom a double click or the keyboard returns to: the fitted photo, or
+/// half size where the whole photo fits at less than that (a phone's photo on
+/// a phone's screen).
+double restingZoom(const ui::ScrollView& view) { return std::max(0.5, view.minimumZoomScale()); }
+
+}  // namespace
+
+QWidget* FiltersViewController::viewForZoomingInScrollView(ui::ScrollView&) { return photoImageView; }
+
+void FiltersViewController::scrollViewDidZoom(ui::ScrollView&) { updatePhotoConstraints(); }
+
+void FiltersViewController::updateMinZoomScale() {
+    if (!originalImage_ || photoImageView->image().isNull()) return;
+    const double imageWidth = originalImage_->width(), imageHeight = originalImage_->height();
+    if (imageWidth <= 0 || imageHeight <= 0) return;
+    photoZoomScrollView->setZoomingViewSize({imageWidth, imageHeight});
+    const double widthScale = photoZoomScrollView->width() / imageWidth;
+    const double heightScale = photoZoomScrollView->height() / imageHeight;
+    double minimum = std::min(widthScale, heightScale);
+    if (!(minimum > 0)) return;  // not laid out yet
+    photoZoomScrollView->setMinimumZoomScale(minimum);
+    // Room to look closely: three steps beyond the resting zoom.
+    photoZoomScrollView->setMaximumZoomScale(std::max(4.0, 3 * restingZoom(*photoZoomScrollView)));
+    // Each fitting must change the zoom, so that the photo is recentred even
+    // when the size has not changed.
+    if (minimum == lastZoomScale) minimum += 0.000001;
+    photoZoomScrollView->setZoomScale(minimum);
+    lastZoomScale = minimum;
+}
+
+void FiltersViewController::updatePhotoConstraints() {
+    if (!originalImage_ || photoImageView->image().isNull()) return;
+    const double zoom = photoZoomScrollView->zoomScale();
+    const double x = std::max((photoZoomScrollView->width() - originalImage_->width() * zoom) * 0.5, 0.0);
+    const double y = std::max((photoZoomScrollView->height() - originalImage_->height() * zoom) * 0.5, 0.0);
+    photoZoomScrollView->setZoomingViewMargins({x, y, x, y});
+    photoZoomScrollView->layoutIfNeeded();
+}
+
+void FiltersViewController::photoDoubleTapWithGesture(ui::GestureRecognizer& gesture) {
+    ui::ScrollView& view = *photoZoomScrollView;
+    const double resting = restingZoom(view);
+    if (std::abs(view.zoomScale() - resting) < 1e-6) {
+        // Three times closer, about the clicked point.
+        const double target = 3 * resting;
+        const QPointF p = gesture.locationInView(&view);
+        const QPointF o = view.contentOffset();
+        const double z = view.zoomScale();
+        const double w = view.width(), h = view.height();
+        const QPointF centre((p.x() + o.x() - view.zoomingViewMargins().left()) / z,
+                             (p.y() + o.y() - view.zoomingViewMargins().top()) / z);
+        const QSizeF size(w / target, h / target);
+        view.zoomToRect(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), true);
+    } else {
+        view.setZoomScale(resting, true);
+    }
+}
+
+void FiltersViewController::zoomStep(int direction) {
+    ui::ScrollView& view = *photoZoomScrollView;
+    if (direction == 0) return view.setZoomScale(view.minimumZoomScale(), true);
+    view.setZoomScale(view.zoomScale() * (direction > 0 ? 1.5 : 1 / 1.5), true);
+}
+
+void FiltersViewController::photoImageViewTappedWithGesture(ui::GestureRecognizer& gesture) {
+    if (!imageFiltered) return;
+    switch (gesture.state()) {
+    case ui::GestureState::began:
+        originalIsShown = true;
+        originalLabelView->show();
+        originalLabelView->raise();
+        photoImageView->setImage(ui::toQImage(*originalImage_));
+        foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.ShowOriginalImage"));
+        break;
+    case ui::GestureState::ended:
+        originalIsShown = false;
+        originalLabelView->hide();
+        if (visibleFilteredImage) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
+        break;
+    case ui::GestureState::cancelled:
+    case ui::GestureState::failed:
+        // The hold was taken away (the window lost the pointer): the filtered
+        // photo comes back, or the screen would keep showing the original.
+        originalIsShown = false;
+        originalLabelView->hide();
+        if (visibleFilteredImage) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
+        break;
+    default: break;
+    }
+}
+
+void FiltersViewController::dustSwipedLeftWithGesture(ui::GestureRecognizer&) { stepDust(+1); }
+
+void FiltersViewController::dustSwipedRightWithGesture(ui::GestureRecognizer&) { stepDust(-1); }
+
+void FiltersViewController::stepDust(int step) {
+    if (!activeFilterIndexPath) return;
+    const int count = int(dustAvailable.size());
+    activeDust = ((activeDust + step) % count + count) % count;
+    renderPreview(activeFilter(), currentDust(), previousIntensity / 100.0);
+}
+
+}  // namespace brimlux

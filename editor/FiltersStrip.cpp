@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The strip of looks: its cells, the quick-tap flash and the selection.
+#include <QDateTime>
+#include <QPushButton>
+
+#include "ExportButton.h"
+#include "FiltersViewController.h"
+#include "platform/foundation/Analytics.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/ViewProperties.h"
+
+namespace brimlux {
+namespace {
+
+/// Seconds since a fixed moment, with sub-millisecond resolution.
+double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+QString dustParameter(engine::Dust dust) {
+    const auto name = engine::textureName(dust);
+    return name ? QString::fromStdString(*name) : QStringLiteral("none");
+}
+
+}  // namespace
+
+int FiltersViewController::numberOfItemsInSection(ui::CollectionView&, int section) {
+    return section < int(filtersAvailable.size()) ? int(filtersAvailable[size_t(section)].size()) : 0;
+}
+
+ui::CollectionViewCell* FiltersViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    const engine::FilterType filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
+    auto* cell = static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID, indexPath));
+    const auto& thumbnails = filterManager->filterThumbnails();
+    const auto thumbnail = thumbnails.find(filter);
+    // Without its thumbnail the cell stays as it is; the renderer's report
+    // of new thumbnails reloads it.
+    if (thumbnail == thumbnails.end()) return cell;
+    cell->configure(filter, activeFilterIndexPath == indexPath, thumbnail->second);
+    return cell;
+}
+
+void FiltersViewController::didHighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    highlightDuration = now();
+    if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 0.5);
+}
+
+void FiltersViewController::didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    if (!highlightDuration) showAnimatedHighlight.reset();
+    else showAnimatedHighlight = now() - *highlightDuration < 0.005;
+    if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 1.0);
+}
+
+engine::FilterType FiltersViewController::activeFilter() const {
+    Q_ASSERT(activeFilterIndexPath);
+    return filtersAvailable[size_t(activeFilterIndexPath->section)][size_t(activeFilterIndexPath->item)];
+}
+
+int FiltersViewController::confirmedIntensity(engine::FilterType filter) const {
+    const auto entry = filtersIntensity.find(filter);
+    return entry == filtersIntensity.end() ? 100 : entry->second;
+}
+
+void FiltersViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
+    collectionView.scrollToItem(indexPath, ui::ScrollPosition::centeredHorizontally, true);
+    const engine::FilterType filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
+
+    if (showAnimatedHighlight.value_or(false)) {
+        if (QPointer<ui::CollectionViewCell> cell = collectionView.cellForItem(indexPath)) {
+            ui::animate(
+                0.1, 0, [cell](ui::Animator& animator) { animator.set(cell, "alpha", 0.8); },
+                [cell](bool) {
+                    if (cell) ui::setAlpha(cell, 1.0);
+                });
+        }
+    }
+
+    foundation::EventReporter::shared().logEvent(
+        QStringLiteral("FiltersVC.SelectFilter"),
+        {{QStringLiteral("Filter"), QString::fromStdString(engine::displayName(filter))}, {QStringLiteral("Dust"), dustParameter(currentDust())}});
+
+    if (activeFilterIndexPath == indexPath) {
+        openIntensityPanel(QString::fromStdString(engine::displayName(filter)));
+    } else {
+        if (activeFilterIndexPath)
+            if (auto* previous = static_cast<FiltersCollectionViewCell*>(collectionView.cellForItem(*activeFilterIndexPath)))
+                previous->deactivate();
+        activeFilterIndexPath = indexPath;
+        if (auto* cell = static_cast<FiltersCollectionViewCell*>(collectionView.cellForItem(indexPath))) cell->activate();
+        hapticEngine.lightImpactFeedbackGenerator.impactOccurred();
+        const int intensity = confirmedIntensity(filter);
+        intensitySlider->setValue(double(intensity));
+        previousIntensity = intensity;
+        renderPreview(filter, currentDust(), intensity / 100.0);
+    }
+    saveFilteredPhotoButton->setHidden(false);
+}
+
+}  // namespace brimlux

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+#include "FiltersViewController.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include "ExportButton.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Analytics.h"
+#include "platform/foundation/LocalizedString.h"
+#include "platform/photos/SharedPhotoLibrary.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/PictureImage.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/ViewProperties.h"
+#include "ui_FiltersViewController.h"
+
+namespace brimlux {
+
+using foundation::localizedText;
+
+FiltersViewController::FiltersViewController(std::shared_ptr<engine::LutManager> lutManager, QWidget* parent)
+    : ui::ViewController(parent),
+      filterManager(std::make_shared<engine::FilterManager>(std::move(lutManager))),
+      filtersAvailable{std::vector<engine::FilterType>(engine::allFilters().begin(), engine::allFilters().end())},
+      dustAvailable(engine::kAllDust.begin(), engine::kAllDust.end()) {
+    Q_ASSERT_X(filterManager->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
+}
+
+FiltersViewController::~FiltersViewController() {
+    // The full-size photo is no longer wanted; an export in flight goes on
+    // without the screen.
+    *alive_ = false;
+    if (fullSizeRequest_) photos::SharedPhotoLibrary::shared().cancelImageRequest(fullSizeRequest_);
+}
+
+double FiltersViewController::screenScale() const {
+    if (const QScreen* screen = this->screen()) return screen->devicePixelRatio();
+    return qGuiApp->devicePixelRatio();
+}
+
+void FiltersViewController::setOriginalImage(imaging::Picture image) {
+    originalImage_ = std::move(image);
+    sourceCIImage = imaging::Image::fromPicture(*originalImage_);
+    filterManager->setScreenScale(screenScale());
+    filterManager->generateThumbnails(sourceCIImage);
+}
+
+void FiltersViewController::setupView() {
+    form_ = std::make_unique<Ui::FiltersViewController>();
+    form_->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    copiedLabel = form_->copiedLabel;
+    copiedView = form_->copiedView;
+    hashtagButton = form_->hashtagButton;
+    originalLabel = form_->originalLabel;
+    originalLabelView = form_->originalLabelView;
+    photoImageView = form_->photoImageView;
+    filtersPanelView = form_->filtersPanelView;
+    saveFilteredPhotoButton = form_->saveFilteredPhotoButton;
+    titleLabel = form_->titleLabel;
+    photoGalleryButton = form_->photoGalleryButton;
+    filtersCollectionView = form_->filtersCollectionView;
+    intensityPanelView = form_->intensityPanelView;
+    intensityTitleLabel = form_->intensityTitleLabel;
+    intensityValueLabel = form_->intensityValueLabel;
+    intensitySlider = form_->intensitySlider;
+    filterIntensityDoneButton = form_->filterIntensityDoneButton;
+    filterIntensityCancelButton = form_->filterIntensityCancelButton;
+    photoZoomScrollView = form_->photoZoomScrollView;
+    notSavedView = form_->notSavedView;
+    notSavedLabel = form_->notSavedLabel;
+
+    connect(hashtagButton, &QPushButton::clicked, this, [this] { hashtagButtonTapped(); });
+    connect(photoGalleryButton, &QPushButton::clicked, this, [this] { openGallery(); });
+    connect(saveFilteredPhotoButton, &QPushButton::clicked, this, [this] { saveFilteredImage(); });
+    connect(intensitySlider, &ui::Slider::valueChanged, this, [this] { intensityChanged(); });
+    connect(filterIntensityDoneButton, &QPushButton::clicked, this, [this] { intensityEditDone(); });
+    connect(filterIntensityCancelButton, &QPushButton::clicked, this, [this] { intencityEditCancel(); });
+
+    // The strip: one row of looks, scrolling sideways, 20 points clear of its end.
+    filtersCollectionView->registerCell(availableFilterReusableID, [] { return new FiltersCollectionViewCell; });
+    ui::FlowLayout layout;
+    layout.scrollDirection = ui::ScrollDirection::horizontal;
+    layout.itemSize = {84, 128};
+    layout.minimumInteritemSpacing = 8;
+    layout.minimumLineSpacing = 8;
+    layout.sectionInset = {0, 0, 20, 0};
+    filtersCollectionView->setLayout(layout);
+    QPalette stripPalette = filtersCollectionView->palette();
+    stripPalette.setColor(QPalette::Base, QColor(18, 18, 18));
+    stripPalette.setColor(QPalette::Window, QColor(18, 18, 18));
+    filtersCollectionView->setPalette(stripPalette);
+    filtersCollectionView->viewport()->setAutoFillBackground(true);
+
+    photoImageView->setContentMode(ui::ViewContentMode::scaleToFill);
+    intensitySlider->setRange(0, 100);
+    intensitySlider->setValue(100);
+    ui::setAlpha(copiedView, 0);
+    ui::setAlpha(notSavedView, 0);
+    ui::setAlpha(intensityPanelView, 0);
+    intensityPanelView->hide();
+    installKeyboardShortcuts();
+}
+
+void FiltersViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    delegateHandle_ = std::shared_ptr<engine::FilterManagerDelegate>(std::make_shared<char>(0), this);
+    filterManager->delegate = delegateHandle_;
+
+    originalLabel->setText(localizedText("FiltersVC.HoldPhoto.OriginalTitle", "Hold photo to view original title: 'Original'").toUpper());
+    saveFilteredPhotoButton->setText(localizedText("FiltersVC.ExportButton.Title", "Export Button Title").toUpper());
+    filterIntensityCancelButton->setText(localizedText("FiltersVC.IntenticyView.Cancel", "Intensity view cancel button title"));
+    filterIntensityDoneButton->setText(localizedText("FiltersVC.IntenticyView.Done", "Intensity view done button title"));
+    titleLabel->setText(localizedText("FiltersVC.titleLabel", "Title string on filters screen"));
+    copiedLabel->setText(localizedText("FiltersVC.Hashtag.Copied", "Filters View Controller Hashtag, Copied"));
+    notSavedLabel->setText(localizedText("FiltersVC.Export.NotSaved", "Banner when an export could not be saved to the library"));
+
+    if (originalImage_) photoImageView->setImage(ui::toQImage(*originalImage_));
+    photoImageView->setAccessibilityIgnoresInvertColors(true);
+    if (originalImage_) photoZoomScrollView->setZoomingViewSize({originalImage_->width(), originalImage_->height()});
+
+    ui::setCornerRadius(originalLabelView, 4, true);
+    ui::setCornerRadius(saveFilteredPhotoButton, 4, false);
+    ui::setCornerRadius(copiedView, 4, true);
+    ui::setCornerRadius(notSavedView, 4, true);
+
+    // Digits of one width, so the value does not jitter while it changes.
+    QFont valueFont = intensityValueLabel->font();
+    valueFont.setStyleHint(QFont::Monospace);
+    valueFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    valueFont.setWeight(QFont::Normal);
+    intensityValueLabel->setFont(valueFont);
+
+    ui::setAlpha(filtersPanelView, 0);  // the presentation fades it in
+
+    if (lastGalleryImage) photoGalleryButton->setIcon(QIcon(QPixmap::fromImage(ui::toQImage(*lastGalleryImage))));
+
+    photoZoomScrollView->setDelegate(this);
+    auto* hold = new ui::LongPressGestureRecognizer(photoZoomScrollView, [this](ui::GestureRecognizer& g) { photoImageViewTappedWithGesture(g); });
+    hold->setMinimumPressDuration(0.3);
+    auto* doubleTap = new ui::TapGestureRecognizer(photoZoomScrollView, [this](ui::GestureRecognizer& g) { photoDoubleTapWithGesture(g); });
+    doubleTap->setNumberOfTapsRequired(2);
+    auto* swipeLeft = new ui::SwipeGestureRecognizer(photoZoomScrollView, ui::SwipeDirection::left,
+                                                     [this](ui::GestureRecognizer& g) { dustSwipedLeftWithGesture(g); });
+    auto* swipeRight = new ui::SwipeGestureRecognizer(photoZoomScrollView, ui::SwipeDirection::right,
+                                                      [this](ui::GestureRecognizer& g) { dustSwipedRightWithGesture(g); });
+    // A drag over a zoomed-in photo moves the photo; only a whole photo swipes.
+    auto notPanning = [this](ui::GestureRecognizer&) { return !photoZoomScrollView->canScroll(); };
+    swipeLeft->shouldBegin = notPanning;
+    swipeRight->shouldBegin = notPanning;
+
+    filtersCollectionView->setDataSource(this);
+    filtersCollectionView->setDelegate(this);
+    filtersCollectionView->reloadData();
+
+    requestFullSizePhoto();
+}
+
+void FiltersViewController::viewWillAppear(bool animated) { ui::ViewController::viewWillAppear(animated); }
+
+void FiltersViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    updateMinZoomScale();
+    // The photo holds the keyboard: Space shows the original from there.
+    photoZoomScrollView->setFocus();
+}
+
+void FiltersViewController::viewWillTransitionToSize(QSize size, ui::TransitionCoordinator& coordinator) {
+    ui::ViewController::viewWillTransitionToSize(size, coordinator);
+    QPointer<FiltersViewController> self(this);
+    coordinator.animateAlongsideTransition([self] {
+        if (!self) return;
+        self->updateMinZoomScale();
+        self->updatePhotoConstraints();
+    });
+}
+
+void FiltersViewController::resizeEvent(QResizeEvent* event) {
+    ui::ViewController::resizeEvent(event);
+    // A screen laid out before it appears (the presentation lays it out at
+    // once) gets no size transition; its photo is fitted when it appears.
+}
+
+void FiltersViewController::filterThumbnailsDidUpdate() {
+    if (!filtersCollectionView) return;
+    filtersCollectionView->reloadItems(filtersCollectionView->indexPathsForVisibleItems());
+}
+
+// ---- the preview
+
+void FiltersViewController::renderPreview(engine::FilterType filter, engine::Dust dust, double intensity) {
+    const uint64_t generation = ++previewGeneration_;
+    pendingPreview_ = PendingPreview{filter, dust, intensity, generation};
+    // One render at a time uses every core already; a request made meanwhile
+    // waits, and only the newest waiting one is rendered when it ends.
+    if (!previewInFlight_) startPendingPreview();
+}
+
+void FiltersViewController::startPendingPreview() {
+    if (!pendingPreview_ || sourceCIImage.empty()) {
+        pendingPreview_.reset();
+        return;
+    }
+    const PendingPreview request = *pendingPreview_;
+    pendingPreview_.reset();
+    previewInFlight_ = true;
+    QPointer<FiltersViewController> self(this);
+    dispatch::globalQueue(dispatch::QoS::userInitiated)
+        .async([self, request, manager = filterManager, source = sourceCIImage, renderer = previewRenderer_] {
+            imaging::BitmapPtr bitmap = renderer ? renderer(request.filter, request.dust, source, request.intensity)
+                                                 : manager->applyFilter(request.filter, request.dust, source, false, request.intensity);
+            dispatch::mainQueue().async([self, generation = request.generation, bitmap = std::move(bitmap)] {
+                if (self) self->previewRendered(generation, bitmap);
+            });
+        });
+}
+
+void FiltersViewController::previewRendered(uint64_t generation, imaging::BitmapPtr bitmap) {
+    previewInFlight_ = false;
+    // Never replace a newer preview with an older one.
+    if (bitmap && generation > shownPreview_ && originalImage_) {
+        shownPreview_ = generation;
+        visibleFilteredImage = imaging::Picture(std::move(bitmap), originalImage_->scale(), originalImage_->orientation());
+        imageFiltered = true;
+        if (!originalIsShown) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
+        emit previewShown(generation);
+    }
+    startPendingPreview();
+}
+
+// ---- hashtag and leaving
+
+void FiltersViewController::hashtagButtonTapped() {
+    ui::setPasteboardString(QStringLiteral("#brimlux"));
+    showBanner(copiedView);
+}
+
+void FiltersViewController::showBanner(QWidget* banner) {
+    QPointer<QWidget> view(banner);
+    view->raise();
+    ui::animate(
+        0.3, 0, [view](ui::Animator& animator) { animator.set(view, "alpha", 0.4); },
+        [view](bool) {
+            ui::AnimationOptions options;
+            options.allowUserInteraction = true;
+            ui::animateKeyframes(
+                0.3, 0.5, [view](ui::KeyframeAnimator& keyframes) { keyframes.add(0, 1, [view](ui::Animator& a) { a.set(view, "alpha", 0.0); }); },
+                {}, options);
+        });
+}
+
+void FiltersViewController::openGallery() {
+    foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.OpenLibrary"));
+    hapticEngine.lightImpactFeedbackGenerator.impactOccurred();
+    dismiss(true);
+}
+
+}  // namespace brimlux

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/FilterManager.h"
+#include "platform/imaging/Image.h"
+#include "platform/imaging/Picture.h"
+#include "platform/photos/Asset.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+#include "EditorShortcuts.h"
+#include "FiltersCollectionViewCell.h"
+#include "shell/HapticEngine.h"
+
+class QLabel;
+class QPushButton;
+class QShortcut;
+
+namespace Ui {
+class FiltersViewController;
+}
+
+namespace brimlux::ui {
+class GestureRecognizer;
+class ImageView;
+class Slider;
+}  // namespace brimlux::ui
+
+namespace brimlux {
+
+class ExportButton;
+
+/// The editing screen: the photo large in a zooming view, the strip of 33
+/// looks made from it, the strength panel, dust swipes, hold to compare, and
+/// the export of the full-size result into the library.
+///
+/// Threads: every member is read and written on the main thread. Background
+/// renders and the export hand their results back through the main queue.
+class FiltersViewController : public ui::ViewController,
+                              public ui::CollectionViewDataSource,
+                              public ui::CollectionViewDelegate,
+                              public ui::ScrollViewDelegate,
+                              public engine::FilterManagerDelegate {
+    Q_OBJECT
+public:
+    /// `lutManager` is the application's one cube loader.
+    explicit FiltersViewController(std::shared_ptr<engine::LutManager> lutManager, QWidget* parent = nullptr);
+    ~FiltersViewController() override;
+
+    // Views of the form.
+    QPointer<QLabel> copiedLabel;
+    QPointer<QWidget> copiedView;
+    QPointer<QPushButton> hashtagButton;
+    QPointer<QLabel> originalLabel;
+    QPointer<QWidget> originalLabelView;
+    QPointer<ui::ImageView> photoImageView;
+    QPointer<QWidget> filtersPanelView;
+    QPointer<ExportButton> saveFilteredPhotoButton;
+    QPointer<QLabel> titleLabel;
+    QPointer<QPushButton> photoGalleryButton;
+    QPointer<ui::CollectionView> filtersCollectionView;
+    QPointer<QWidget> intensityPanelView;
+    QPointer<QLabel> intensityTitleLabel;
+    QPointer<QLabel> intensityValueLabel;
+    QPointer<ui::Slider> intensitySlider;
+    QPointer<QPushButton> filterIntensityDoneButton;
+    QPointer<QPushButton> filterIntensityCancelButton;
+    QPointer<ui::ScrollView> photoZoomScrollView;
+    /// A short banner that says an export did not reach the library.
+    QPointer<QWidget> notSavedView;
+    QPointer<QLabel> notSavedLabel;
+
+    HapticEngine hapticEngine;
+    const QString availableFilterReusableID = QStringLiteral("Filter");
+
+    /// The photo being edited, when it comes from the library; must be set
+    /// before the view loads (the full-size photo is fetched with it).
+    std::optional<photos::Asset> photoAsset;
+    /// A photo opened from outside the library (a file given on the command
+    /// line), used in place of `photoAsset`.
+    std::optional<std::string> photoFilePath;
+
+    /// The preview-size photo. Setting it makes the render source and starts
+    /// the strip's thumbnails.
+    const std::optional<imaging::Picture>& originalImage() const { return originalImage_; }
+    void setOriginalImage(imaging::Picture image);
+    imaging::Image sourceCIImage;
+    std::optional<imaging::Picture> visibleFilteredImage;
+    /// Read once, when the view loads.
+    std::optional<imaging::Picture> lastGalleryImage;
+
+    const std::shared_ptr<engine::FilterManager> filterManager;
+    std::vector<std::vector<engine::FilterType>> filtersAvailable;
+    std::optional<ui::IndexPath> activeFilterIndexPath;
+    const std::vector<engine::Dust> dustAvailable;
+    int activeDust = 1;
+    double lastZoomScale = -1;
+    bool originalIsShown = false;
+    bool imageFiltered = false;
+    std::optional<double> highlightDuration;
+    std::optional<bool> showAnimatedHighlight;
+
+    // Export (see FiltersExport.cpp).
+    struct SaveParameters {
+        engine::FilterType filter;
+        int intensity = 100;
+        double thumbnailSize = 0;
+    };
+    bool savingInProgress = false;
+    bool savingWaitsForOriginalImage = false;
+    std::optional<SaveParameters> saveParameters;
+    std::optional<imaging::Picture> originalFullSizePhoto;
+    imaging::Image originalFullSizePhotoCI;
+    /// The full-size photo could not be had: exports fail at once instead of waiting.
+    bool originalFullSizePhotoFailed = false;
+
+    // Strength panel.
+    std::optional<imaging::Picture> uneditedFilteredImage;
+    int previousIntensity = 100;
+    std::map<engine::FilterType, int> filtersIntensity;
+    bool filterEditingInProgress = false;
+
+    /// Side of the gallery button, in points.
+    static constexpr double kGalleryButtonSide = 50;
+
+    // Life cycle.
+    void setupView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillTransitionToSize(QSize size, ui::TransitionCoordinator& coordinator) override;
+
+    // The screen (FiltersViewController.cpp).
+    void filterThumbnailsDidUpdate() override;
+    /// Renders the chain in the background and shows it unless the original is
+    /// shown; only the newest request's result is ever shown.
+    void renderPreview(engine::FilterType filter, engine::Dust dust, double intensity);
+    void hashtagButtonTapped();
+    void openGallery();
+    /// Pixels per point of the screen the editor is on.
+    double screenScale() const;
+
+    // The strip (FiltersStrip.cpp).
+    int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
+    ui::CollectionViewCell* cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    void didHighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    void didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
+    engine::FilterType activeFilter() const;
+    engine::Dust currentDust() const { return dustAvailable[size_t(activeDust)]; }
+    /// Confirmed strength of a look, 100 without one.
+    int confirmedIntensity(engine::FilterType filter) const;
+
+    // The strength panel (FiltersIntensityPanel.cpp).
+    void openIntensityPanel(const QString& name);
+    void intensityChanged();
+    void intensityEditDone();
+    void intencityEditCancel();
+    void closeIntensityPanel();
+
+    // The photo view and its gestures (FiltersPhotoView.cpp).
+    QWidget* viewForZoomingInScrollView(ui::ScrollView& scrollView) override;
+    void scrollViewDidZoom(ui::ScrollView& scrollView) override;
+    void updateMinZoomScale();
+    void updatePhotoConstraints();
+    void photoImageViewTappedWithGesture(ui::GestureRecognizer& gesture);
+    void photoDoubleTapWithGesture(ui::GestureRecognizer& gesture);
+    void dustSwipedLeftWithGesture(ui::GestureRecognizer& gesture);
+    void dustSwipedRightWithGesture(ui::GestureRecognizer& gesture);
+    /// Zoom steps of the keyboard: +1 in, -1 out, 0 fit.
+    void zoomStep(int direction);
+
+    // Export (FiltersExport.cpp).
+    void requestFullSizePhoto();
+    void saveFilteredImage();
+    void exportFilteredPhoto(const imaging::Picture& photo, const imaging::Image& photoCI, engine::FilterType filter,
+                             int intensity, double thumbnailSize);
+    void animateGalleryButton(std::optional<imaging::Picture> thumbnail);
+    void registerExport();
+    /// Ends an export that could not reach the library: the button comes
+    /// back, another export may start, and a short banner says so.
+    void exportFailed(const QString& reason);
+
+    // The keyboard (FiltersKeyboard.cpp).
+    void perform(EditorAction action);
+    void selectNeighbourFilter(int step);
+    void stepDust(int step);
+
+    /// How many previews have been asked for and the one on screen (tests).
+    uint64_t previewRequests() const { return previewGeneration_; }
+    uint64_t shownPreviewRequest() const { return shownPreview_; }
+    /// Replaces the preview render (tests that make renders finish out of order).
+    using PreviewRenderer = std::function<imaging::BitmapPtr(engine::FilterType, engine::Dust, const imaging::Image&, double)>;
+    void setPreviewRendererForTesting(PreviewRenderer renderer) { previewRenderer_ = std::move(renderer); }
+    /// Why the last export failed, empty when none did.
+    const QString& lastExportError() const { return lastExportError_; }
+
+signals:
+    /// A preview has been put on screen (benchmarks and tests wait for it).
+    void previewShown(quint64 request);
+    /// An export has ended: saved into the library, or not.
+    void exportFinished(bool saved);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void installKeyboardShortcuts();
+    void showBanner(QWidget* banner);
+    void startPendingPreview();
+    void previewRendered(uint64_t generation, imaging::BitmapPtr bitmap);
+    void fullSizePhotoArrived(std::optional<imaging::Picture> picture, const std::string& error);
+    void exportSaved(const std::string& localIdentifier, double thumbnailSize);
+
+    std::unique_ptr<Ui::FiltersViewController> form_;
+    std::optional<imaging::Picture> originalImage_;
+    /// Newest preview request and the newest one shown; a render that finishes
+    /// for an older request is dropped.
+    uint64_t previewGeneration_ = 0;
+    uint64_t shownPreview_ = 0;
+    struct PendingPreview {
+        engine::FilterType filter;
+        engine::Dust dust;
+        double intensity;
+        uint64_t generation;
+    };
+    std::optional<PendingPreview> pendingPreview_;
+    bool previewInFlight_ = false;
+    PreviewRenderer previewRenderer_;
+    QString lastExportError_;
+    int64_t fullSizeRequest_ = 0;
+    /// What the renderer holds weakly as its delegate: owned by the screen
+    /// alone, so it expires with the screen even while a thumbnail run keeps
+    /// the renderer alive.
+    std::shared_ptr<engine::FilterManagerDelegate> delegateHandle_;
+    /// False once the screen is gone: the full-size download stops at its next report.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+}  // namespace brimlux
