@@ -7,6 +7,7 @@
 
 #include "Appearance.h"
 #include "BenchmarkRun.h"
+#include "KeyboardShortcutsWindow.h"
 #include "PreferencesWindow.h"
 #include "Scenes.h"
 #include "ScreenshotTour.h"
@@ -47,6 +48,9 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark) {
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     QMenu* help = menuBar()->addMenu(localizedText("Menu.Help", "Menu bar: the Help menu"));
+    QAction* keys = help->addAction(localizedText("Menu.KeyboardShortcuts", "Help menu: shows the keyboard shortcuts window"));
+    keys->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(keys, &QAction::triggered, this, [this] { showKeyboardShortcuts(); });
     QAction* about = help->addAction(localizedText("Menu.About", "Help menu: shows the about screen"));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, [this] { showAbout(); });
@@ -75,6 +79,18 @@ PreferencesWindow* MainWindow::showPreferences() {
     preferences_ = window;
     window->open();
     return window;
+}
+
+void MainWindow::showKeyboardShortcuts() {
+    if (shortcuts_) {
+        shortcuts_->raise();
+        shortcuts_->activateWindow();
+        return;
+    }
+    auto* window = new KeyboardShortcutsWindow(this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    shortcuts_ = window;
+    window->show();
 }
 
 void MainWindow::showAbout() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -9,6 +10,7 @@
 namespace brimlux {
 
 class PreferencesWindow;
+class KeyboardShortcutsWindow;
 
 /// The application window: the first screen of the storyboard, the menus,
 /// and the Settings page that the browser's button leads to.
@@ -26,10 +28,13 @@ public:
     PreferencesWindow* showPreferences();
     /// The about screen, over the first screen.
     void showAbout();
+    /// The window that lists the editor's keys.
+    void showKeyboardShortcuts();
 
 private:
     QPointer<ui::ViewController> root_;
     QPointer<PreferencesWindow> preferences_;
+    QPointer<QDialog> shortcuts_;
 };
 
 }  // namespace brimlux

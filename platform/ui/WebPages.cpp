@@ -35,6 +35,15 @@ bool openWebPage(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+bool openStorePage(const QUrl& url) {
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("appstream") || url.path().isEmpty()) {
+        qWarning() << "openStorePage: refusing" << url.toString() << "(only appstream: links are opened)";
+        return false;
+    }
+    if (urlOpener()) return urlOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
 void setUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
 
 void resetUrlOpener() { urlOpener() = nullptr; }

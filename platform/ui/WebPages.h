@@ -13,6 +13,11 @@ namespace brimlux::ui {
 /// are the only thing the screens hand to the outside world.
 bool openWebPage(const QUrl& url);
 
+/// Opens the application's page in the desktop's software centre: only
+/// "appstream:" links (an application's id) are opened, through the same way
+/// as web pages.
+bool openStorePage(const QUrl& url);
+
 /// Replaces how pages are opened (tests); resetUrlOpener() restores the desktop's browser.
 void setUrlOpener(std::function<bool(const QUrl&)> opener);
 void resetUrlOpener();
