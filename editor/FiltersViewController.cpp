@@ -190,7 +190,8 @@ void FiltersViewController::resizeEvent(QResizeEvent* event) {
 
 void FiltersViewController::filterThumbnailsDidUpdate() {
     if (!filtersCollectionView) return;
-    filtersCollectionView->reloadItems(filtersCollectionView->indexPathsForVisibleItems());
+    const auto visible = filtersCollectionView->indexPathsForVisibleItems();
+    filtersCollectionView->performBatchUpdates([&] { filtersCollectionView->reloadItems(visible); });
 }
 
 // ---- the preview
