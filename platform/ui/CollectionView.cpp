@@ -10,10 +10,13 @@
 #include <QScroller>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+
+#include "Animation.h"
 
 namespace brimlux::ui {
 namespace {
@@ -50,28 +53,37 @@ CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A scroll bar beside the items would take width from them and drop a
-    // column; ours floats over their right edge and mirrors the real one.
+    // column; ours floats over their right edge (a strip's over its bottom
+    // edge) and mirrors the real one.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     overlayScrollBar_ = new QScrollBar(Qt::Vertical, this);
     overlayScrollBar_->setObjectName(QStringLiteral("overlayScrollBar"));
     overlayScrollBar_->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(200, 200, 200, 110); border-radius: 3px; min-height: 36px; }"
-        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: rgba(230, 230, 230, 170); }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 2px 2px 2px; }"
+        "QScrollBar::handle { background: rgba(200, 200, 200, 110); border-radius: 3px; }"
+        "QScrollBar::handle:vertical { min-height: 36px; }"
+        "QScrollBar::handle:horizontal { min-width: 36px; }"
+        "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: rgba(230, 230, 230, 170); }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, overlayScrollBar_, [this](int minimum, int maximum) {
-        overlayScrollBar_->setRange(minimum, maximum);
-        overlayScrollBar_->setVisible(maximum > minimum);
-    });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, overlayScrollBar_, &QScrollBar::setValue);
-    connect(overlayScrollBar_, &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::rangeChanged, overlayScrollBar_, [this, bar](int minimum, int maximum) {
+            if (bar != scrollBar()) return;
+            overlayScrollBar_->setRange(minimum, maximum);
+            overlayScrollBar_->setVisible(maximum > minimum);
+        });
+        connect(bar, &QScrollBar::valueChanged, overlayScrollBar_, [this, bar](int value) {
+            if (bar == scrollBar()) overlayScrollBar_->setValue(value);
+        });
+    }
+    connect(overlayScrollBar_, &QScrollBar::valueChanged, this, [this](int value) { scrollBar()->setValue(value); });
     overlayScrollBar_->hide();
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(false);
     QScroller::grabGesture(viewport(), QScroller::TouchGesture);
-    auto* ring = new FocusRing(viewport());
-    ring->setObjectName(QStringLiteral("focusRing"));
+    focusRing_ = new FocusRing(viewport());
+    focusRing_->setObjectName(QStringLiteral("focusRing"));
 }
 
 CollectionView::~CollectionView() = default;
@@ -83,10 +95,23 @@ void CollectionView::setItemSize(QSizeF size) {
 }
 
 void CollectionView::setLayout(const FlowLayout& layout) {
+    const bool turned = layout.scrollDirection != layout_.scrollDirection;
     layout_ = layout;
+    if (turned) applyScrollDirection();
     updateScrollRange();
     layoutCells();  // every cell changes size
 }
+
+void CollectionView::applyScrollDirection() {
+    if (scrollAnimation_) scrollAnimation_->stop();
+    // The bar of the old direction goes back to the start and stays there.
+    QScrollBar* idle = isHorizontal() ? verticalScrollBar() : horizontalScrollBar();
+    idle->setRange(0, 0);
+    overlayScrollBar_->setOrientation(isHorizontal() ? Qt::Horizontal : Qt::Vertical);
+    placeOverlayScrollBar();
+}
+
+QScrollBar* CollectionView::scrollBar() const { return isHorizontal() ? horizontalScrollBar() : verticalScrollBar(); }
 
 void CollectionView::registerCell(const QString& reuseIdentifier, CellFactory factory) {
     factories_[reuseIdentifier] = std::move(factory);
@@ -110,76 +135,125 @@ CollectionViewCell* CollectionView::dequeueReusableCell(const QString& reuseIden
     return cell;
 }
 
-int CollectionView::columns() const {
-    const double available = viewport()->width() - layout_.sectionInset.left() - layout_.sectionInset.right();
-    const double step = layout_.itemSize.width() + layout_.minimumInteritemSpacing;
+int CollectionView::itemsPerLine() const {
+    const QMarginsF& inset = layout_.sectionInset;
+    const double available = isHorizontal() ? viewport()->height() - inset.top() - inset.bottom()
+                                            : viewport()->width() - inset.left() - inset.right();
+    const double spacing = isHorizontal() ? layout_.minimumLineSpacing : layout_.minimumInteritemSpacing;
+    const double step = (isHorizontal() ? layout_.itemSize.height() : layout_.itemSize.width()) + spacing;
     if (step <= 0) return 1;
-    return std::max(1, int(std::floor((available + layout_.minimumInteritemSpacing) / step + 1e-6)));
+    return std::max(1, int(std::floor((available + spacing) / step + 1e-6)));
 }
 
+double CollectionView::lineStep() const {
+    return isHorizontal() ? layout_.itemSize.width() + layout_.minimumInteritemSpacing
+                          : layout_.itemSize.height() + layout_.minimumLineSpacing;
+}
+
+int CollectionView::viewportLength() const { return isHorizontal() ? viewport()->width() : viewport()->height(); }
+
 QRectF CollectionView::frameForItem(int item) const {
-    const int n = columns();
-    const double available = viewport()->width() - layout_.sectionInset.left() - layout_.sectionInset.right();
-    // Like a flow layout, spread what is left over between the items of a full row.
-    const double spacing = n > 1 ? (available - n * layout_.itemSize.width()) / (n - 1) : 0;
-    const int row = item / n, column = item % n;
-    return {layout_.sectionInset.left() + column * (layout_.itemSize.width() + spacing),
-            layout_.sectionInset.top() + row * (layout_.itemSize.height() + layout_.minimumLineSpacing),
-            layout_.itemSize.width(), layout_.itemSize.height()};
+    const int n = itemsPerLine();
+    const QMarginsF& inset = layout_.sectionInset;
+    const QSizeF size = layout_.itemSize;
+    const int line = item / n, place = item % n;
+    // Like a flow layout, spread what is left over between the items of a full line.
+    if (isHorizontal()) {
+        const double available = viewport()->height() - inset.top() - inset.bottom();
+        const double spacing = n > 1 ? (available - n * size.height()) / (n - 1) : 0;
+        return {inset.left() + line * lineStep(), inset.top() + place * (size.height() + spacing), size.width(), size.height()};
+    }
+    const double available = viewport()->width() - inset.left() - inset.right();
+    const double spacing = n > 1 ? (available - n * size.width()) / (n - 1) : 0;
+    return {inset.left() + place * (size.width() + spacing), inset.top() + line * lineStep(), size.width(), size.height()};
 }
 
 QRect CollectionView::viewportFrame(int item) const { return frameForItem(item).translated(-contentOffset()).toRect(); }
 
-double CollectionView::contentHeight() const {
-    if (itemCount_ == 0) return layout_.sectionInset.top() + layout_.sectionInset.bottom();
-    const int rows = (itemCount_ + columns() - 1) / columns();
-    return layout_.sectionInset.top() + rows * layout_.itemSize.height() + (rows - 1) * layout_.minimumLineSpacing +
-           layout_.sectionInset.bottom();
+double CollectionView::contentLength() const {
+    const QMarginsF& inset = layout_.sectionInset;
+    const double insets = isHorizontal() ? inset.left() + inset.right() : inset.top() + inset.bottom();
+    if (itemCount_ == 0) return insets;
+    const int lines = (itemCount_ + itemsPerLine() - 1) / itemsPerLine();
+    const double spacing = isHorizontal() ? layout_.minimumInteritemSpacing : layout_.minimumLineSpacing;
+    return insets + lines * lineStep() - spacing;
+}
+
+QSizeF CollectionView::contentSize() const {
+    return isHorizontal() ? QSizeF(contentLength(), viewport()->height()) : QSizeF(viewport()->width(), contentLength());
 }
 
 void CollectionView::updateScrollRange() {
-    const int range = std::max(0, int(std::ceil(contentHeight())) - viewport()->height());
-    verticalScrollBar()->setRange(0, range);
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setSingleStep(std::max(1, int(layout_.itemSize.height() / 3)));
-    overlayScrollBar_->setPageStep(verticalScrollBar()->pageStep());
-    overlayScrollBar_->setSingleStep(verticalScrollBar()->singleStep());
+    QScrollBar* bar = scrollBar();
+    const int range = std::max(0, int(std::ceil(contentLength())) - viewportLength());
+    bar->setRange(0, range);
+    bar->setPageStep(viewportLength());
+    const double itemLength = isHorizontal() ? layout_.itemSize.width() : layout_.itemSize.height();
+    bar->setSingleStep(std::max(1, int(itemLength / 3)));
+    overlayScrollBar_->setPageStep(bar->pageStep());
+    overlayScrollBar_->setSingleStep(bar->singleStep());
 }
 
 void CollectionView::placeOverlayScrollBar() {
     const QRect area = viewport()->geometry();
-    overlayScrollBar_->setGeometry(area.right() - 9, area.top(), 10, area.height());
+    if (isHorizontal())
+        overlayScrollBar_->setGeometry(area.left(), area.bottom() - 9, area.width(), 10);
+    else
+        overlayScrollBar_->setGeometry(area.right() - 9, area.top(), 10, area.height());
     overlayScrollBar_->raise();
 }
 
-QPointF CollectionView::contentOffset() const { return {0, double(verticalScrollBar()->value())}; }
+QPointF CollectionView::contentOffset() const {
+    const double value = scrollBar()->value();
+    return isHorizontal() ? QPointF(value, 0) : QPointF(0, value);
+}
 
 void CollectionView::setContentOffset(QPointF offset, bool animated) {
     if (scrollAnimation_) scrollAnimation_->stop();
-    const int target = std::clamp(int(std::lround(offset.y())), 0, verticalScrollBar()->maximum());
-    if (!animated || target == verticalScrollBar()->value()) {
-        verticalScrollBar()->setValue(target);
+    QScrollBar* bar = scrollBar();
+    const int target = std::clamp(int(std::lround(isHorizontal() ? offset.x() : offset.y())), 0, bar->maximum());
+    if (!animated || !animationsEnabled() || target == bar->value()) {
+        bar->setValue(target);
         return;
     }
     auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(verticalScrollBar()->value());
+    animation->setStartValue(bar->value());
     animation->setEndValue(target);
     animation->setDuration(kScrollAnimationMs);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& value) { bar->setValue(value.toInt()); });
     scrollAnimation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void CollectionView::scrollToItem(IndexPath indexPath, bool animated) {
+void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, bool animated) {
     if (indexPath.item < 0 || indexPath.item >= itemCount_) return;
     const QRectF frame = frameForItem(indexPath.item);
-    const double top = contentOffset().y(), bottom = top + viewport()->height();
-    if (frame.top() - layout_.sectionInset.top() < top)
-        setContentOffset({0, frame.top() - layout_.sectionInset.top()}, animated);
-    else if (frame.bottom() + layout_.sectionInset.bottom() > bottom)
-        setContentOffset({0, frame.bottom() + layout_.sectionInset.bottom() - viewport()->height()}, animated);
+    const QMarginsF& inset = layout_.sectionInset;
+    const QPointF offset = contentOffset();
+    switch (position) {
+    case ScrollPosition::centeredHorizontally:
+        if (isHorizontal()) setContentOffset({frame.center().x() - viewport()->width() / 2.0, 0}, animated);
+        return;
+    case ScrollPosition::centeredVertically:
+        if (!isHorizontal()) setContentOffset({0, frame.center().y() - viewport()->height() / 2.0}, animated);
+        return;
+    case ScrollPosition::nearest:
+        break;
+    }
+    if (isHorizontal()) {
+        const double left = offset.x(), right = left + viewport()->width();
+        if (frame.left() - inset.left() < left)
+            setContentOffset({frame.left() - inset.left(), 0}, animated);
+        else if (frame.right() + inset.right() > right)
+            setContentOffset({frame.right() + inset.right() - viewport()->width(), 0}, animated);
+        return;
+    }
+    const double top = offset.y(), bottom = top + viewport()->height();
+    if (frame.top() - inset.top() < top)
+        setContentOffset({0, frame.top() - inset.top()}, animated);
+    else if (frame.bottom() + inset.bottom() > bottom)
+        setContentOffset({0, frame.bottom() + inset.bottom() - viewport()->height()}, animated);
 }
 
 void CollectionView::endHighlight() {
@@ -209,17 +283,20 @@ void CollectionView::layoutCells() {
     if (!dataSource_ || itemCount_ == 0) {
         for (auto& [item, cell] : visible_) recycle(cell);
         visible_.clear();
-        if (auto* ring = viewport()->findChild<QWidget*>(QStringLiteral("focusRing"))) ring->hide();
+        focusRing_->hide();
         return;
     }
-    const int n = columns();
-    const double rowHeight = layout_.itemSize.height() + layout_.minimumLineSpacing;
-    const double top = contentOffset().y() - layout_.sectionInset.top();
-    // One row beyond each edge, so a slow scroll never shows an empty slot.
-    const int firstRow = std::max(0, int(std::floor(top / rowHeight)) - 1);
-    const int lastRow = int(std::floor((top + viewport()->height()) / rowHeight)) + 1;
-    const int first = std::min(itemCount_, firstRow * n);
-    const int last = std::min(itemCount_, (lastRow + 1) * n);
+    const int n = itemsPerLine();
+    const double step = lineStep();
+    const double start = isHorizontal() ? contentOffset().x() - layout_.sectionInset.left()
+                                        : contentOffset().y() - layout_.sectionInset.top();
+    const double itemLength = isHorizontal() ? layout_.itemSize.width() : layout_.itemSize.height();
+    // The lines that show part of an item, and one beyond each edge, so a slow
+    // scroll never shows an empty slot.
+    const int firstShown = std::max(0, int(std::floor((start - itemLength) / step)) + 1);
+    const int lastShown = int(std::ceil((start + viewportLength()) / step)) - 1;
+    const int first = std::min(itemCount_, std::max(0, firstShown - 1) * n);
+    const int last = std::min(itemCount_, (lastShown + 2) * n);
 
     for (auto it = visible_.begin(); it != visible_.end();) {
         if (it->first < first || it->first >= last) {
@@ -230,12 +307,10 @@ void CollectionView::layoutCells() {
             ++it;
         }
     }
-    // Rows in view first, then the margin rows: what the user sees asks for its thumbnails first.
-    const int firstVisible = std::max(first, std::min(last, int(std::floor(std::max(0.0, top) / rowHeight)) * n));
-    std::vector<int> order;
-    for (int item = firstVisible; item < last; ++item) order.push_back(item);
-    for (int item = first; item < firstVisible; ++item) order.push_back(item);
-    for (int item : order) {
+    // Lines in view first, then the margin line before them: what the user
+    // sees asks for its thumbnails first.
+    const int firstVisible = std::max(first, std::min(last, firstShown * n));
+    auto place = [this](int item) {
         const QRect frame = viewportFrame(item);
         auto found = visible_.find(item);
         if (found != visible_.end()) {
@@ -245,22 +320,22 @@ void CollectionView::layoutCells() {
                 running->setEndValue(frame);
             else
                 cell->setGeometry(frame);
-            continue;
+            return;
         }
         CollectionViewCell* cell = dataSource_->cellForItemAt(*this, {0, item});
-        if (!cell) continue;
+        if (!cell) return;
         cell->setGeometry(frame);
         cell->show();
         visible_[item] = cell;
-    }
-    if (auto* ring = viewport()->findChild<QWidget*>(QStringLiteral("focusRing"))) {
-        if (focusedItem_ >= 0 && focusedItem_ < itemCount_ && hasFocus()) {
-            ring->setGeometry(viewportFrame(focusedItem_).adjusted(-3, -3, 3, 3));
-            ring->raise();
-            ring->show();
-        } else {
-            ring->hide();
-        }
+    };
+    for (int item = firstVisible; item < last; ++item) place(item);
+    for (int item = first; item < firstVisible; ++item) place(item);
+    if (focusedItem_ >= 0 && focusedItem_ < itemCount_ && hasFocus()) {
+        focusRing_->setGeometry(viewportFrame(focusedItem_).adjusted(-3, -3, 3, 3));
+        focusRing_->raise();
+        focusRing_->show();
+    } else {
+        focusRing_->hide();
     }
 }
 
@@ -422,24 +497,32 @@ bool CollectionView::viewportEvent(QEvent* event) {
             if (mouse->button() != Qt::LeftButton) break;
             pressPoint_ = mouse->position().toPoint();
             pressMoved_ = false;
+            pressOffset_ = scrollBar()->value();
+            mousePanning_ = isHorizontal() && mouse->deviceType() == QInputDevice::DeviceType::Mouse;
             highlighted_ = itemAt(pressPoint_);
             if (highlighted_ >= 0 && delegate_) delegate_->didHighlightItemAt(*this, {0, highlighted_});
             return true;
         }
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (highlighted_ >= 0 &&
-                (mouse->position().toPoint() - pressPoint_).manhattanLength() > QApplication::startDragDistance()) {
+            const QPoint moved = mouse->position().toPoint() - pressPoint_;
+            if (!pressMoved_ && moved.manhattanLength() > QApplication::startDragDistance()) {
                 // The finger is scrolling, not tapping.
                 pressMoved_ = true;
-                if (delegate_) delegate_->didUnhighlightItemAt(*this, {0, highlighted_});
-                highlighted_ = -1;
+                endHighlight();
+                if (mousePanning_ && scrollAnimation_) scrollAnimation_->stop();
+            }
+            if (mousePanning_ && pressMoved_) {
+                // The strip follows the pointer, as it follows a finger.
+                scrollBar()->setValue(pressOffset_ - moved.x());
+                return true;
             }
             break;
         }
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton) break;
+            mousePanning_ = false;
             const int item = highlighted_;
             highlighted_ = -1;
             if (item < 0) break;
@@ -450,6 +533,10 @@ bool CollectionView::viewportEvent(QEvent* event) {
             }
             return true;
         }
+        case QEvent::Wheel:
+            if (!isHorizontal()) break;
+            scrollWheel(static_cast<QWheelEvent*>(event));
+            return event->isAccepted();
         case QEvent::FocusIn:
         case QEvent::FocusOut:
             layoutCells();
@@ -466,17 +553,45 @@ void CollectionView::setFocusedItem(int item) {
     layoutCells();
 }
 
+void CollectionView::scrollWheel(QWheelEvent* event) {
+    QScrollBar* bar = scrollBar();
+    // A plain mouse has only a vertical wheel, so along a strip either axis scrolls it.
+    auto dominant = [](QPoint delta) { return std::abs(delta.x()) >= std::abs(delta.y()) ? delta.x() : delta.y(); };
+    const double delta = !event->pixelDelta().isNull()
+                             ? dominant(event->pixelDelta())
+                             : dominant(event->angleDelta()) / 120.0 * QApplication::wheelScrollLines() * bar->singleStep();
+    const int before = bar->value();
+    if (delta != 0 && scrollAnimation_) scrollAnimation_->stop();
+    bar->setValue(before - int(std::lround(delta)));
+    // At an end the wheel is left to whatever holds the strip.
+    event->setAccepted(bar->value() != before);
+}
+
 void CollectionView::keyPressEvent(QKeyEvent* event) {
-    const int n = columns();
+    const int n = itemsPerLine();
     const int current = focusedItem_ < 0 ? 0 : focusedItem_;
-    const int rowsPerPage = std::max(1, int(viewport()->height() / (layout_.itemSize.height() + layout_.minimumLineSpacing)));
+    const int linesPerPage = std::max(1, int(viewportLength() / lineStep()));
+    // Arrows go to the neighbour on screen: side by side is the next item of a
+    // row but the next column of a strip; one above the other is the next row
+    // of a grid but the next item within a strip's column.
+    const int sideways = isHorizontal() ? n : 1;
+    const int upDown = isHorizontal() ? 1 : n;
+    auto step = [&](int delta) { setFocusedItem(focusedItem_ < 0 ? 0 : current + delta); };
     switch (event->key()) {
-        case Qt::Key_Left: setFocusedItem(focusedItem_ < 0 ? 0 : current - 1); return;
-        case Qt::Key_Right: setFocusedItem(focusedItem_ < 0 ? 0 : current + 1); return;
-        case Qt::Key_Up: setFocusedItem(focusedItem_ < 0 ? 0 : current - n); return;
-        case Qt::Key_Down: setFocusedItem(focusedItem_ < 0 ? 0 : current + n); return;
-        case Qt::Key_PageUp: setFocusedItem(current - n * rowsPerPage); return;
-        case Qt::Key_PageDown: setFocusedItem(current + n * rowsPerPage); return;
+        case Qt::Key_Left: step(-sideways); return;
+        case Qt::Key_Right: step(sideways); return;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int delta = event->key() == Qt::Key_Up ? -upDown : upDown;
+            const int target = current + delta;
+            // A strip's column is all there is above and below; one row has nothing there.
+            if (isHorizontal() && (focusedItem_ < 0 || target < 0 || target >= itemCount_ || target / n != current / n))
+                return event->ignore();
+            step(delta);
+            return;
+        }
+        case Qt::Key_PageUp: setFocusedItem(current - n * linesPerPage); return;
+        case Qt::Key_PageDown: setFocusedItem(current + n * linesPerPage); return;
         case Qt::Key_Home: setFocusedItem(0); return;
         case Qt::Key_End: setFocusedItem(itemCount_ - 1); return;
         case Qt::Key_Return:

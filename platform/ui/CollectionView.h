@@ -15,6 +15,7 @@
 
 class QScrollBar;
 class QVariantAnimation;
+class QWheelEvent;
 
 namespace brimlux::ui {
 
@@ -36,16 +37,29 @@ public:
     virtual void didSelectItemAt(CollectionView&, IndexPath) {}
 };
 
-/// A flow layout: rows of equal items, left to right, top to bottom.
+enum class ScrollDirection { vertical, horizontal };
+
+/// Where scrollToItem puts the item: just into view, or centred along one axis
+/// (as far as the content allows).
+enum class ScrollPosition { nearest, centeredHorizontally, centeredVertically };
+
+/// A flow layout of equal items. Vertical: rows, left to right, top to bottom;
+/// a row is as wide as the view. Horizontal: columns, top to bottom, left to
+/// right; a column is as tall as the view (one row for a strip).
+/// The spacings name the same gaps on screen in both directions: the
+/// interitem spacing separates neighbours side by side, the line spacing
+/// rows one above the other. Across the view the gap is a minimum and what is
+/// left over is spread between the items; along the scrolling it is exact.
 struct FlowLayout {
     QSizeF itemSize{50, 50};
     double minimumInteritemSpacing = 4;
     double minimumLineSpacing = 4;
     QMarginsF sectionInset{4, 4, 4, 4};
+    ScrollDirection scrollDirection = ScrollDirection::vertical;
 };
 
 /// A scrolling grid that keeps widgets only for the items on screen (plus a
-/// row or two), so ten thousand items cost no more than a screenful. Cells
+/// row or column each side), so ten thousand items cost no more than a screenful. Cells
 /// that leave the screen go back to a pool and are handed out again.
 ///
 /// Batch updates follow the index rules of the library's change details:
@@ -85,9 +99,13 @@ public:
     std::vector<IndexPath> indexPathsForVisibleItems() const;
     QRectF frameForItem(int item) const;
 
+    QSizeF contentSize() const;
+    /// Only the component along the scroll direction counts; clamped to the content.
     QPointF contentOffset() const;
     void setContentOffset(QPointF offset, bool animated);
-    void scrollToItem(IndexPath indexPath, bool animated);
+    /// Brings the item and its section insets into view with the least scrolling.
+    void scrollToItem(IndexPath indexPath, bool animated) { scrollToItem(indexPath, ScrollPosition::nearest, animated); }
+    void scrollToItem(IndexPath indexPath, ScrollPosition position, bool animated);
 
     /// The item the arrow keys move; -1 for none.
     int focusedItem() const { return focusedItem_; }
@@ -106,8 +124,18 @@ protected:
 
 private:
     struct Batch;
-    int columns() const;
-    double contentHeight() const;
+    bool isHorizontal() const { return layout_.scrollDirection == ScrollDirection::horizontal; }
+    /// The scroll bar of the scroll direction; the other one stays at 0.
+    QScrollBar* scrollBar() const;
+    /// Items side by side across the scrolling: a row's columns, or a column's rows.
+    int itemsPerLine() const;
+    /// From one row (vertical) or column (horizontal) to the next.
+    double lineStep() const;
+    /// The viewport's extent along the scroll direction.
+    int viewportLength() const;
+    double contentLength() const;
+    void applyScrollDirection();
+    void scrollWheel(QWheelEvent* event);
     /// Where `item` is drawn now, in viewport coordinates.
     QRect viewportFrame(int item) const;
     void updateScrollRange();
@@ -132,10 +160,15 @@ private:
     int highlighted_ = -1;
     bool pressMoved_ = false;
     QPoint pressPoint_;
+    /// A mouse drag pans a horizontal strip (a plain mouse has no sideways
+    /// wheel); touch drags are the scroller's.
+    bool mousePanning_ = false;
+    int pressOffset_ = 0;
     int focusedItem_ = -1;
     QPointer<QVariantAnimation> scrollAnimation_;
     /// Drawn over the items, so a long grid keeps the width its layout was made for.
     QScrollBar* overlayScrollBar_ = nullptr;
+    QWidget* focusRing_ = nullptr;
 };
 
 }  // namespace brimlux::ui
