@@ -61,6 +61,10 @@ void withOpenLibrary(std::function<void(photos::PhotoLibrary*, const QString&)> 
 }  // namespace
 
 void FiltersViewController::requestFullSizePhoto() {
+    // Without its photo yet (the view was built before the browser handed it
+    // over) the request waits for the appearance.
+    if (!photoAsset && !photoFilePath) return;
+    fullSizeRequested_ = true;
     QPointer<FiltersViewController> self(this);
     auto deliver = [self](std::optional<imaging::Picture> picture, std::string error) {
         if (self) self->fullSizePhotoArrived(std::move(picture), error);
@@ -76,7 +80,6 @@ void FiltersViewController::requestFullSizePhoto() {
         });
         return;
     }
-    if (!photoAsset) return fullSizePhotoArrived(std::nullopt, "no photo");
     photos::ImageRequestOptions options;
     options.deliveryMode = photos::DeliveryMode::highQuality;
     options.resizeMode = photos::ResizeMode::none;
@@ -224,14 +227,15 @@ void FiltersViewController::exportFailed(const QString& reason) {
 void FiltersViewController::animateGalleryButton(std::optional<imaging::Picture> thumbnail) {
     // The button grows by 14 points about its centre, takes the saved photo
     // and shrinks back.
+    galleryShowsExport_ = true;
     QPointer<QPushButton> button(photoGalleryButton);
+    QPointer<FiltersViewController> self(this);
     const double grown = (kGalleryButtonSide + 14) / kGalleryButtonSide;
     ui::animate(
         0.2, 0, [button, grown](ui::Animator& animator) { animator.set(button, "scale", grown); },
-        [button, thumbnail = std::move(thumbnail)](bool) {
-            if (!button) return;
-            if (thumbnail && !thumbnail->empty()) button->setIcon(QIcon(QPixmap::fromImage(ui::toQImage(*thumbnail))));
-            else button->setIcon(QIcon());
+        [self, button, thumbnail = std::move(thumbnail)](bool) {
+            if (!self || !button) return;
+            self->setGalleryButtonImage(thumbnail);
             ui::animate(0.2, [button](ui::Animator& animator) { animator.set(button, "scale", 1.0); });
         });
 }

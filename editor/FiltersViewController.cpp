@@ -50,6 +50,26 @@ void FiltersViewController::setOriginalImage(imaging::Picture image) {
     sourceCIImage = imaging::Image::fromPicture(*originalImage_);
     filterManager->setScreenScale(screenScale());
     filterManager->generateThumbnails(sourceCIImage);
+    // Handed over after the view was built (the view is laid out early for
+    // the zoom transition): shown now, as the set-up would have.
+    if (isViewLoaded() && !imageFiltered) {
+        photoImageView->setImage(ui::toQImage(*originalImage_));
+        photoZoomScrollView->setZoomingViewSize({originalImage_->width(), originalImage_->height()});
+        updateMinZoomScale();
+    }
+}
+
+void FiltersViewController::setLastGalleryImage(imaging::Picture image) {
+    lastGalleryImage = std::move(image);
+    if (isViewLoaded() && !galleryShowsExport_) setGalleryButtonImage(*lastGalleryImage);
+}
+
+void FiltersViewController::setGalleryButtonImage(const std::optional<imaging::Picture>& picture) {
+    if (!picture || picture->empty()) return photoGalleryButton->setIcon(QIcon());
+    // The button is square and shows its photo filling it, as a thumbnail does.
+    const QImage image = ui::toQImage(*picture);
+    const int side = std::min(image.width(), image.height());
+    photoGalleryButton->setIcon(QIcon(QPixmap::fromImage(image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side))));
 }
 
 void FiltersViewController::setupView() {
@@ -140,7 +160,7 @@ void FiltersViewController::viewDidLoad() {
 
     ui::setAlpha(filtersPanelView, 0);  // the presentation fades it in
 
-    if (lastGalleryImage) photoGalleryButton->setIcon(QIcon(QPixmap::fromImage(ui::toQImage(*lastGalleryImage))));
+    if (lastGalleryImage) setGalleryButtonImage(*lastGalleryImage);
 
     photoZoomScrollView->setDelegate(this);
     auto* hold = new ui::LongPressGestureRecognizer(photoZoomScrollView, [this](ui::GestureRecognizer& g) { photoImageViewTappedWithGesture(g); });
@@ -167,6 +187,7 @@ void FiltersViewController::viewWillAppear(bool animated) { ui::ViewController::
 
 void FiltersViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
+    if (!fullSizeRequested_) requestFullSizePhoto();
     updateMinZoomScale();
     // The photo holds the keyboard: Space shows the original from there.
     photoZoomScrollView->setFocus();
@@ -247,7 +268,9 @@ void FiltersViewController::showBanner(QWidget* banner) {
     QPointer<QWidget> view(banner);
     view->raise();
     ui::animate(
-        0.3, 0, [view](ui::Animator& animator) { animator.set(view, "alpha", 0.4); },
+        // Up to full opacity on a translucent card: a banner at 40 % could not
+        // be read over a light photo.
+        0.3, 0, [view](ui::Animator& animator) { animator.set(view, "alpha", 1.0); },
         [view](bool) {
             ui::AnimationOptions options;
             options.allowUserInteraction = true;

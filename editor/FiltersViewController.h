@@ -97,8 +97,11 @@ public:
     void setOriginalImage(imaging::Picture image);
     imaging::Image sourceCIImage;
     std::optional<imaging::Picture> visibleFilteredImage;
-    /// Read once, when the view loads.
+    /// The newest library photo, small, for the gallery button. It arrives on
+    /// its own time, often after the view was built: the button takes it as
+    /// long as no saved photo has taken its place.
     std::optional<imaging::Picture> lastGalleryImage;
+    void setLastGalleryImage(imaging::Picture image);
 
     const std::shared_ptr<engine::FilterManager> filterManager;
     std::vector<std::vector<engine::FilterType>> filtersAvailable;
@@ -217,6 +220,7 @@ protected:
 
 private:
     void installKeyboardShortcuts();
+    void setGalleryButtonImage(const std::optional<imaging::Picture>& picture);
     void showBanner(QWidget* banner);
     void startPendingPreview();
     void previewRendered(uint64_t generation, imaging::BitmapPtr bitmap);
@@ -240,6 +244,9 @@ private:
     PreviewRenderer previewRenderer_;
     QString lastExportError_;
     int64_t fullSizeRequest_ = 0;
+    bool fullSizeRequested_ = false;
+    /// The gallery button shows a photo saved from this screen.
+    bool galleryShowsExport_ = false;
     /// What the renderer holds weakly as its delegate: owned by the screen
     /// alone, so it expires with the screen even while a thumbnail run keeps
     /// the renderer alive.

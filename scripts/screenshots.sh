@@ -18,6 +18,8 @@ if [ ! -d "$library" ]; then
     cp "$dir/$best" "$library/$(basename "$(dirname "$(dirname "$dir")")")-${best}"
   done
 fi
+# The tour exports a photo: each run starts from the wallpapers alone.
+rm -rf "$library/Brimlux"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/runtime"; chmod 700 "$scratch/runtime"

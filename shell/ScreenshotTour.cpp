@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "MainWindow.h"
 #include "PreferencesWindow.h"
 #include "browser/PhotoPickerViewController.h"
+#include "editor/FiltersViewController.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 
 namespace brimlux {
@@ -69,6 +71,96 @@ private:
     std::vector<Step> steps_;
 };
 
+/// The editor, opened from the grid's first photo the way a click opens it:
+/// without a look, with one, its strength panel, the original held, an
+/// export under way and done, and the copied banner.
+void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
+    auto editor = std::make_shared<QPointer<FiltersViewController>>();
+    tour.add([&tour, picker, editor](auto next) {
+        picker->didSelectItemAt(*picker->photoPickerCollectionView, {0, 0});
+        tour.waitUntil(
+            [picker, editor] {
+                *editor = picker->openEditor();
+                return *editor && (*editor)->isAppeared() && (*editor)->filterManager->filterThumbnails().size() == 33;
+            },
+            60000, [&tour, editor, next] {
+                if (!*editor) {
+                    std::fprintf(stderr, "brimlux: the editor did not open\n");
+                    tour.failed_ = true;
+                    return next();
+                }
+                QTimer::singleShot(400, &tour, [&tour, next] {
+                    tour.save(tour.window_, QStringLiteral("6-editor.png"));
+                    next();
+                });
+            });
+    });
+    auto whenPreviewShown = [&tour, editor](std::function<void()> then) {
+        tour.waitUntil([editor] { return !*editor || (*editor)->shownPreviewRequest() == (*editor)->previewRequests(); }, 30000,
+                       [&tour, then] { QTimer::singleShot(400, &tour, then); });
+    };
+    tour.add([&tour, editor, whenPreviewShown](auto next) {
+        if (!*editor) return next();
+        // A look from the middle of the strip, and a stronger dust than the first.
+        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, 6});
+        (*editor)->stepDust(+1);
+        whenPreviewShown([&tour, next] {
+            tour.save(tour.window_, QStringLiteral("7-editor-look.png"));
+            next();
+        });
+    });
+    tour.add([&tour, editor](auto next) {
+        if (!*editor) return next();
+        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, 6});
+        QTimer::singleShot(700, &tour, [&tour, editor, next] {
+            tour.save(tour.window_, QStringLiteral("8-strength-panel.png"));
+            if (*editor) (*editor)->intensityEditDone();
+            QTimer::singleShot(600, &tour, next);
+        });
+    });
+    tour.add([&tour, editor](auto next) {
+        if (!*editor) return next();
+        // Held as a person holds Space over the photo.
+        QWidget* photo = (*editor)->photoZoomScrollView;
+        photo->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(photo, &press);
+        QTimer::singleShot(600, &tour, [&tour, photo = QPointer<QWidget>(photo), next] {
+            tour.save(tour.window_, QStringLiteral("9-original.png"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            if (photo) QCoreApplication::sendEvent(photo, &release);
+            QTimer::singleShot(300, &tour, next);
+        });
+    });
+    tour.add([&tour, editor](auto next) {
+        if (!*editor) return next();
+        auto finished = std::make_shared<bool>(false);
+        QObject::connect(*editor, &FiltersViewController::exportFinished, &tour, [finished](bool) { *finished = true; });
+        (*editor)->saveFilteredImage();
+        QTimer::singleShot(150, &tour, [&tour, finished, next] {
+            tour.save(tour.window_, QStringLiteral("10-exporting.png"));
+            tour.waitUntil([finished] { return *finished; }, 60000, [&tour, next] {
+                QTimer::singleShot(250, &tour, [&tour, next] {
+                    tour.save(tour.window_, QStringLiteral("11-exported.png"));
+                    next();
+                });
+            });
+        });
+    });
+    tour.add([&tour, editor](auto next) {
+        if (!*editor) return next();
+        (*editor)->hashtagButtonTapped();
+        QTimer::singleShot(450, &tour, [&tour, editor, next] {
+            tour.save(tour.window_, QStringLiteral("12-copied-banner.png"));
+            if (*editor) (*editor)->openGallery();
+            QTimer::singleShot(1200, &tour, [&tour, next] {
+                tour.save(tour.window_, QStringLiteral("13-back-to-grid.png"));
+                next();
+            });
+        });
+    });
+}
+
 }  // namespace
 
 void runScreenshotTour(MainWindow& window, const QString& folder) {
@@ -119,6 +211,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
             QTimer::singleShot(400, tour, next);
         });
     });
+    addEditorSteps(*tour, picker);
     tour->add([tour, &window](auto next) {
         window.showAbout();
         QTimer::singleShot(900, tour, [tour, next] {

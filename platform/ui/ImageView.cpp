@@ -38,12 +38,20 @@ void ImageView::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (target.size() * ratio).toSize();
     if (pixels.isEmpty()) return;
+    painter.setClipRect(rect());
+    if (pixels.width() > image_.width() || pixels.height() > image_.height()) {
+        // Enlarged (a zoomed-in photo): drawn filtered straight from the image,
+        // only where it shows, instead of keeping a copy many times its size.
+        scaled_ = QPixmap();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image_);
+        return;
+    }
     if (scaled_.isNull() || scaled_.size() != pixels) {
         // Scale once with a proper filter rather than on every paint.
         scaled_ = QPixmap::fromImage(image_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         scaled_.setDevicePixelRatio(ratio);
     }
-    painter.setClipRect(rect());
     painter.drawPixmap(target.topLeft(), scaled_);
 }
 

@@ -114,7 +114,10 @@ void Presentation::present(ViewController* presenting, ViewController* presented
         return;
     }
     g_transitioning = true;
-    QWidget* window = presenting->window();
+    // Presented screens cover the screen that presents them (or, for one
+    // presented from a presented screen, the same area): a window's menu bar
+    // and other chrome beside the root screen stay in reach.
+    QWidget* window = presenting->container_ ? presenting->container_->parentWidget() : static_cast<QWidget*>(presenting);
     presented->presenting_ = presenting;
     presenting->presented_ = presented;
     auto* container = new PresentationContainer(window, presented, presented->presentationStyle_);
