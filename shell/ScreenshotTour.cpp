@@ -16,6 +16,7 @@
 
 #include "MainWindow.h"
 #include "PreferencesWindow.h"
+#include "StepSequence.h"
 #include "browser/PhotoPickerViewController.h"
 #include "editor/FiltersViewController.h"
 #include "platform/photos/SharedPhotoLibrary.h"
@@ -23,14 +24,10 @@
 namespace brimlux {
 namespace {
 
-/// Steps that wait for the screen to settle, one after another on the event loop.
-class Tour : public QObject {
+/// The screenshot run: steps, and where their pictures go.
+class Tour : public StepSequence {
 public:
     Tour(MainWindow& window, QString folder) : window_(&window), folder_(std::move(folder)) {}
-
-    using Step = std::function<void(std::function<void()> next)>;
-    void add(Step step) { steps_.push_back(std::move(step)); }
-    void run() { runFrom(0); }
 
     void save(QWidget* widget, const QString& name) {
         const QString path = QDir(folder_).filePath(name);
@@ -43,32 +40,16 @@ public:
     }
     /// Calls `then` once `ready` holds or after `limitMs`.
     void waitUntil(std::function<bool()> ready, int limitMs, std::function<void()> then) {
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, ready, limitMs, then, clock, poll] {
-            if (ready() || clock->elapsed() > limitMs) {
-                then();
-                *poll = nullptr;  // breaks the cycle
-                return;
-            }
-            QTimer::singleShot(50, this, *poll);
-        };
-        QTimer::singleShot(0, this, *poll);
+        StepSequence::waitUntil(std::move(ready), limitMs, [then](bool) { then(); });
+    }
+    void run() {
+        StepSequence::run([this] { QApplication::exit(failed_ ? 1 : 0); });
     }
     QPointer<MainWindow> window_;
     bool failed_ = false;
 
 private:
-    void runFrom(size_t index) {
-        if (index == steps_.size()) {
-            QApplication::exit(failed_ ? 1 : 0);
-            return;
-        }
-        steps_[index]([this, index] { QTimer::singleShot(0, this, [this, index] { runFrom(index + 1); }); });
-    }
     QString folder_;
-    std::vector<Step> steps_;
 };
 
 /// The editor, opened from the grid's first photo the way a click opens it:
