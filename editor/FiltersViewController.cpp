@@ -203,12 +203,6 @@ void FiltersViewController::viewWillTransitionToSize(QSize size, ui::TransitionC
     });
 }
 
-void FiltersViewController::resizeEvent(QResizeEvent* event) {
-    ui::ViewController::resizeEvent(event);
-    // A screen laid out before it appears (the presentation lays it out at
-    // once) gets no size transition; its photo is fitted when it appears.
-}
-
 void FiltersViewController::filterThumbnailsDidUpdate() {
     if (!filtersCollectionView) return;
     const auto visible = filtersCollectionView->indexPathsForVisibleItems();

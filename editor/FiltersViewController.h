@@ -215,9 +215,6 @@ signals:
     /// An export has ended: saved into the library, or not.
     void exportFinished(bool saved);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void installKeyboardShortcuts();
     void setGalleryButtonImage(const std::optional<imaging::Picture>& picture);
