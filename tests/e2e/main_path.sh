@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# The main path through the real application, as a person takes it: under
+# Xvfb, with real pointer and key events, from the photo grid into the editor,
+# a look, its strength, the next dust, an export and back to the grid.
+#
+#   main_path.sh BRIMLUX HELPER [FAILURE_DIR]
+#
+# Every step waits by polling for what the user would see or what the
+# application records, never for a fixed time; the limits are only there so
+# that a broken build fails instead of hanging.
+set -uo pipefail
+
+app_binary="${1:?usage: main_path.sh BRIMLUX HELPER [FAILURE_DIR]}"
+helper="${2:?usage: main_path.sh BRIMLUX HELPER [FAILURE_DIR]}"
+failure_dir="${3:-$PWD}"
+app_binary="$(realpath "$app_binary")"
+helper="$(realpath "$helper")"
+patience="${BRIMLUX_E2E_PATIENCE:-60}"  # seconds any single condition may take to come true
+
+# Never the user's own screen, not even for a failure's screenshot.
+unset DISPLAY WAYLAND_DISPLAY
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/brimlux-e2e.XXXXXX")"
+library="$scratch/library"
+events="$scratch/data/analytics/events.jsonl"
+mkdir -p "$scratch/runtime" "$scratch/data" "$scratch/cache"
+chmod 700 "$scratch/runtime"
+# Access granted up front: the access question is not part of this path.
+printf '[photos]\nauthorizationStatus=3\n' > "$scratch/brimlux.conf"
+export BRIMLUX_SETTINGS="$scratch/brimlux.conf" BRIMLUX_DATA_DIR="$scratch/data"
+export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config"
+export HOME="$scratch/home"
+mkdir -p "$HOME"
+
+xvfb_pid=""
+app_pid=""
+app_status=""
+
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+step() { echo "-- $*"; }
+
+fail() {
+  echo "FAIL: $*"
+  mkdir -p "$failure_dir" 2>/dev/null
+  if [ -n "${DISPLAY:-}" ] && "$helper" grab "$failure_dir/brimlux_e2e_main_path-failure.png" 2>/dev/null; then
+    echo "screen at the failure: $failure_dir/brimlux_e2e_main_path-failure.png"
+  fi
+  if [ -f "$scratch/app.log" ]; then
+    cp "$scratch/app.log" "$failure_dir/brimlux_e2e_main_path-app.log" 2>/dev/null
+    echo "--- application output (last 30 lines)"; tail -n 30 "$scratch/app.log"
+  fi
+  if [ -f "$events" ]; then echo "--- analytics log"; cat "$events"; fi
+  exit 1
+}
+
+# wait_for DESCRIPTION COMMAND...: polls until COMMAND succeeds.
+wait_for() {
+  local what="$1"; shift
+  local deadline=$((SECONDS + patience))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what (still not so after ${patience}s)"
+    sleep 0.2
+  done
+}
+
+# ---- the photos
+step "writing photos into a scratch library"
+"$helper" photos "$library" 3 || fail "could not write the photos"
+
+# ---- the display: Xvfb picks a free number itself, so parallel runs never collide
+step "starting Xvfb"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_ready() { [ -s "$scratch/display" ] && grep -q '^[0-9]' "$scratch/display"; }
+wait_for "Xvfb to report its display number" display_ready
+export DISPLAY=":$(head -n1 "$scratch/display" | tr -dc 0-9)"
+export QT_QPA_PLATFORM=xcb
+echo "   display $DISPLAY"
+
+# ---- the application
+step "starting brimlux --library"
+(cd "$scratch" && exec "$app_binary" --library "$library") >"$scratch/app.log" 2>&1 &
+app_pid=$!
+
+app_running() { kill -0 "$app_pid" 2>/dev/null; }
+find_window() {
+  app_running || fail "the application ended early"
+  window="$(xdotool search --onlyvisible --name '^Brimlux$' 2>/dev/null | head -n1)"
+  [ -n "$window" ]
+}
+window=""
+wait_for "the main window to appear" find_window
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+echo "   window $window at $X,$Y, $WIDTH x $HEIGHT"
+[ "$WIDTH" -ge 1000 ] && [ "$HEIGHT" -ge 700 ] || fail "the window is ${WIDTH}x${HEIGHT}, smaller than the layout below assumes"
+xdotool windowfocus "$window" 2>/dev/null
+
+# Places in the window, taken from screenshots of the 1100 x 760 window: the
+# grid starts under the menu bar and title bar (items of about 133 px with
+# 4 px gaps); the editor's strip of looks runs along the bottom in cells of
+# 84 px from x = 76, their pictures centred at y = 652.
+grid_first=(70 141)         # the first photo of the grid
+grid_empty=(1000 700)       # a part of the grid that three photos never reach
+look_first=(118 652)        # the first look's picture in the strip
+look_chosen=(302 652)       # the third look: left of the strip's middle, so selecting it scrolls nothing
+look_chosen_name=L3
+bottom=(0 600 "$WIDTH" $((HEIGHT - 600)))  # the strip, or the strength panel in its place
+photo=(0 80 "$WIDTH" 510)                  # the photo being edited
+
+pixel() { "$helper" pixel $((X + $1)) $((Y + $2)); }
+digest() { "$helper" digest $((X + $1)) $((Y + $2)) "$3" "$4"; }
+click() { app_running || fail "the application ended"; xdotool mousemove --window "$window" "$1" "$2" click 1; }
+key() { app_running || fail "the application ended"; xdotool key --delay 80 "$@"; }
+
+# The window has stopped changing: two looks a moment apart are the same.
+last_still=""
+window_still() {
+  app_running || fail "the application ended"
+  local now; now="$(digest 0 0 "$WIDTH" "$HEIGHT")" || return 1
+  if [ -n "$last_still" ] && [ "$now" = "$last_still" ]; then last_still=""; return 0; fi
+  last_still="$now"; sleep 0.2; return 1
+}
+wait_still() { last_still=""; wait_for "the window to settle ($1)" window_still; }
+
+event_count() {
+  local n=0
+  [ -f "$events" ] && n="$(grep -c "\"event\":\"$1\"" "$events")"
+  echo "${n:-0}"
+}
+has_events() { [ "$(event_count "$1")" -ge "$2" ]; }
+
+# ---- the grid
+step "waiting for the grid to show the photos"
+background=""
+grid_shown() {
+  app_running || fail "the application ended"
+  background="$(pixel "${grid_empty[@]}")" && [ -n "$background" ] && [ "$(pixel "${grid_first[@]}")" != "$background" ]
+}
+wait_for "the first photo to show in the grid" grid_shown
+wait_still "grid"
+
+# ---- into the editor
+step "clicking the first photo"
+click "${grid_first[@]}"
+editor_shown() {
+  app_running || fail "the application ended"
+  [ "$(pixel "${look_chosen[@]}")" != "$background" ] && [ "$(pixel "${look_first[@]}")" != "$background" ]
+}
+wait_for "the editor's strip of looks to show" editor_shown
+wait_for "the editor to get the full-size photo" has_events FiltersVC.OriginalImageSize 1
+wait_still "editor"
+
+# ---- a look, then its strength
+step "clicking look $look_chosen_name"
+click "${look_chosen[@]}"
+wait_for "a FiltersVC.SelectFilter event for the click" has_events FiltersVC.SelectFilter 1
+grep '"event":"FiltersVC.SelectFilter"' "$events" | head -n1 | grep -q "\"Filter\":\"$look_chosen_name\"" ||
+  fail "the click selected another look than $look_chosen_name: $(grep SelectFilter "$events" | head -n1)"
+wait_still "look applied"
+strip_look="$(digest "${bottom[@]}")"
+first_look="$(digest "${look_first[0]}" "${look_first[1]}" 40 30)"
+
+step "clicking $look_chosen_name again for its strength panel"
+click "${look_chosen[@]}"
+wait_for "a second FiltersVC.SelectFilter event" has_events FiltersVC.SelectFilter 2
+panel_open() { [ "$(digest "${bottom[@]}")" != "$strip_look" ]; }
+wait_for "the strength panel to replace the strip" panel_open
+wait_still "strength panel"
+panel_before="$(digest "${bottom[@]}")"
+
+step "Left x3 in the strength panel"
+key Left Left Left
+panel_moved() { [ "$(digest "${bottom[@]}")" != "$panel_before" ]; }
+wait_for "the strength panel to show a lower strength" panel_moved
+wait_still "strength lowered"
+
+step "Return (Done)"
+key Return
+strip_back() { [ "$(digest "${look_first[0]}" "${look_first[1]}" 40 30)" = "$first_look" ]; }
+wait_for "the strip of looks to come back after Done" strip_back
+wait_still "strength kept"
+
+# ---- the next dust and the export
+step "Down (next dust)"
+photo_before="$(digest "${photo[@]}")"
+key Down
+photo_changed() { [ "$(digest "${photo[@]}")" != "$photo_before" ]; }
+wait_for "the photo to show the next dust" photo_changed
+wait_still "next dust"
+
+step "Ctrl+E (export)"
+key ctrl+e
+wait_for "a FiltersVC.ExportButton event" has_events FiltersVC.ExportButton 1
+export_event="$(grep '"event":"FiltersVC.ExportButton"' "$events" | head -n1)"
+echo "   $export_event"
+[[ "$export_event" == *'"Dust":"D2"'* ]] || fail "the export was made with another dust than D2 (Down should step D1 to D2): $export_event"
+[[ "$export_event" == *"\"Filter\":\"$look_chosen_name\""* ]] || fail "the export was made with another look than $look_chosen_name: $export_event"
+
+exported=""
+export_written() {
+  app_running || fail "the application ended"
+  local file
+  for file in "$library"/Brimlux/*.jpg "$library"/Brimlux/*.jpeg "$library"/Brimlux/*.JPG; do
+    [ -s "$file" ] || continue
+    # A whole JPEG: starts with a start-of-image marker, ends with end-of-image.
+    [ "$(head -c 3 "$file" | od -An -tx1 | tr -d ' \n')" = ffd8ff ] || continue
+    [ "$(tail -c 2 "$file" | od -An -tx1 | tr -d ' \n')" = ffd9 ] || continue
+    exported="$file"
+    return 0
+  done
+  return 1
+}
+wait_for "a whole JPEG under $library/Brimlux/" export_written
+echo "   exported $(basename "$exported"), $(stat -c %s "$exported") bytes"
+wait_still "exported"
+
+# ---- back to the grid
+step "Escape (back to the grid)"
+key Escape
+wait_for "a FiltersVC.OpenLibrary event" has_events FiltersVC.OpenLibrary 1
+grid_back() {
+  app_running || fail "the application ended"
+  [ "$(pixel "${look_chosen[@]}")" = "$background" ] && [ "$(pixel "${grid_first[@]}")" != "$background" ]
+}
+wait_for "the grid to come back" grid_back
+wait_still "grid again"
+app_running || fail "the application is no longer running after the main path"
+
+# ---- quitting
+step "Ctrl+Q"
+key ctrl+q
+app_exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for "the application to quit after Ctrl+Q" app_exited
+wait "$app_pid"
+app_status=$?
+app_pid=""
+[ "$app_status" -eq 0 ] || fail "the application exited with status $app_status"
+
+echo "PASS: grid -> editor -> $look_chosen_name -> strength -> D2 -> export ($(basename "$exported")) -> grid -> quit"
