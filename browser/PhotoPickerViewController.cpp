@@ -10,6 +10,7 @@
 
 #include "FeedbackAlert.h"
 #include "PhotoPickerCollectionViewCell.h"
+#include "editor/FiltersViewController.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/Bundle.h"
@@ -50,7 +51,9 @@ double PhotoPickerViewController::columnsForDeviceModel(const QString& model) {
 PhotoPickerViewController::PhotoPickerViewController(QWidget* parent, std::optional<QString> deviceModel)
     : ui::ViewController(parent),
       photoLibrary(photos::SharedPhotoLibrary::shared()),
-      numberOfItems(columnsForDeviceModel(deviceModel.value_or(foundation::deviceModel()))) {}
+      numberOfItems(columnsForDeviceModel(deviceModel.value_or(foundation::deviceModel()))) {
+    animator.currentPhotoFrame = [this] { return selectedPhotoFrame(); };
+}
 
 PhotoPickerViewController::~PhotoPickerViewController() {
     if (observer_) photoLibrary.unregisterChangeObserver(*observer_);
@@ -268,6 +271,7 @@ ui::CollectionViewCell* PhotoPickerViewController::cellForItemAt(ui::CollectionV
     // cancelled and a late result for it is dropped below.
     if (cell->thumbnailRequest) imageManager->cancelImageRequest(cell->thumbnailRequest);
     cell->setRepresentedAssetIdentifier(asset.localIdentifier);
+    cell->setDownloading(asset.localIdentifier == downloadingAsset_);
     const int side = int(std::lround(2 * itemSize.value_or(0)));
     QPointer<PhotoPickerCollectionViewCell> target(cell);
     const int64_t request = imageManager->requestImage(
@@ -300,13 +304,6 @@ void PhotoPickerViewController::didHighlightItemAt(ui::CollectionView& collectio
 
 void PhotoPickerViewController::didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 1.0);
-}
-
-void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
-    // Opening the editor comes with the editor; remember the choice meanwhile.
-    if (!userPhotosAssets || indexPath.item < 0 || size_t(indexPath.item) >= userPhotosAssets->size()) return;
-    selectedAsset = (*userPhotosAssets)[size_t(indexPath.item)];
-    selectedIndexPath = indexPath;
 }
 
 void PhotoPickerViewController::selectPhotoTitleTapped() { photoPickerCollectionView->setContentOffset({0, 0}, true); }

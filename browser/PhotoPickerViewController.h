@@ -2,11 +2,15 @@
 #pragma once
 
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
+#include "FiltersSegueAnimator.h"
+#include "platform/imaging/Result.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ViewController.h"
@@ -26,6 +30,12 @@ class VisualEffectView;
 }  // namespace brimlux::ui
 
 namespace brimlux {
+
+class BriefMessageView;
+class FiltersViewController;
+
+/// The storyboard identifier of the editor.
+inline constexpr const char* kFiltersScene = "FiltersVC";
 
 /// The first screen: asks for access to the photo library, then shows it as a
 /// grid, newest first, that follows the library folder live. Carries the
@@ -63,6 +73,8 @@ public:
     QPointer<QWidget> settingsView;
     QPointer<QLabel> appDescription;
     QPointer<QPushButton> feedbackButton;
+    /// Animates every presentation of the editor and its way back.
+    FiltersSegueAnimator animator;
 
     /// The side of a square item that fits `columns` items and their 4-point gaps into `width`.
     static double itemSizeFor(double width, double columns);
@@ -85,6 +97,15 @@ public:
     void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
     void selectPhotoTitleTapped();
     void photoLibraryDidChange(const photos::LibraryChange& change);
+
+    /// Opens a photo file straight in the editor, as a file manager asks: decoded
+    /// in the background at the editor's size, then presented. A file that is no
+    /// readable image is named, with the reason, in a short message on the grid.
+    void openPhotoFile(const QString& path);
+    /// The editor from the moment it is handed to the presentation until it is gone.
+    FiltersViewController* openEditor() const;
+    /// Where the chosen photo's cell stands now, in this view; nothing when it is off screen.
+    std::optional<QRectF> selectedPhotoFrame() const;
 
     void showSettingsView();
     void settingsBackgroundTappedWithGesture(ui::GestureRecognizer& gesture);
@@ -113,10 +134,40 @@ private:
     void applyItemSize(double width);
     void updateEmptyState();
 
+    // Opening a photo (PhotoPickerOpening.cpp).
+    std::unique_ptr<FiltersViewController> makeEditor() const;
+    void requestLastGalleryImage(FiltersViewController& editor, photos::ImageRequestOptions options, double scale);
+    void photoDownloadProgressed(uint64_t tap, const std::string& assetIdentifier, bool downloading);
+    void photoArrived(uint64_t tap, std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info);
+    void photoFileDecoded(const QString& path, const Result<imaging::Picture>& picture);
+    std::optional<photos::Asset> libraryAssetForFile(const QString& path) const;
+    void presentEditor(std::unique_ptr<FiltersViewController> editor);
+    /// Shows or stops the spinner on the cell showing the asset, and on any cell handed out for it later.
+    void setDownloadIndicator(const std::string& assetIdentifier, bool downloading);
+    /// The item's frame in this view, wherever it is scrolled to.
+    QRectF itemFrame(int item) const;
+    void showBriefMessage(const QString& text, double seconds);
+
     std::unique_ptr<Ui::PhotoPickerViewController> form_;
     std::optional<photos::SharedPhotoLibrary::ObserverId> observer_;
     bool settingsShown_ = false;
     QShortcut* settingsEscape_ = nullptr;
+
+    /// The tapped photo on its way to its editor; a tap on another photo replaces it.
+    struct PhotoRequest {
+        uint64_t tap = 0;
+        std::string assetIdentifier;
+        photos::ImageRequestId request = 0;
+        std::unique_ptr<FiltersViewController> editor;
+    };
+    std::optional<PhotoRequest> photoRequest_;
+    /// Counts the taps; written on the main thread, read by download-progress
+    /// handlers on the library's threads to learn that their photo was given up.
+    std::shared_ptr<std::atomic<uint64_t>> newestTap_ = std::make_shared<std::atomic<uint64_t>>(0);
+    /// The asset whose photo downloads now: a cell handed out for it shows the spinner too.
+    std::string downloadingAsset_;
+    QPointer<FiltersViewController> openEditor_;
+    BriefMessageView* briefMessage_ = nullptr;
 };
 
 }  // namespace brimlux

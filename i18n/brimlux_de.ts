@@ -144,6 +144,16 @@
         <translation>Brimlux kann den Mediathek-Ordner %1 nicht lesen. Wähle in den Einstellungen einen anderen.</translation>
     </message>
     <message>
+        <source>PhotoPickerVC.DownloadFailed</source>
+        <comment>Short message on the photo grid when a photo could not be downloaded to open it</comment>
+        <translation>Dieses Foto konnte nicht geladen werden. Bitte versuch es noch einmal.</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.PhotoFileUnreadable</source>
+        <comment>Short message on the photo grid when a photo file given to the app cannot be opened; %1 is the file name, %2 the reason</comment>
+        <translation>%1 lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.SettingsButton</source>
         <comment>Button on the photo grid that opens the panel about the app</comment>
         <translation>Über Brimlux</translation>

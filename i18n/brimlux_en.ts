@@ -144,6 +144,16 @@
         <translation>Brimlux cannot read the library folder %1. Choose another one in Settings.</translation>
     </message>
     <message>
+        <source>PhotoPickerVC.DownloadFailed</source>
+        <comment>Short message on the photo grid when a photo could not be downloaded to open it</comment>
+        <translation>This photo could not be downloaded. Please try again.</translation>
+    </message>
+    <message>
+        <source>PhotoPickerVC.PhotoFileUnreadable</source>
+        <comment>Short message on the photo grid when a photo file given to the app cannot be opened; %1 is the file name, %2 the reason</comment>
+        <translation>%1 cannot be opened: %2</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.SettingsButton</source>
         <comment>Button on the photo grid that opens the panel about the app</comment>
         <translation>About Brimlux</translation>

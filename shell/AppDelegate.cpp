@@ -2,10 +2,13 @@
 #include "AppDelegate.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "LibrarySetup.h"
 #include "MainWindow.h"
 #include "Scenes.h"
+#include "browser/PhotoPickerViewController.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 
 namespace brimlux {
@@ -41,6 +44,12 @@ std::optional<LaunchOptions> parseLaunchOptions(const QStringList& arguments, QS
             // Qt's own options (-platform, -style, ...) were taken out by QApplication.
             if (error) *error = QStringLiteral("unknown option '%1'").arg(argument);
             return std::nullopt;
+        } else if (!options.photoPath.isEmpty()) {
+            if (error) *error = QStringLiteral("one photo at a time: '%1' comes after '%2'").arg(argument, options.photoPath);
+            return std::nullopt;
+        } else {
+            // Whether it is a readable photo is told on screen, as any viewer does.
+            options.photoPath = QFileInfo(argument).absoluteFilePath();
         }
     }
     return options;
@@ -51,7 +60,7 @@ AppDelegate::AppDelegate(LaunchOptions options) : options_(std::move(options)) {
     lutManager = std::make_shared<engine::LutManager>();
     const QString folder = options_.libraryFolder.isEmpty() ? defaultLibraryFolder() : options_.libraryFolder;
     photos::SharedPhotoLibrary::configure(libraryConfiguration(folder, options_.demoSlowLibrary));
-    registerScenes();
+    registerScenes(lutManager);
 }
 
 AppDelegate::~AppDelegate() {
@@ -70,7 +79,14 @@ bool AppDelegate::didFinishLaunching(const QStringList&) {
     auto& events = foundation::EventReporter::shared();
     events.startSession(foundation::analyticsApiKey(), configuration);
     events.logEvent(QStringLiteral("Brimlux.session"), {}, true);
+    // The window shows once launching is done; the photo opens over it then.
+    if (!options_.photoPath.isEmpty()) dispatch::mainQueue().async([this] { openLaunchPhoto(); });
     return true;
+}
+
+void AppDelegate::openLaunchPhoto() {
+    window();  // made if nobody asked for it yet
+    if (auto* browser = qobject_cast<PhotoPickerViewController*>(window_->rootViewController())) browser->openPhotoFile(options_.photoPath);
 }
 
 QWidget* AppDelegate::window() const {

@@ -25,6 +25,8 @@ struct LaunchOptions {
     QString screenshotFolder;
     /// Time the start-up and a scroll through the grid, print the figures, quit.
     bool benchmark = false;
+    /// A photo to open in the editor once the window shows (absolute).
+    QString photoPath;
 };
 
 /// Reads the command line; on a bad or unknown option, nullopt and `error` says which.
@@ -56,6 +58,8 @@ public:
     foundation::UsageReporter* usageReporter() const { return usageReporter_.get(); }
 
 private:
+    void openLaunchPhoto();
+
     LaunchOptions options_;
     std::unique_ptr<foundation::UsageReporter> usageReporter_;
     mutable std::unique_ptr<MainWindow> window_;

@@ -3,12 +3,14 @@
 
 #include "SettingsViewController.h"
 #include "browser/PhotoPickerViewController.h"
+#include "editor/FiltersViewController.h"
 #include "platform/ui/Storyboard.h"
 
 namespace brimlux {
 
-void registerScenes() {
+void registerScenes(std::shared_ptr<engine::LutManager> lutManager) {
     ui::Storyboard::registerScene(kPhotoPickerScene, [] { return new PhotoPickerViewController; });
+    ui::Storyboard::registerScene(kFiltersScene, [lutManager] { return new FiltersViewController(lutManager); });
     ui::Storyboard::registerScene(kSettingsScene, [] { return new SettingsViewController; });
     ui::Storyboard::setInitialScene(kPhotoPickerScene);
 }

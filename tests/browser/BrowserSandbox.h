@@ -39,7 +39,9 @@ inline void prepareScreenTests(const QTemporaryDir& userFolders) {
 
 class BrowserSandbox {
 public:
-    explicit BrowserSandbox(photos::AuthorizationStatus status = photos::AuthorizationStatus::notDetermined) {
+    /// With `download`, photos are served as if each had to be downloaded first.
+    explicit BrowserSandbox(photos::AuthorizationStatus status = photos::AuthorizationStatus::notDetermined,
+                            std::optional<photos::SimulatedDownload> download = std::nullopt) {
         QDir(dir_.path()).mkpath(QStringLiteral("Pictures"));
         photos::SharedLibraryConfiguration configuration;
         configuration.folder = folder();
@@ -47,6 +49,7 @@ public:
         configuration.settingsPath = (dir_.path() + QStringLiteral("/brimlux.conf")).toStdString();
         configuration.thumbnailFolder = (dir_.path() + QStringLiteral("/thumbnails")).toStdString();
         configuration.quietPeriod = std::chrono::milliseconds(100);
+        configuration.simulatedDownload = download;
         photos::SharedPhotoLibrary::configure(configuration);
         if (status != photos::AuthorizationStatus::notDetermined)
             photos::SharedPhotoLibrary::shared().setStoredAuthorization(status);

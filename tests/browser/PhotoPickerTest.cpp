@@ -13,6 +13,8 @@
 #include "BrowserSandbox.h"
 #include "browser/PhotoPickerCollectionViewCell.h"
 #include "browser/PhotoPickerViewController.h"
+#include "editor/FiltersViewController.h"
+#include "engine/LutManager.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AnalyticsLog.h"
 #include "platform/foundation/Bundle.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainQueueExecutor.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewProperties.h"
 #include "platform/ui/WebPages.h"
 
@@ -71,6 +74,8 @@ class PhotoPickerTest : public QObject {
 private slots:
     void initTestCase() {
         test::prepareScreenTests(userFolders_);
+        // Enter on a photo opens it.
+        ui::Storyboard::registerScene(kFiltersScene, [lut = std::make_shared<engine::LutManager>()] { return new FiltersViewController(lut); });
     }
     void cleanup() {
         ui::resetUrlOpener();

@@ -2,6 +2,7 @@
 // The application shell: palette, dotted rule, settings screens, start-up.
 #include <QColorSpace>
 #include <QColorTransform>
+#include <QDir>
 #include <QLabel>
 #include <QFile>
 #include <QProcess>
@@ -130,23 +131,34 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("slow");
-        QTest::newRow("plain") << QStringList{"brimlux"} << true << false;
-        QTest::newRow("library") << QStringList{"brimlux", "--library", "/tmp"} << true << false;
-        QTest::newRow("slow library") << QStringList{"brimlux", "--demo-slow-library"} << true << true;
-        QTest::newRow("missing folder") << QStringList{"brimlux", "--library"} << false << false;
-        QTest::newRow("no such folder") << QStringList{"brimlux", "--library", "/no/such/folder"} << false << false;
-        QTest::newRow("unknown") << QStringList{"brimlux", "--frobnicate"} << false << false;
-        QTest::newRow("a file to open, as a launch from a file manager") << QStringList{"brimlux", "photo.jpg"} << true << false;
+        QTest::addColumn<QString>("photo");
+        const QString here = QDir::currentPath();
+        QTest::newRow("plain") << QStringList{"brimlux"} << true << false << "";
+        QTest::newRow("library") << QStringList{"brimlux", "--library", "/tmp"} << true << false << "";
+        QTest::newRow("slow library") << QStringList{"brimlux", "--demo-slow-library"} << true << true << "";
+        QTest::newRow("missing folder") << QStringList{"brimlux", "--library"} << false << false << "";
+        QTest::newRow("no such folder") << QStringList{"brimlux", "--library", "/no/such/folder"} << false << false << "";
+        QTest::newRow("unknown") << QStringList{"brimlux", "--frobnicate"} << false << false << "";
+        QTest::newRow("a file to open, as a launch from a file manager") << QStringList{"brimlux", "photo.jpg"} << true << false
+                                                                         << here + "/photo.jpg";
+        QTest::newRow("a photo after the options") << QStringList{"brimlux", "--library", "/tmp", "/tmp/a b.jpg"} << true << false
+                                                   << "/tmp/a b.jpg";
+        QTest::newRow("two photos") << QStringList{"brimlux", "a.jpg", "b.jpg"} << false << false << "";
     }
     void launchOptions() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, accepted);
         QFETCH(bool, slow);
+        QFETCH(QString, photo);
         QString error;
         const auto options = parseLaunchOptions(arguments, &error);
         QCOMPARE(bool(options), accepted);
-        if (options) QCOMPARE(options->demoSlowLibrary, slow);
-        else QVERIFY(error.contains(arguments.size() > 1 ? arguments[1] : QString()));
+        if (options) {
+            QCOMPARE(options->demoSlowLibrary, slow);
+            QCOMPARE(options->photoPath, photo);
+        } else {
+            QVERIFY(error.contains(arguments.size() > 1 ? arguments.back() : QString()));
+        }
     }
 
     void aBadCommandLineIsRefusedByName_data() {

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+// Opening a photo in the editor: from a tap on the grid, or from a file.
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+#include "BriefMessageView.h"
+#include "PhotoFileDecoding.h"
+#include "PhotoPickerCollectionViewCell.h"
+#include "PhotoPickerViewController.h"
+#include "ZoomTarget.h"
+#include "editor/FiltersViewController.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/LocalizedString.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PictureImage.h"
+#include "platform/ui/Storyboard.h"
+
+namespace brimlux {
+namespace {
+
+constexpr double kDownloadFailedMessageSeconds = 4;
+constexpr double kUnreadableFileMessageSeconds = 8;
+
+photos::PixelSize pixelSize(QSizeF size) { return {int(std::lround(size.width())), int(std::lround(size.height()))}; }
+
+/// The reason alone, when the error begins with the file's path.
+QString reasonOf(const std::string& error, const QString& path) {
+    QString reason = QString::fromStdString(error);
+    const QString prefix = path + QStringLiteral(": ");
+    if (reason.startsWith(prefix)) reason.remove(0, prefix.size());
+    return reason;
+}
+
+}  // namespace
+
+void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (!userPhotosAssets || !imageManager || indexPath.item < 0 || size_t(indexPath.item) >= userPhotosAssets->size()) return;
+    // One editor at a time: while one opens, shows or leaves, the grid beneath chooses nothing.
+    if (openEditor_) return;
+    const photos::Asset asset = (*userPhotosAssets)[size_t(indexPath.item)];
+    // Chosen again while it downloads: that download goes on.
+    if (photoRequest_ && photoRequest_->assetIdentifier == asset.localIdentifier) return;
+
+    selectedIndexPath = indexPath;
+    selectedAsset = asset;
+    const uint64_t tap = ++*newestTap_;
+    if (photoRequest_) {
+        // Given up at once rather than at its next progress report.
+        imageManager->cancelImageRequest(photoRequest_->request);
+        setDownloadIndicator(photoRequest_->assetIdentifier, false);
+        photoRequest_.reset();
+    }
+    const double scale = devicePixelRatioF();
+
+    const QRectF cellFrame = itemFrame(indexPath.item);
+    auto* flyIn = new ui::ImageView;
+    flyIn->setContentMode(ui::ViewContentMode::scaleAspectFill);
+    flyIn->setAccessibilityIgnoresInvertColors(true);
+    flyIn->setGeometry(cellFrame.toRect());
+    const QSizeF zoomTarget = zoomTargetSize(QSizeF(asset.pixelWidth, asset.pixelHeight), QSizeF(size()), scale);
+
+    photos::ImageRequestOptions options;
+    options.deliveryMode = photos::DeliveryMode::highQuality;
+    options.resizeMode = photos::ResizeMode::fast;
+    options.networkAccessAllowed = true;
+
+    animator.setPickerImageView(flyIn);
+    animator.originalPhotoFrame = cellFrame;
+    animator.imageSize = zoomTarget;
+
+    std::unique_ptr<FiltersViewController> editor = makeEditor();
+    if (!editor) return;
+    requestLastGalleryImage(*editor, options, scale);
+    editor->photoAsset = asset;
+
+    QPointer<PhotoPickerViewController> self(this);
+    options.progressHandler = [self, newestTap = newestTap_, tap, identifier = asset.localIdentifier](double progress, bool& stop) {
+        const bool chosen = newestTap->load() == tap;
+        if (!chosen) stop = true;  // another photo was chosen since
+        const bool downloading = chosen && progress < 1.0;
+        dispatch::mainQueue().async([self, tap, identifier, downloading] {
+            if (self) self->photoDownloadProgressed(tap, identifier, downloading);
+        });
+    };
+    photoRequest_ = PhotoRequest{tap, asset.localIdentifier, 0, std::move(editor)};
+    photoRequest_->request = imageManager->requestImage(
+        asset, pixelSize(zoomTarget), photos::ContentMode::aspectFill, options,
+        [self, tap](std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info) {
+            if (self) self->photoArrived(tap, std::move(picture), info);
+        });
+}
+
+FiltersViewController* PhotoPickerViewController::openEditor() const { return openEditor_; }
+
+void PhotoPickerViewController::photoDownloadProgressed(uint64_t tap, const std::string& assetIdentifier, bool downloading) {
+    const bool current = photoRequest_ && photoRequest_->tap == tap;
+    // A late report of a photo that was chosen again must not stop its newer download's spinner.
+    if (!current && photoRequest_ && photoRequest_->assetIdentifier == assetIdentifier) return;
+    setDownloadIndicator(assetIdentifier, current && downloading);
+}
+
+void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info) {
+    if (!photoRequest_ || photoRequest_->tap != tap) return;  // given up for another photo
+    PhotoRequest arrived = std::move(*photoRequest_);
+    photoRequest_.reset();
+    // A download that breaks off reports no last progress: the spinner stops here in every case.
+    setDownloadIndicator(arrived.assetIdentifier, false);
+    if (info.cancelled) return;
+    if (!picture) {
+        showBriefMessage(foundation::localizedText("PhotoPickerVC.DownloadFailed",
+                                                   "Short message on the photo grid when a photo could not be downloaded to open it"),
+                         kDownloadFailedMessageSeconds);
+        return;
+    }
+    if (openEditor_) return;
+    if (ui::ImageView* flyIn = animator.pickerImageView()) flyIn->setImage(ui::toQImage(*picture));
+    // The grid may have scrolled while the photo downloaded: the flight starts where the cell is now.
+    if (std::optional<QRectF> frame = selectedPhotoFrame()) animator.originalPhotoFrame = *frame;
+    arrived.editor->setOriginalImage(*picture);
+    presentEditor(std::move(arrived.editor));
+}
+
+void PhotoPickerViewController::requestLastGalleryImage(FiltersViewController& editor, photos::ImageRequestOptions options, double scale) {
+    if (!imageManager || !userPhotosAssets || userPhotosAssets->empty()) return;
+    options.progressHandler = nullptr;
+    const int side = int(std::lround(FiltersViewController::kGalleryButtonSide * scale));
+    QPointer<FiltersViewController> target(&editor);
+    imageManager->requestImage(userPhotosAssets->front(), {side, side}, photos::ContentMode::aspectFill, options,
+                               [target](std::optional<imaging::Picture> picture, const photos::ImageResultInfo&) {
+                                   if (target && picture) target->setLastGalleryImage(std::move(*picture));
+                               });
+}
+
+std::unique_ptr<FiltersViewController> PhotoPickerViewController::makeEditor() const {
+    std::unique_ptr<ui::ViewController> scene(ui::Storyboard::instantiateViewController(kFiltersScene));
+    auto* editor = qobject_cast<FiltersViewController*>(scene.get());
+    Q_ASSERT_X(editor, "PhotoPickerViewController", "the storyboard's FiltersVC scene is not the editor");
+    if (!editor) return nullptr;
+    (void)scene.release();
+    return std::unique_ptr<FiltersViewController>(editor);
+}
+
+void PhotoPickerViewController::presentEditor(std::unique_ptr<FiltersViewController> editor) {
+    editor->setModalPresentationStyle(ui::ModalPresentationStyle::fullScreen);
+    editor->setTransitioningDelegate(&animator);
+    openEditor_ = editor.get();
+    present(editor.release(), true);
+}
+
+void PhotoPickerViewController::setDownloadIndicator(const std::string& assetIdentifier, bool downloading) {
+    if (downloading) downloadingAsset_ = assetIdentifier;
+    else if (downloadingAsset_ == assetIdentifier) downloadingAsset_.clear();
+    if (!photoPickerCollectionView) return;
+    for (const ui::IndexPath& path : photoPickerCollectionView->indexPathsForVisibleItems()) {
+        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(photoPickerCollectionView->cellForItem(path));
+        if (cell && cell->representedAssetIdentifier() == assetIdentifier) cell->setDownloading(downloading);
+    }
+}
+
+QRectF PhotoPickerViewController::itemFrame(int item) const {
+    const ui::CollectionView& grid = *photoPickerCollectionView;
+    const QRectF frame = grid.frameForItem(item).translated(-grid.contentOffset());
+    return QRectF(grid.viewport()->mapTo(this, frame.topLeft()), frame.size());
+}
+
+std::optional<QRectF> PhotoPickerViewController::selectedPhotoFrame() const {
+    if (!selectedAsset || !userPhotosAssets || !photoPickerCollectionView || !photoPickerCollectionView->isVisible()) return std::nullopt;
+    const photos::FetchResult& assets = *userPhotosAssets;
+    const auto found = std::find_if(assets.begin(), assets.end(), [&](const photos::Asset& asset) {
+        return asset.localIdentifier == selectedAsset->localIdentifier;
+    });
+    if (found == assets.end()) return std::nullopt;
+    const QRectF frame = itemFrame(int(found - assets.begin()));
+    const QWidget* viewport = photoPickerCollectionView->viewport();
+    const QRectF visible(viewport->mapTo(this, QPointF()), QSizeF(viewport->size()));
+    if (!visible.intersects(frame)) return std::nullopt;
+    return frame;
+}
+
+void PhotoPickerViewController::showBriefMessage(const QString& text, double seconds) {
+    if (!briefMessage_) briefMessage_ = new BriefMessageView(this);
+    briefMessage_->showMessage(text, seconds);
+}
+
+// ---- a photo file
+
+void PhotoPickerViewController::openPhotoFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QSizeF box(size());
+    const double scale = devicePixelRatioF();
+    QPointer<PhotoPickerViewController> self(this);
+    dispatch::globalQueue().async([self, absolute, box, scale] {
+        Result<imaging::Picture> picture = decodePhotoForEditor(absolute.toStdString(), box, scale);
+        dispatch::mainQueue().async([self, absolute, picture] {
+            if (self) self->photoFileDecoded(absolute, picture);
+        });
+    });
+}
+
+void PhotoPickerViewController::photoFileDecoded(const QString& path, const Result<imaging::Picture>& picture) {
+    if (!picture) {
+        showBriefMessage(foundation::localizedText("PhotoPickerVC.PhotoFileUnreadable",
+                                                   "Short message on the photo grid when a photo file given to the app cannot be "
+                                                   "opened; %1 is the file name, %2 the reason")
+                             .arg(QFileInfo(path).fileName(), reasonOf(picture.error(), path)),
+                         kUnreadableFileMessageSeconds);
+        return;
+    }
+    if (openEditor_) return;
+    std::unique_ptr<FiltersViewController> editor = makeEditor();
+    if (!editor) return;
+    if (std::optional<photos::Asset> asset = libraryAssetForFile(path)) editor->photoAsset = *asset;
+    else editor->photoFilePath = path.toStdString();
+    photos::ImageRequestOptions options;
+    options.deliveryMode = photos::DeliveryMode::highQuality;
+    options.networkAccessAllowed = true;
+    requestLastGalleryImage(*editor, options, devicePixelRatioF());
+    // No cell to fly from: the editor fades in, and out again.
+    animator.setPickerImageView(nullptr);
+    editor->setOriginalImage(*picture);
+    presentEditor(std::move(editor));
+}
+
+std::optional<photos::Asset> PhotoPickerViewController::libraryAssetForFile(const QString& path) const {
+    if (!imageManager) return std::nullopt;  // the library is read only with access
+    const QString root = QFileInfo(QString::fromStdString(photoLibrary.configuration().folder)).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty() || file.isEmpty()) return std::nullopt;
+    const QString relative = QDir(root).relativeFilePath(file);
+    if (relative.startsWith(QStringLiteral("../")) || QDir::isAbsolutePath(relative)) return std::nullopt;
+    const photos::FetchResult found = photoLibrary.fetchAssets({photos::localIdentifierForPath(relative.toStdString())});
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+}  // namespace brimlux
