@@ -66,7 +66,7 @@
     <message>
         <source>FiltersVC.ExportButton.Title</source>
         <comment>Export Button Title</comment>
-        <translation>Save</translation>
+        <translation>Export</translation>
     </message>
     <message>
         <source>FiltersVC.Hashtag.Copied</source>
@@ -235,8 +235,8 @@
     </message>
     <message>
         <source>Menu.KeyboardShortcuts</source>
-        <comment>Help menu: shows the keyboard shortcuts window</comment>
-        <translation>Keyboard Shortcuts</translation>
+        <comment>Help menu item that shows the keyboard shortcuts window; &amp; marks the accelerator</comment>
+        <translation>&amp;Keyboard Shortcuts</translation>
     </message>
     <message>
         <source>Shortcuts.Title</source>

@@ -36,6 +36,8 @@ std::optional<LaunchOptions> parseLaunchOptions(const QStringList& arguments, QS
             options.demoSlowLibrary = true;
         } else if (argument == QLatin1String("--benchmark")) {
             options.benchmark = true;
+        } else if (argument == QLatin1String("--benchmark-editor")) {
+            options.benchmarkEditor = true;
         } else if (argument == QLatin1String("--screenshots")) {
             auto folder = value("--screenshots");
             if (!folder) return std::nullopt;
@@ -90,7 +92,7 @@ void AppDelegate::openLaunchPhoto() {
 }
 
 QWidget* AppDelegate::window() const {
-    if (!window_) window_ = std::make_unique<MainWindow>(options_.screenshotFolder, options_.benchmark);
+    if (!window_) window_ = std::make_unique<MainWindow>(options_.screenshotFolder, options_.benchmark, options_.benchmarkEditor);
     return window_.get();
 }
 

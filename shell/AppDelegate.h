@@ -25,6 +25,8 @@ struct LaunchOptions {
     QString screenshotFolder;
     /// Time the start-up and a scroll through the grid, print the figures, quit.
     bool benchmark = false;
+    /// Time the editor on the newest photo, print the figures, quit.
+    bool benchmarkEditor = false;
     /// A photo to open in the editor once the window shows (absolute).
     QString photoPath;
 };

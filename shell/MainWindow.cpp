@@ -7,6 +7,7 @@
 
 #include "Appearance.h"
 #include "BenchmarkRun.h"
+#include "EditorBenchmark.h"
 #include "KeyboardShortcutsWindow.h"
 #include "PreferencesWindow.h"
 #include "Scenes.h"
@@ -22,7 +23,7 @@ namespace brimlux {
 
 using foundation::localizedText;
 
-MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark) {
+MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool benchmarkEditor) {
     applyAppearance(*qApp);
     setWindowTitle(QStringLiteral("Brimlux"));
     resize(1100, 760);
@@ -48,7 +49,7 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark) {
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     QMenu* help = menuBar()->addMenu(localizedText("Menu.Help", "Menu bar: the Help menu"));
-    QAction* keys = help->addAction(localizedText("Menu.KeyboardShortcuts", "Help menu: shows the keyboard shortcuts window"));
+    QAction* keys = help->addAction(localizedText("Menu.KeyboardShortcuts", "Help menu item that shows the keyboard shortcuts window; & marks the accelerator"));
     keys->setShortcut(QKeySequence(Qt::Key_F1));
     connect(keys, &QAction::triggered, this, [this] { showKeyboardShortcuts(); });
     QAction* about = help->addAction(localizedText("Menu.About", "Help menu: shows the about screen"));
@@ -59,6 +60,7 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark) {
     ui::registerApplicationUrlHandler(QStringLiteral("app-settings"), [this](const QUrl&) { showPreferences(); });
 
     if (benchmark) QTimer::singleShot(0, this, [this] { runBenchmark(*this); });
+    if (benchmarkEditor) QTimer::singleShot(0, this, [this] { runEditorBenchmark(*this); });
     if (!screenshotFolder.isEmpty()) QTimer::singleShot(0, this, [this, screenshotFolder] { runScreenshotTour(*this, screenshotFolder); });
 }
 

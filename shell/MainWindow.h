@@ -18,8 +18,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     /// With `screenshotFolder`, photographs every screen into it and quits;
-    /// with `benchmark`, times the start-up and a scroll through the grid and quits.
-    explicit MainWindow(const QString& screenshotFolder = {}, bool benchmark = false);
+    /// with `benchmark`, times the start-up and a scroll through the grid and quits;
+    /// with `benchmarkEditor`, times the editor on the newest photo and quits.
+    explicit MainWindow(const QString& screenshotFolder = {}, bool benchmark = false, bool benchmarkEditor = false);
     ~MainWindow() override;
 
     ui::ViewController* rootViewController() const { return root_; }

@@ -67,7 +67,7 @@ constexpr KeyUse kKeysInUse[] = {
     {"RatingPrompt.Message", "Asks whether the person would rate the application in the software centre"},
     {"RatingPrompt.Rate", "Button that opens the application's page in the software centre"},
     {"RatingPrompt.NotNow", "Button that closes the rating dialog"},
-    {"Menu.KeyboardShortcuts", "Help menu: shows the keyboard shortcuts window"},
+    {"Menu.KeyboardShortcuts", "Help menu item that shows the keyboard shortcuts window; & marks the accelerator"},
     {"Shortcuts.Title", "Title of the keyboard shortcuts window"},
     {"Shortcuts.Editor", "Keyboard shortcuts window: heading of the editor's keys"},
     {"Shortcuts.StrengthPanel", "Keyboard shortcuts window: heading of the strength panel's keys"},

@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: MIT
+#include "EditorBenchmark.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "MainWindow.h"
+#include "StepSequence.h"
+#include "browser/PhotoPickerViewController.h"
+#include "editor/FiltersViewController.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Slider.h"
+
+namespace brimlux {
+namespace {
+
+constexpr int kOpenings = 10;
+constexpr int kLookChanges = 200;
+constexpr int kWaitMs = 120'000;
+
+/// The process's resident memory now, in MiB.
+double residentMemoryMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double ms(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
+
+struct Figures {
+    std::vector<double> openMs, stripMs, lookMs, engineMs;
+    double firstOpenMemory = 0;
+    int dragFrames = 0;
+    double dragSeconds = 0;
+    bool dragEndedOnLastValue = false;
+    double exportMs = 0;
+    std::string exportedLook;
+};
+
+class EditorBenchmark : public StepSequence {
+public:
+    EditorBenchmark(MainWindow& window, PhotoPickerViewController& picker) : StepSequence(&window), window_(window), picker_(picker) {}
+
+    void start() {
+        add([this](auto next) { waitForGrid(next); });
+        for (int opening = 0; opening < kOpenings; ++opening) {
+            add([this](auto next) { open(next); });
+            if (opening == 0) {
+                add([this](auto next) { changeLooks(next); });
+                add([this](auto next) { dragSlider(next); });
+                add([this](auto next) { exportPhoto(next); });
+            } else {
+                // A few looks in every editor, as a person tries some.
+                add([this](auto next) { changeLooks(next, 5); });
+            }
+            add([this](auto next) { close(next); });
+        }
+        run([this] { report(); });
+    }
+
+private:
+    void fail(const char* what) {
+        std::fprintf(stderr, "brimlux --benchmark-editor: %s\n", what);
+        QApplication::exit(1);
+    }
+    /// Paints the window now: the moment something is on screen.
+    void paint() { window_.repaint(); }
+
+    void waitForGrid(std::function<void()> next) {
+        waitUntil([this] { return picker_.visibleThumbnailsShown() && picker_.userPhotosAssets && !picker_.userPhotosAssets->empty(); },
+                  300'000, [this, next](bool ok) { ok ? next() : fail("the grid did not show its thumbnails"); });
+    }
+
+    void open(std::function<void()> next) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        picker_.didSelectItemAt(*picker_.photoPickerCollectionView, {0, 0});
+        // On screen with its photo: the zoom has landed and the editor's own view shows the photo.
+        waitUntil(
+            [this] {
+                editor_ = picker_.openEditor();
+                return editor_ && editor_->isAppeared() && editor_->photoImageView->isVisible() && !editor_->photoImageView->image().isNull();
+            },
+            kWaitMs,
+            [this, clock, next](bool ok) {
+                if (!ok) return fail("the editor did not open");
+                paint();
+                figures_.openMs.push_back(ms(*clock));
+                clock->restart();
+                waitUntil([this] { return editor_ && editor_->filterManager->filterThumbnails().size() == 33; }, kWaitMs,
+                          [this, clock, next](bool ready) {
+                              if (!ready) return fail("the strip's thumbnails did not come");
+                              paint();
+                              figures_.stripMs.push_back(ms(*clock));
+                              if (figures_.openMs.size() == 1) figures_.firstOpenMemory = residentMemoryMiB();
+                              next();
+                          }, 1);
+            },
+            1);
+    }
+
+    void changeLooks(std::function<void()> next, int count = kLookChanges) {
+        auto remaining = std::make_shared<int>(count);
+        auto step = std::make_shared<std::function<void()>>();
+        *step = [this, remaining, step, next] {
+            if ((*remaining)-- == 0) {
+                *step = nullptr;
+                return next();
+            }
+            const int current = editor_->activeFilterIndexPath ? editor_->activeFilterIndexPath->item : 32;
+            const int item = (current + 7) % 33;  // never the applied one, which would open its strength
+            auto clock = std::make_shared<QElapsedTimer>();
+            clock->start();
+            editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item});
+            const uint64_t request = editor_->previewRequests();
+            waitUntil([this, request] { return editor_->shownPreviewRequest() >= request; }, kWaitMs,
+                      [this, clock, step](bool ok) {
+                          if (!ok) return fail("a preview did not come");
+                          paint();
+                          figures_.lookMs.push_back(ms(*clock));
+                          (*step)();
+                      }, 0);
+        };
+        (*step)();
+    }
+
+    void dragSlider(std::function<void()> next) {
+        // The engine alone on the same preview, in this run, for comparison.
+        for (int i = 0; i < 15; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            editor_->filterManager->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1, editor_->sourceCIImage, false, 1.0);
+            figures_.engineMs.push_back(ms(clock));
+        }
+        editor_->didSelectItemAt(*editor_->filtersCollectionView, *editor_->activeFilterIndexPath);  // the strength panel
+        auto shown = std::make_shared<int>(0);
+        auto connection = std::make_shared<QMetaObject::Connection>(
+            QObject::connect(editor_, &FiltersViewController::previewShown, editor_, [this, shown](quint64) {
+                paint();
+                ++*shown;
+            }));
+        // From 0 to 100 in 1.5 s, a value every 16 ms, as a hand drags.
+        editor_->intensitySlider->setValue(0);
+        editor_->intensityChanged();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        auto* timer = new QTimer(this);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(16);
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer, clock, shown, connection, next] {
+            const double t = std::min(1.0, clock->elapsed() / 1500.0);
+            editor_->intensitySlider->setValue(100.0 * t);
+            editor_->intensityChanged();
+            if (t < 1) return;
+            timer->stop();
+            timer->deleteLater();
+            waitUntil([this] { return editor_->shownPreviewRequest() == editor_->previewRequests(); }, kWaitMs,
+                      [this, clock, shown, connection, next](bool) {
+                          figures_.dragSeconds = clock->elapsed() / 1000.0;
+                          figures_.dragFrames = *shown;
+                          QObject::disconnect(*connection);
+                          figures_.dragEndedOnLastValue = editor_->shownPreviewRequest() == editor_->previewRequests() &&
+                                                          editor_->previousIntensity == 100;
+                          editor_->intensityEditDone();
+                          next();
+                      }, 1);
+        });
+        timer->start();
+    }
+
+    void exportPhoto(std::function<void()> next) {
+        waitUntil([this] { return editor_->originalFullSizePhoto.has_value(); }, kWaitMs, [this, next](bool ok) {
+            if (!ok) return fail("the full-size photo did not come");
+            auto clock = std::make_shared<QElapsedTimer>();
+            auto done = std::make_shared<bool>(false), saved = std::make_shared<bool>(false);
+            QObject::connect(editor_, &FiltersViewController::exportFinished, editor_, [done, saved](bool ok) {
+                *done = true;
+                *saved = ok;
+            });
+            figures_.exportedLook = engine::displayName(editor_->activeFilter());
+            clock->start();
+            editor_->saveFilteredImage();
+            waitUntil([done] { return *done; }, kWaitMs, [this, clock, saved, next](bool) {
+                figures_.exportMs = ms(*clock);
+                if (!*saved) return fail("the export was not saved");
+                next();
+            }, 1);
+        });
+    }
+
+    void close(std::function<void()> next) {
+        QPointer<FiltersViewController> editor(editor_);
+        editor_->openGallery();
+        waitUntil([this, editor] { return !editor && !picker_.openEditor() && picker_.isAppeared(); }, kWaitMs,
+                  [next](bool) { QTimer::singleShot(100, next); });
+    }
+
+    void report() {
+        std::printf("click on a grid photo to the editor with its photo: median %.0f ms (%zu openings, first %.0f ms)\n",
+                    median(figures_.openMs), figures_.openMs.size(), figures_.openMs.empty() ? 0 : figures_.openMs.front());
+        std::printf("then the 33 strip thumbnails: median %.0f ms\n", median(figures_.stripMs));
+        std::printf("click in the strip to the new preview on screen: median %.1f ms over %zu changes; engine preview render alone %.1f ms\n",
+                    median(figures_.lookMs), figures_.lookMs.size(), median(figures_.engineMs));
+        std::printf("slider end to end: %d previews in %.2f s = %.1f per second; last value shown is the slider's last: %s\n",
+                    figures_.dragFrames, figures_.dragSeconds, figures_.dragFrames / std::max(0.001, figures_.dragSeconds),
+                    figures_.dragEndedOnLastValue ? "yes" : "NO");
+        std::printf("export of the full-size photo, click to saved: %.0f ms (look %s, dust D1, strength 100)\n", figures_.exportMs,
+                    figures_.exportedLook.c_str());
+        const double now = residentMemoryMiB();
+        std::printf("memory: %.0f MiB after the first opening, %.0f MiB after %d openings and %zu look changes (%+.0f MiB)\n",
+                    figures_.firstOpenMemory, now, kOpenings, figures_.lookMs.size(), now - figures_.firstOpenMemory);
+        std::fflush(stdout);
+        QApplication::exit(0);
+    }
+
+    MainWindow& window_;
+    PhotoPickerViewController& picker_;
+    QPointer<FiltersViewController> editor_;
+    Figures figures_;
+};
+
+}  // namespace
+
+void runEditorBenchmark(MainWindow& window) {
+    auto* picker = qobject_cast<PhotoPickerViewController*>(window.rootViewController());
+    if (!picker) {
+        std::fprintf(stderr, "brimlux: the first screen is not the browser\n");
+        QApplication::exit(1);
+        return;
+    }
+    (new EditorBenchmark(window, *picker))->start();
+}
+
+}  // namespace brimlux
