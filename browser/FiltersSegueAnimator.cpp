@@ -59,8 +59,12 @@ std::function<void(bool)> completing(ui::TransitionContext& context, std::functi
 /// leaves the container and `completion` runs.
 void springTo(ui::ImageView* view, QRect end, std::function<void(bool)> completion) {
     QPointer<ui::ImageView> flying(view);
+    // The whole flight takes the transition's time, as the editor's photo
+    // appears when it lands.
+    static const double stiffness =
+        ui::springDurationSettlingIn(FiltersSegueAnimator::kDuration, FiltersSegueAnimator::kSpringDamping, FiltersSegueAnimator::kSpringVelocity);
     ui::animateWithSpring(
-        FiltersSegueAnimator::kDuration, 0, FiltersSegueAnimator::kSpringDamping, FiltersSegueAnimator::kSpringVelocity,
+        stiffness, 0, FiltersSegueAnimator::kSpringDamping, FiltersSegueAnimator::kSpringVelocity,
         [flying, end](ui::Animator& animator) {
             if (flying) animator.set(flying, "geometry", end);
         },

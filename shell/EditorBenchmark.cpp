@@ -44,8 +44,8 @@ double median(std::vector<double> values) {
 double ms(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
 
 struct Figures {
-    std::vector<double> openMs, stripMs, lookMs, engineMs;
-    double firstOpenMemory = 0;
+    std::vector<double> openStartMs, openMs, stripMs, lookMs, engineMs;
+    std::vector<double> openMemory;
     int dragFrames = 0;
     double dragSeconds = 0;
     bool dragEndedOnLastValue = false;
@@ -59,18 +59,17 @@ public:
 
     void start() {
         add([this](auto next) { waitForGrid(next); });
+        // 200 look changes in the first editor and ten openings, with the
+        // memory at each opening; then the slider and an export, which warm
+        // the full-size render's pools and so come after the memory figures.
         for (int opening = 0; opening < kOpenings; ++opening) {
             add([this](auto next) { open(next); });
-            if (opening == 0) {
-                add([this](auto next) { changeLooks(next); });
-                add([this](auto next) { dragSlider(next); });
-                add([this](auto next) { exportPhoto(next); });
-            } else {
-                // A few looks in every editor, as a person tries some.
-                add([this](auto next) { changeLooks(next, 5); });
-            }
-            add([this](auto next) { close(next); });
+            add([this, opening](auto next) { changeLooks(next, opening == 0 ? kLookChanges : 5); });
+            if (opening + 1 < kOpenings) add([this](auto next) { close(next); });
         }
+        add([this](auto next) { dragSlider(next); });
+        add([this](auto next) { exportPhoto(next); });
+        add([this](auto next) { close(next); });
         run([this] { report(); });
     }
 
@@ -91,6 +90,14 @@ private:
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         picker_.didSelectItemAt(*picker_.photoPickerCollectionView, {0, 0});
+        // The photo has arrived and the editor's presentation begins: its first
+        // frame shows the photo leaving the grid.
+        waitUntil([this] { return picker_.openEditor() != nullptr; }, kWaitMs,
+                  [this, clock](bool ok) {
+                      if (!ok) return;
+                      paint();
+                      figures_.openStartMs.push_back(ms(*clock));
+                  }, 1);
         // On screen with its photo: the zoom has landed and the editor's own view shows the photo.
         waitUntil(
             [this] {
@@ -108,8 +115,13 @@ private:
                               if (!ready) return fail("the strip's thumbnails did not come");
                               paint();
                               figures_.stripMs.push_back(ms(*clock));
-                              if (figures_.openMs.size() == 1) figures_.firstOpenMemory = residentMemoryMiB();
-                              next();
+                              // Memory is compared between editors in the same state: all
+                              // loaded, the full-size photo included.
+                              waitUntil([this] { return editor_ && editor_->originalFullSizePhoto.has_value(); }, kWaitMs,
+                                        [this, next](bool) {
+                                            figures_.openMemory.push_back(residentMemoryMiB());
+                                            next();
+                                        });
                           }, 1);
             },
             1);
@@ -129,13 +141,16 @@ private:
             clock->start();
             editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item});
             const uint64_t request = editor_->previewRequests();
-            waitUntil([this, request] { return editor_->shownPreviewRequest() >= request; }, kWaitMs,
-                      [this, clock, step](bool ok) {
-                          if (!ok) return fail("a preview did not come");
-                          paint();
-                          figures_.lookMs.push_back(ms(*clock));
-                          (*step)();
-                      }, 0);
+            // Told by the editor rather than polled: a polling loop would take
+            // a core from the render it measures.
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(editor_, &FiltersViewController::previewShown, this, [this, clock, step, request, connection](quint64 shown) {
+                if (shown < request) return;
+                QObject::disconnect(*connection);
+                paint();
+                figures_.lookMs.push_back(ms(*clock));
+                QTimer::singleShot(0, this, [step] { (*step)(); });
+            });
         };
         (*step)();
     }
@@ -212,7 +227,8 @@ private:
     }
 
     void report() {
-        std::printf("click on a grid photo to the editor with its photo: median %.0f ms (%zu openings, first %.0f ms)\n",
+        std::printf("click on a grid photo to the first frame of the editor with the photo: median %.0f ms\n", median(figures_.openStartMs));
+        std::printf("click on a grid photo to the editor with its photo, landed: median %.0f ms (%zu openings, first %.0f ms)\n",
                     median(figures_.openMs), figures_.openMs.size(), figures_.openMs.empty() ? 0 : figures_.openMs.front());
         std::printf("then the 33 strip thumbnails: median %.0f ms\n", median(figures_.stripMs));
         std::printf("click in the strip to the new preview on screen: median %.1f ms over %zu changes; engine preview render alone %.1f ms\n",
@@ -222,9 +238,13 @@ private:
                     figures_.dragEndedOnLastValue ? "yes" : "NO");
         std::printf("export of the full-size photo, click to saved: %.0f ms (look %s, dust D1, strength 100)\n", figures_.exportMs,
                     figures_.exportedLook.c_str());
-        const double now = residentMemoryMiB();
-        std::printf("memory: %.0f MiB after the first opening, %.0f MiB after %d openings and %zu look changes (%+.0f MiB)\n",
-                    figures_.firstOpenMemory, now, kOpenings, figures_.lookMs.size(), now - figures_.firstOpenMemory);
+        const double first = figures_.openMemory.empty() ? 0 : figures_.openMemory.front();
+        const double last = figures_.openMemory.empty() ? 0 : figures_.openMemory.back();
+        std::printf("memory with an editor open: %.0f MiB at the first opening, %.0f MiB at the %zuth after %zu look changes (%+.0f MiB)\n",
+                    first, last, figures_.openMemory.size(), figures_.lookMs.size(), last - first);
+        std::printf("memory at each opening (MiB):");
+        for (double m : figures_.openMemory) std::printf(" %.0f", m);
+        std::printf("\n");
         std::fflush(stdout);
         QApplication::exit(0);
     }

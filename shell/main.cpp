@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,11 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Photos, renders and overlays are buffers of megabytes made and dropped
+    // on several threads. Above this size they are mapped on their own and go
+    // back to the system when freed; otherwise the allocator's per-thread
+    // pools keep growing with every photo opened (tens of megabytes over ten).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(kUsage, stdout);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Dispatch.h"
 
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -64,7 +67,7 @@ public:
             }).detach();
             return;
         }
-        group_->run(std::move(item));
+        arena_.execute([&] { group_->run(std::move(item)); });
     }
     void wait() {
         if constexpr (kThreadSanitizer) {
@@ -72,10 +75,18 @@ public:
             idle_.wait(lock, [this] { return pending_ == 0; });
             return;
         }
-        group_->wait();
+        arena_.execute([&] { group_->wait(); });
     }
 
 private:
+    static int cores() { return std::max(1, tbb::this_task_arena::max_concurrency()); }
+
+    // Work items (and the tiles of the renders they run) get every core: in
+    // the default arena one slot is kept for a thread that never joins, so
+    // an item's render would run on one core less than the same render
+    // started from the main thread. The pool needs a worker per core for that.
+    tbb::global_control workers_{tbb::global_control::max_allowed_parallelism, size_t(cores() + 1)};
+    tbb::task_arena arena_{cores(), 0};
     // task_group is thread-safe for run(); wait() also runs queued items.
     std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();
     std::mutex mutex_;  // guards pending_ (thread-sanitizer builds only)

@@ -85,6 +85,9 @@ void animateKeyframes(double duration, double delay, std::function<void(Keyframe
 double springValue(double t, double dampingRatio, double initialVelocity, double duration);
 /// When the spring stays within a thousandth of the distance from its rest (at most 10 s).
 double springSettlingTime(double dampingRatio, double initialVelocity, double duration);
+/// The `duration` that makes a spring settle in `seconds`: for a spring that,
+/// like a phone's, is given the time its whole movement takes.
+double springDurationSettlingIn(double seconds, double dampingRatio, double initialVelocity);
 
 /// With animations disabled every animation applies its end values at once
 /// and calls its completion on the next turn of the main loop (tests, and

@@ -49,4 +49,15 @@ double springSettlingTime(double dampingRatio, double initialVelocity, double du
     return std::min(lastOutside + step, kLongestSettling);
 }
 
+double springDurationSettlingIn(double seconds, double dampingRatio, double initialVelocity) {
+    // Settling grows with the period: bisect between a stiff spring and one
+    // as slow as the time itself.
+    double low = 0.01, high = std::max(seconds, 0.02);
+    for (int i = 0; i < 40; ++i) {
+        const double middle = (low + high) / 2;
+        (springSettlingTime(dampingRatio, initialVelocity, middle) > seconds ? high : low) = middle;
+    }
+    return low;
+}
+
 }  // namespace brimlux::ui

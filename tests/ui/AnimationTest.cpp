@@ -74,6 +74,10 @@ private slots:
             QVERIFY2(std::abs(springValue(t, damping, velocity, duration) - 1.0) <= 0.001, qPrintable(QString::number(t)));
         // Lighter damping rings for longer.
         if (damping < 0.5) QVERIFY(settled > springSettlingTime(1.0, velocity, duration));
+        // A spring given the time of its whole movement settles in that time.
+        const double stiffness = springDurationSettlingIn(duration, damping, velocity);
+        QVERIFY(stiffness < duration);
+        QVERIFY2(std::abs(springSettlingTime(damping, velocity, stiffness) - duration) < 0.004, qPrintable(QString::number(stiffness)));
     }
 
     void springAnimationOvershootsOnlyWhenUnderdamped_data() {
