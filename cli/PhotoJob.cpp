@@ -10,7 +10,7 @@
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
-#include "platform/imaging/codec/JpegStreamEncoder.h"
+#include "platform/imaging/codec/RenderJpeg.h"
 
 namespace brimlux::cli {
 
@@ -41,11 +41,6 @@ bool exists(const std::string& path) {
 }  // namespace
 
 namespace {
-
-// Rows per band of a streamed render: tall enough that the aberration's halo
-// (about 90 rows above and below at 12 MP) costs little, short enough to keep
-// the band's bitmap small.
-constexpr int kBandHeight = 512;
 
 /// With BRIMLUX_TRACE set, how long each step of a photo took, on stderr.
 class StepTimer {
@@ -90,22 +85,13 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
     if (*format == OutputFormat::jpeg) {
         // Rendered in bands that go straight to the encoder: the full-size result
         // never exists as a bitmap, which keeps a 12 MP render about 48 MB smaller.
-        auto encoder = JpegStreamEncoder::start(photo.extent().w, photo.extent().h, settings.quality);
-        if (!encoder) return Status::failure(output + ": " + encoder.error());
-        Status written;
-        const bool rendered = manager.context().renderBands(chain, photo.extent(), kBandHeight,
-                                                            [&](const Bitmap& band, int) {
-                                                                written = (*encoder)->write(band);
-                                                                return written.ok();
-                                                            });
-        if (!written) return Status::failure(output + ": " + written.error());
-        if (!rendered) return Status::failure(input + ": rendering failed");
-        timer.step("render and encode");
         JpegEncodeOptions options;
         options.quality = settings.quality;
         options.metadata = &metadata;
         options.orientation = Orientation::up;  // the pixels are upright now
-        bytes = (*encoder)->finish(options);
+        bytes = renderJpeg(manager.context(), chain, photo.extent(), options);
+        if (!bytes) return Status::failure(input + " -> " + output + ": " + bytes.error());
+        timer.step("render and encode");
     } else {
         BitmapPtr rendered = manager.context().createBitmap(chain, photo.extent());
         if (!rendered) return Status::failure(input + ": rendering failed");

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <chrono>
 #include <memory>
 
 #include "ExportButton.h"
@@ -14,6 +15,8 @@
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/RenderJpeg.h"
+#include "platform/photos/CreationMetadata.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/PictureImage.h"
@@ -144,7 +147,7 @@ void FiltersViewController::saveFilteredImage() {
         {{QStringLiteral("Filter"), QString::fromStdString(engine::displayName(filter))}, {QStringLiteral("Dust"), dustParameter(currentDust())}});
 }
 
-void FiltersViewController::exportFilteredPhoto(const imaging::Picture& photo, const imaging::Image& photoCI, engine::FilterType filter,
+void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo: its pixels are photoCI*/, const imaging::Image& photoCI, engine::FilterType filter,
                                                 int intensity, double thumbnailSize) {
     // The dust is the one in use when the render starts, not at the tap.
     const engine::Dust dust = currentDust();
@@ -163,31 +166,36 @@ void FiltersViewController::exportFilteredPhoto(const imaging::Picture& photo, c
     auto saved = [self, thumbnailSize](const std::string& identifier) {
         if (self) self->exportSaved(identifier, thumbnailSize);
     };
-    dispatch::globalQueue(dispatch::QoS::userInitiated)
-        .async([manager = filterManager, photo, photoCI, filter, intensity, dust, sourcePath, fail, saved] {
-            imaging::BitmapPtr bitmap = manager->applyFilter(filter, dust, photoCI, true, intensity / 100.0);
-            if (!bitmap) return dispatch::mainQueue().async([fail] { fail(QStringLiteral("the photo could not be rendered")); });
-            auto metadata = std::make_shared<std::optional<imaging::PhotoMetadata>>();
-            if (!sourcePath.empty())
-                if (auto info = imaging::readImageInfo(sourcePath)) *metadata = info->metadata;
-            // The render is upright; the saved file says so.
-            if (*metadata) (*metadata)->orientation = imaging::Orientation::up;
-            imaging::Picture result(std::move(bitmap), photo.scale(), imaging::Orientation::up);
-            dispatch::mainQueue().async([result = std::move(result), metadata, fail, saved] {
-                withOpenLibrary([result, metadata, fail, saved](photos::PhotoLibrary* library, const QString& reason) {
-                    if (!library) return fail(reason);
-                    auto identifier = std::make_shared<std::string>();
-                    library->performChanges(
-                        [&](photos::ChangeRequest& request) {
-                            *identifier = request.creationRequestForAsset(result, *metadata ? &**metadata : nullptr).placeholderLocalIdentifier;
-                        },
-                        [identifier, fail, saved](bool ok, const std::string& error) {
-                            if (!ok) return fail(QString::fromStdString(error));
-                            saved(*identifier);
-                        });
-                });
+    dispatch::globalQueue(dispatch::QoS::userInitiated).async([manager = filterManager, photoCI, filter, intensity, dust, sourcePath, fail, saved] {
+        // The camera's metadata of the source, dated now, so the new photo
+        // stands first; the render is upright, and the file says so.
+        std::optional<imaging::PhotoMetadata> source;
+        if (!sourcePath.empty())
+            if (auto info = imaging::readImageInfo(sourcePath)) source = info->metadata;
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        auto metadata = photos::metadataForNewPhoto(source ? &*source : nullptr, now);
+        if (!metadata) return dispatch::mainQueue().async([fail, error = metadata.error()] { fail(QString::fromStdString(error)); });
+        const imaging::Image chain = manager->filterChain(filter, dust, photoCI, true, intensity / 100.0);
+        if (!chain) return dispatch::mainQueue().async([fail] { fail(QStringLiteral("the photo could not be rendered")); });
+        imaging::JpegEncodeOptions options;
+        options.metadata = &*metadata;
+        options.orientation = imaging::Orientation::up;
+        // Rendered in bands straight into the encoder, as the command line does.
+        auto jpeg = imaging::renderJpeg(manager->context(), chain, photoCI.extent(), options);
+        if (!jpeg) return dispatch::mainQueue().async([fail, error = jpeg.error()] { fail(QString::fromStdString(error)); });
+        dispatch::mainQueue().async([jpeg = std::make_shared<std::vector<uint8_t>>(std::move(*jpeg)), fail, saved] {
+            withOpenLibrary([jpeg, fail, saved](photos::PhotoLibrary* library, const QString& reason) {
+                if (!library) return fail(reason);
+                auto identifier = std::make_shared<std::string>();
+                library->performChanges(
+                    [&](photos::ChangeRequest& request) { *identifier = request.creationRequestForAsset(std::move(*jpeg)).placeholderLocalIdentifier; },
+                    [identifier, fail, saved](bool ok, const std::string& error) {
+                        if (!ok) return fail(QString::fromStdString(error));
+                        saved(*identifier);
+                    });
             });
         });
+    });
 }
 
 void FiltersViewController::exportSaved(const std::string& localIdentifier, double thumbnailSize) {

@@ -40,6 +40,15 @@ AssetCreationRequest& ChangeRequest::creationRequestForAsset(const imaging::Pict
     return creations_.back()->request;
 }
 
+AssetCreationRequest& ChangeRequest::creationRequestForAsset(std::vector<uint8_t> jpeg) {
+    auto creation = std::make_unique<Creation>();
+    creation->jpeg = std::move(jpeg);
+    creation->relativePath = library_.reserveCreationName();
+    creation->request.placeholderLocalIdentifier = localIdentifierForPath(creation->relativePath);
+    creations_.push_back(std::move(creation));
+    return creations_.back()->request;
+}
+
 Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options) {
     using R = Result<std::unique_ptr<PhotoLibrary>>;
     while (options.folder.size() > 1 && options.folder.back() == '/') options.folder.pop_back();
@@ -203,6 +212,25 @@ std::string PhotoLibrary::reserveCreationName() {
     }
 }
 
+Result<std::vector<uint8_t>> PhotoLibrary::encodedCreation(const ChangeRequest::Creation& creation) {
+    using R = Result<std::vector<uint8_t>>;
+    if (!creation.jpeg.empty()) {
+        // Encoded by the caller; only a JPEG is taken as one.
+        if (imaging::sniffFormat(creation.jpeg) != imaging::ImageFormat::jpeg)
+            return R::failure(creation.relativePath + ": the photo to save is not a JPEG");
+        return creation.jpeg;
+    }
+    const int64_t savedAt =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    Result<imaging::PhotoMetadata> metadata = metadataForNewPhoto(creation.metadata ? &*creation.metadata : nullptr, savedAt);
+    if (!metadata) return R::failure(metadata.error());
+    if (creation.picture.empty()) return R::failure(creation.relativePath + ": the picture to save is empty");
+    imaging::JpegEncodeOptions encode;
+    encode.metadata = &*metadata;
+    encode.orientation = creation.picture.orientation();
+    return imaging::encodeJpeg(*creation.picture.bitmap(), encode);
+}
+
 Status PhotoLibrary::writeCreations(ChangeRequest& request) {
     const std::string folder = options_.folder + "/" + options_.creationFolder;
     ::mkdir(folder.c_str(), 0755);
@@ -210,22 +238,7 @@ Status PhotoLibrary::writeCreations(ChangeRequest& request) {
     std::set<std::string> written;
     for (const auto& creation : request.creations_) {
         if (!result) break;
-        const int64_t savedAt =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        Result<imaging::PhotoMetadata> metadata =
-            metadataForNewPhoto(creation->metadata ? &*creation->metadata : nullptr, savedAt);
-        if (!metadata) {
-            result = Status::failure(metadata.error());
-            break;
-        }
-        if (creation->picture.empty()) {
-            result = Status::failure(creation->relativePath + ": the picture to save is empty");
-            break;
-        }
-        imaging::JpegEncodeOptions encode;
-        encode.metadata = &*metadata;
-        encode.orientation = creation->picture.orientation();
-        Result<std::vector<uint8_t>> bytes = imaging::encodeJpeg(*creation->picture.bitmap(), encode);
+        Result<std::vector<uint8_t>> bytes = encodedCreation(*creation);
         if (!bytes) {
             result = Status::failure(bytes.error());
             break;

@@ -66,11 +66,15 @@ public:
     /// when given; its creation date is the moment it is saved.
     AssetCreationRequest& creationRequestForAsset(const imaging::Picture& picture,
                                                   const imaging::PhotoMetadata* sourceMetadata = nullptr);
+    /// Adds a photo already encoded as a JPEG, written as it is (its metadata
+    /// made with metadataForNewPhoto, so it sorts by its save time).
+    AssetCreationRequest& creationRequestForAsset(std::vector<uint8_t> jpeg);
 
 private:
     friend class PhotoLibrary;
     struct Creation {
         imaging::Picture picture;
+        std::vector<uint8_t> jpeg;
         std::optional<imaging::PhotoMetadata> metadata;
         std::string relativePath;
         AssetCreationRequest request;
@@ -127,6 +131,7 @@ private:
     PhotoLibrary(LibraryOptions options, std::unique_ptr<IndexDatabase> index, bool rebuilt);
     std::string reserveCreationName();
     Status writeCreations(ChangeRequest& request);
+    static Result<std::vector<uint8_t>> encodedCreation(const ChangeRequest::Creation& creation);
     Result<ScanSummary> scanLocked(std::set<std::string>& changed, bool& anything);
     void notifyObservers(std::set<std::string> changed);
 

@@ -15,6 +15,7 @@
 #include "editor/ExportButton.h"
 #include "editor/FiltersCollectionViewCell.h"
 #include "editor/RatingPrompt.h"
+#include "platform/imaging/codec/RenderJpeg.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Animation.h"
@@ -336,13 +337,16 @@ private slots:
         auto decoded = imaging::decodeImageFile(sandbox.folder() + "/" + saved.relativePath);
         QVERIFY(decoded);
         QCOMPARE(decoded->bitmap->width(), 320);
-        auto source = imaging::decodeImageFile(sandbox.photoPath());
-        const auto expected = editor->filterManager->applyFilter(filterAt(6), Dust::D2, imaging::Image::fromBitmap(source->bitmap), true, 0.6);
-        // Saved as the engine's render, encoded the way the library encodes.
-        const auto expectedFile = imaging::decodeImageData(*imaging::encodeJpeg(*expected), "expected");
+        const imaging::Image source = imaging::Image::fromBitmap(imaging::decodeImageFile(sandbox.photoPath())->bitmap);
+        // Saved as the engine renders the chain at full size, encoded as the command line encodes.
+        const auto expectedFile = imaging::decodeImageData(
+            *imaging::renderJpeg(editor->filterManager->context(), editor->filterManager->filterChain(filterAt(6), Dust::D2, source, true, 0.6),
+                                 source.extent(), {}),
+            "expected");
         QVERIFY(expectedFile);
-        QVERIFY(test::maxDifference(*decoded->bitmap, *expectedFile->bitmap) <= 1);
-        const auto otherLook = editor->filterManager->applyFilter(filterAt(20), Dust::D2, imaging::Image::fromBitmap(source->bitmap), true, 0.6);
+        const int difference = test::maxDifference(*decoded->bitmap, *expectedFile->bitmap);
+        QVERIFY2(difference <= 1, qPrintable(QString::number(difference)));
+        const auto otherLook = editor->filterManager->applyFilter(filterAt(20), Dust::D2, source, true, 0.6);
         QVERIFY(meanDifference(*decoded->bitmap, *otherLook) > 3);
         // The source's camera block came along; the new photo is dated when it was made.
         QVERIFY(!decoded->metadata.exif.empty());

@@ -165,5 +165,32 @@ TEST_F(AssetCreationTest, AFailedSaveSaysWhyAndLeavesNoFile) {
     }
 }
 
+TEST_F(AssetCreationTest, SavesAnEncodedJpegAsItIsAndRefusesAnythingElse) {
+    const auto jpeg = imaging::encodeJpeg(*test::photoLike(24, 16));
+    ASSERT_TRUE(jpeg.ok());
+    std::string placeholder;
+    std::optional<std::pair<bool, std::string>> completion;
+    library->performChanges([&](ChangeRequest& changes) { placeholder = changes.creationRequestForAsset(*jpeg).placeholderLocalIdentifier; },
+                            [&](bool ok, const std::string& error) { completion = {ok, error}; });
+    ASSERT_TRUE(loop.runUntil([&] { return completion.has_value(); }));
+    ASSERT_TRUE(completion->first) << completion->second;
+    const FetchResult found = library->fetchAssets({placeholder});
+    ASSERT_EQ(found.size(), 1u);
+    const std::string saved = box.read(found.front().relativePath);
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.end()), *jpeg);
+
+    const FetchResult before = library->fetchAssets();
+    const auto filesBefore = filesUnder(box.folder());
+    const auto png = imaging::encodePng(*test::photoLike(8, 8));
+    completion.reset();
+    library->performChanges([&](ChangeRequest& changes) { changes.creationRequestForAsset(*png); },
+                            [&](bool ok, const std::string& error) { completion = {ok, error}; });
+    ASSERT_TRUE(loop.runUntil([&] { return completion.has_value(); }));
+    EXPECT_FALSE(completion->first);
+    EXPECT_NE(completion->second.find("not a JPEG"), std::string::npos) << completion->second;
+    EXPECT_EQ(filesUnder(box.folder()), filesBefore);
+    EXPECT_EQ(library->fetchAssets(), before);
+}
+
 }  // namespace
 }  // namespace brimlux::photos

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <vector>
+
+#include "../Context.h"
+#include "../Image.h"
+#include "../Result.h"
+#include "ImageFile.h"
+
+namespace brimlux::imaging {
+
+/// Renders `rect` of `image` in bands that go straight to a JPEG encoder, so
+/// a full-size result never exists as a bitmap and compression runs while
+/// later bands render. The bytes are what encodeJpeg would make of the whole
+/// render with `options`. Errors say whether the render or the encoder failed.
+Result<std::vector<uint8_t>> renderJpeg(const Context& context, const Image& image, const IRect& rect,
+                                        const JpegEncodeOptions& options);
+
+}  // namespace brimlux::imaging
