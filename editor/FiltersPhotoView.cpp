@@ -42,6 +42,9 @@ void FiltersViewController::updateMinZoomScale() {
     if (minimum == lastZoomScale) minimum += 0.000001;
     photoZoomScrollView->setZoomScale(minimum);
     lastZoomScale = minimum;
+    // A photo that fits at the view's first zoom (1) changes no zoom, and so
+    // would never be told to centre.
+    updatePhotoConstraints();
 }
 
 void FiltersViewController::updatePhotoConstraints() {

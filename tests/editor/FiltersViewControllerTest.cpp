@@ -87,9 +87,16 @@ private slots:
         foundation::UserDefaults::standard().removeObjectForKey(QStringLiteral("ExportCount"));
     }
 
+    void opensShowingThePhotoWithoutLook_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("photo enlarged to fit") << QSize(900, 700);
+        // The photo box is exactly as tall as the photo: it fits at zoom 1.
+        QTest::newRow("photo at its own size") << QSize(900, 340);
+    }
     void opensShowingThePhotoWithoutLook() {
+        QFETCH(QSize, window);
         EditorSandbox sandbox;
-        FiltersViewController* editor = sandbox.openEditor();
+        FiltersViewController* editor = sandbox.openEditor(window);
         QVERIFY(editor);
         QCOMPARE(editor->photoImageView->image().size(), QSize(160, 120));
         QVERIFY(!editor->activeFilterIndexPath);
