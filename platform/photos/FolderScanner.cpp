@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -14,11 +16,33 @@ namespace {
 
 int64_t modificationOf(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec; }
 
-void walk(const std::string& root, const std::string& relative, std::set<std::pair<dev_t, ino_t>>& seen,
-          std::vector<FolderEntry>& out) {
-    const std::string folder = relative.empty() ? root : root + "/" + relative;
+/// The path with every link resolved; empty when it cannot be resolved.
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+/// Whether a link leads to `realRoot` or below it: a link out of the library
+/// (to the home folder, say) would index whatever lies there.
+bool staysInside(const std::string& link, const std::string& realRoot) {
+    const std::string target = resolved(link);
+    if (target.empty() || realRoot.empty()) return false;
+    if (realRoot == "/") return true;
+    return target == realRoot || (target.size() > realRoot.size() && target.compare(0, realRoot.size(), realRoot) == 0 &&
+                                  target[realRoot.size()] == '/');
+}
+
+struct Walk {
+    std::string root;
+    std::string realRoot;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::vector<FolderEntry> out;
+};
+
+void walk(Walk& w, const std::string& relative) {
+    const std::string folder = relative.empty() ? w.root : w.root + "/" + relative;
     struct stat folderStat {};
-    if (::stat(folder.c_str(), &folderStat) != 0 || !seen.insert({folderStat.st_dev, folderStat.st_ino}).second)
+    if (::stat(folder.c_str(), &folderStat) != 0 || !w.seen.insert({folderStat.st_dev, folderStat.st_ino}).second)
         return;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
@@ -26,12 +50,14 @@ void walk(const std::string& root, const std::string& relative, std::set<std::pa
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;
         const std::string childRelative = relative.empty() ? name : relative + "/" + name;
+        const std::string child = w.root + "/" + childRelative;
         struct stat st {};
-        if (::stat((root + "/" + childRelative).c_str(), &st) != 0) continue;  // dangling link, vanished
+        if (::lstat(child.c_str(), &st) != 0) continue;  // vanished
+        if (S_ISLNK(st.st_mode) && (!staysInside(child, w.realRoot) || ::stat(child.c_str(), &st) != 0)) continue;
         if (S_ISDIR(st.st_mode))
-            walk(root, childRelative, seen, out);
+            walk(w, childRelative);
         else if (S_ISREG(st.st_mode))
-            out.push_back({childRelative, int64_t(st.st_size), modificationOf(st)});
+            w.out.push_back({childRelative, int64_t(st.st_size), modificationOf(st)});
     }
     ::closedir(dir);
 }
@@ -39,11 +65,10 @@ void walk(const std::string& root, const std::string& relative, std::set<std::pa
 }  // namespace
 
 std::vector<FolderEntry> listFolder(const std::string& root) {
-    std::set<std::pair<dev_t, ino_t>> seen;
-    std::vector<FolderEntry> out;
-    walk(root, "", seen, out);
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.relativePath < b.relativePath; });
-    return out;
+    Walk w{root, resolved(root), {}, {}};
+    walk(w, "");
+    std::sort(w.out.begin(), w.out.end(), [](const auto& a, const auto& b) { return a.relativePath < b.relativePath; });
+    return std::move(w.out);
 }
 
 bool statFile(const std::string& path, int64_t& fileSize, int64_t& modificationNs) {

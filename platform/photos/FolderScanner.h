@@ -14,7 +14,8 @@ struct FolderEntry {
     int64_t modificationNs = 0;
 };
 
-/// Lists the regular files under `root`, following symbolic links but entering
+/// Lists the regular files under `root`, following symbolic links that stay
+/// inside `root` (one leading out is skipped, with all it leads to) but entering
 /// each real folder once (so link loops end), and skipping hidden names (our
 /// own temporaries among them) and anything unreadable. Sorted by path.
 std::vector<FolderEntry> listFolder(const std::string& root);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "AssetReader.h"
+#include "CreationFolder.h"
 #include "CreationMetadata.h"
 #include "FolderScanner.h"
 #include "IndexDatabase.h"
@@ -232,9 +233,9 @@ Result<std::vector<uint8_t>> PhotoLibrary::encodedCreation(const ChangeRequest::
 }
 
 Status PhotoLibrary::writeCreations(ChangeRequest& request) {
-    const std::string folder = options_.folder + "/" + options_.creationFolder;
-    ::mkdir(folder.c_str(), 0755);
+    Result<std::shared_ptr<CreationFolder>> folder = CreationFolder::open(options_.folder, options_.creationFolder);
     Status result;
+    if (!folder) result = Status::failure("cannot save the photo: " + folder.error());
     std::set<std::string> written;
     for (const auto& creation : request.creations_) {
         if (!result) break;
@@ -243,9 +244,9 @@ Status PhotoLibrary::writeCreations(ChangeRequest& request) {
             result = Status::failure(bytes.error());
             break;
         }
-        const std::string path = options_.folder + "/" + creation->relativePath;
-        if (Status s = options_.writeFile(path, *bytes); !s) {
-            result = Status::failure("cannot save the photo: " + s.error());
+        const std::string name = creation->relativePath.substr(creation->relativePath.rfind('/') + 1);
+        if (Status s = options_.writeFile((*folder)->pathOf(name), *bytes); !s) {
+            result = Status::failure("cannot save the photo: " + (*folder)->readable(s.error()));
             break;
         }
         written.insert(creation->relativePath);
