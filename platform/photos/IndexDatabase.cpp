@@ -33,6 +33,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+constexpr const char* kNewerSchema = "newer than this program's";
+
 constexpr const char* kFileColumns =
     "identifier, path, width, height, creation_date, media_type, file_size, modification_ns";
 
@@ -49,6 +51,21 @@ IndexedFile readRow(const Statement& s) {
     return f;
 }
 
+/// Failures of the disk or of permissions, as opposed to the file's content.
+bool isWriteError(int code) {
+    switch (code & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_AUTH:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 int IndexDatabase::currentSchemaVersion() { return int(schemaMigrations().size()); }
@@ -59,7 +76,8 @@ Result<std::unique_ptr<IndexDatabase>> IndexDatabase::connect(const std::string&
     if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        return R::failure(path + ": cannot open the library index (" + why + ")");
+        const char* what = flags & SQLITE_OPEN_READWRITE ? ": cannot write the library index (" : ": cannot open the library index (";
+        return R::failure(path + what + why + ")");
     }
     // A reader can still meet a lock briefly (the writer's checkpoint, or the
     // first connection setting up the log); wait for it rather than fail a fetch.
@@ -67,22 +85,45 @@ Result<std::unique_ptr<IndexDatabase>> IndexDatabase::connect(const std::string&
     return R(std::unique_ptr<IndexDatabase>(new IndexDatabase(db, path)));
 }
 
-Result<std::unique_ptr<IndexDatabase>> IndexDatabase::open(const std::string& path) {
+Result<std::unique_ptr<IndexDatabase>> IndexDatabase::open(const std::string& path, Failure* failure) {
     using R = Result<std::unique_ptr<IndexDatabase>>;
+    Failure ignored = Failure::none;
+    Failure& why = failure ? *failure : ignored;
+    why = Failure::cannotWrite;
     R index = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!index) return index;
     sqlite3* db = (*index)->db_;
+    auto failed = [&](const std::string& what) {
+        const int code = sqlite3_errcode(db);
+        why = isWriteError(code) ? Failure::cannotWrite : Failure::damaged;
+        return R::failure(path + (why == Failure::cannotWrite ? ": cannot write the library index (" : what) +
+                          sqlite3_errmsg(db) + ")");
+    };
     {
         Statement check(db, "PRAGMA quick_check");
         if (!check.valid() || check.step() != SQLITE_ROW || check.text(0) != "ok")
-            return R::failure(path + ": the library index is damaged (" + sqlite3_errmsg(db) + ")");
+            return failed(": the library index is damaged (");
     }
+    // SQLite opens a file it may not write read-only without a word.
+    if (sqlite3_db_readonly(db, "main") == 1) return R::failure(path + ": cannot write the library index (read-only)");
     {
         // Kept in the file, so every later connection reads alongside the writer.
         Statement wal(db, "PRAGMA journal_mode = WAL");
-        if (!wal.valid() || wal.step() != SQLITE_ROW)
-            return R::failure(path + ": cannot set up the library index's log (" + sqlite3_errmsg(db) + ")");
+        if (!wal.valid() || wal.step() != SQLITE_ROW) return failed(": cannot set up the library index's log (");
     }
+    if (Status s = index.value()->migrate(); !s) {
+        const bool newer = s.error().find(kNewerSchema) != std::string::npos;
+        why = newer ? Failure::newerSchema : isWriteError(sqlite3_errcode(db)) ? Failure::cannotWrite : Failure::damaged;
+        return R::failure(s.error());
+    }
+    why = Failure::none;
+    return index;
+}
+
+Result<std::unique_ptr<IndexDatabase>> IndexDatabase::openInMemory() {
+    using R = Result<std::unique_ptr<IndexDatabase>>;
+    R index = connect(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!index) return index;
     if (Status s = index.value()->migrate(); !s) return R::failure(s.error());
     return index;
 }
@@ -114,8 +155,8 @@ Status IndexDatabase::migrate() {
     const int found = schemaVersion();
     const auto migrations = schemaMigrations();
     if (found > int(migrations.size()))
-        return Status::failure(path_ + ": the library index has schema version " + std::to_string(found) +
-                               ", newer than this program's " + std::to_string(migrations.size()));
+        return Status::failure(path_ + ": the library index has schema version " + std::to_string(found) + ", " +
+                               kNewerSchema + " " + std::to_string(migrations.size()));
     for (int v = found; v < int(migrations.size()); ++v) {
         Status s = inTransaction([&]() -> Status {
             if (Status e = exec(migrations[size_t(v)]); !e) return e;

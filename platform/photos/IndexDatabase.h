@@ -31,9 +31,15 @@ public:
     /// The schema this code writes; a file with a newer one is refused.
     static int currentSchemaVersion();
 
+    /// Why an index could not be opened: the cure differs (rebuild, keep it
+    /// elsewhere, or leave it alone).
+    enum class Failure { none, cannotWrite, damaged, newerSchema };
     /// Opens (creating if absent) and migrates. Fails naming the file when it is
-    /// not a database, is damaged, or has a newer schema.
-    static Result<std::unique_ptr<IndexDatabase>> open(const std::string& path);
+    /// not a database, is damaged, cannot be written, or has a newer schema;
+    /// `failure`, when given, tells which.
+    static Result<std::unique_ptr<IndexDatabase>> open(const std::string& path, Failure* failure = nullptr);
+    /// A fresh index that lives only in this connection's memory.
+    static Result<std::unique_ptr<IndexDatabase>> openInMemory();
     /// A read-only connection to an index that `open` already checked and migrated.
     static Result<std::unique_ptr<IndexDatabase>> openReader(const std::string& path);
     ~IndexDatabase();

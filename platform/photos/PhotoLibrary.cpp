@@ -26,8 +26,6 @@ void removeIndexFiles(const std::string& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((path + suffix).c_str());
 }
 
-bool isNewerSchemaError(const std::string& error) { return error.find("newer than this program") != std::string::npos; }
-
 }  // namespace
 
 AssetCreationRequest& ChangeRequest::creationRequestForAsset(const imaging::Picture& picture,
@@ -50,6 +48,40 @@ AssetCreationRequest& ChangeRequest::creationRequestForAsset(std::vector<uint8_t
     return creations_.back()->request;
 }
 
+Result<PhotoLibrary::OpenedIndex> PhotoLibrary::openIndex(const std::string& path) {
+    using R = Result<OpenedIndex>;
+    if (const auto parent = std::filesystem::path(path).parent_path(); !parent.empty()) {
+        std::error_code ignored;  // a folder that cannot be made shows up as the open's error
+        std::filesystem::create_directories(parent, ignored);
+    }
+    OpenedIndex opened;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) opened.rebuilt = true;
+    IndexDatabase::Failure failure = IndexDatabase::Failure::none;
+    Result<std::unique_ptr<IndexDatabase>> index = IndexDatabase::open(path, &failure);
+    // A newer program's index is not ours to throw away, nor is one we merely may not write.
+    if (!index && failure == IndexDatabase::Failure::newerSchema) return R::failure(index.error());
+    if (!index && failure == IndexDatabase::Failure::damaged) {
+        removeIndexFiles(path);
+        index = IndexDatabase::open(path, &failure);
+        opened.rebuilt = true;
+    }
+    if (!index) return inMemory(index.error());
+    opened.index = std::move(index).value();
+    opened.readersPath = path;
+    return opened;
+}
+
+Result<PhotoLibrary::OpenedIndex> PhotoLibrary::inMemory(const std::string& why) {
+    Result<std::unique_ptr<IndexDatabase>> index = IndexDatabase::openInMemory();
+    if (!index) return Result<OpenedIndex>::failure(why + "; " + index.error());
+    OpenedIndex opened;
+    opened.index = std::move(index).value();
+    opened.rebuilt = true;
+    opened.note = why + "; the index is kept in memory for this session";
+    return opened;
+}
+
 Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options) {
     using R = Result<std::unique_ptr<PhotoLibrary>>;
     while (options.folder.size() > 1 && options.folder.back() == '/') options.folder.pop_back();
@@ -57,27 +89,23 @@ Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options)
         options.writeFile = [](const std::string& path, std::span<const uint8_t> bytes) {
             return imaging::writeFileAtomically(path, bytes, imaging::ExistingFile::keep);
         };
-    if (const auto parent = std::filesystem::path(options.indexPath).parent_path(); !parent.empty()) {
-        std::error_code ignored;  // a folder that cannot be made shows up as the open's error
-        std::filesystem::create_directories(parent, ignored);
-    }
-    bool rebuilt = false;
-    struct stat st {};
-    if (::stat(options.indexPath.c_str(), &st) != 0) rebuilt = true;
-    Result<std::unique_ptr<IndexDatabase>> index = IndexDatabase::open(options.indexPath);
-    if (!index) {
-        // A newer program's index is not ours to throw away; anything else is a cache we can rebuild.
-        if (isNewerSchemaError(index.error())) return R::failure(index.error());
-        removeIndexFiles(options.indexPath);
-        index = IndexDatabase::open(options.indexPath);
-        if (!index) return R::failure(index.error());
-        rebuilt = true;
-    }
-    std::unique_ptr<PhotoLibrary> library(new PhotoLibrary(std::move(options), std::move(index).value(), rebuilt));
+    Result<OpenedIndex> index = openIndex(options.indexPath);
+    if (!index) return R::failure(index.error());
+    std::unique_ptr<PhotoLibrary> library(new PhotoLibrary(options, std::move(index).value()));
     std::set<std::string> changed;
     bool anything = false;
-    std::lock_guard guard(library->writeMutex_);
-    if (auto scanned = library->scanLocked(changed, anything); !scanned) return R::failure(scanned.error());
+    std::unique_lock guard(library->writeMutex_);
+    Result<ScanSummary> scanned = library->scanLocked(changed, anything);
+    if (!scanned && library->indexNote_.empty()) {
+        // Only the index is written by a scan: a full disk, say, ends the file's use, not the library's.
+        Result<OpenedIndex> fallback = inMemory(scanned.error());
+        if (!fallback) return R::failure(fallback.error());
+        guard.unlock();
+        library.reset(new PhotoLibrary(std::move(options), std::move(fallback).value()));
+        guard = std::unique_lock(library->writeMutex_);
+        scanned = library->scanLocked(changed, anything);
+    }
+    if (!scanned) return R::failure(scanned.error());
     return R(std::move(library));
 }
 
@@ -87,11 +115,12 @@ struct PhotoLibrary::Observers {
     ObserverId nextId = 1;
 };
 
-PhotoLibrary::PhotoLibrary(LibraryOptions options, std::unique_ptr<IndexDatabase> index, bool rebuilt)
+PhotoLibrary::PhotoLibrary(LibraryOptions options, OpenedIndex index)
     : options_(std::move(options)),
-      rebuilt_(rebuilt),
-      index_(std::move(index)),
-      readers_(std::make_unique<ReadConnections>(options_.indexPath)),
+      rebuilt_(index.rebuilt),
+      indexNote_(std::move(index.note)),
+      index_(std::move(index.index)),
+      readers_(std::make_unique<ReadConnections>(std::move(index.readersPath))),
       observers_(std::make_shared<Observers>()) {}
 
 PhotoLibrary::~PhotoLibrary() {

@@ -106,6 +106,10 @@ public:
 
     /// Whether the last open had to rebuild the index from the folder.
     bool indexWasRebuilt() const { return rebuilt_; }
+    /// Empty while the index is kept in its file. Otherwise why it could not be
+    /// (it cannot be written, or is damaged and cannot be replaced): the library
+    /// then works from an index in memory, read again from the folder next time.
+    const std::string& indexNote() const { return indexNote_; }
 
     struct ScanSummary {
         size_t added = 0, updated = 0, removed = 0, unchanged = 0, skipped = 0;
@@ -128,7 +132,16 @@ public:
 
 private:
     friend class ChangeRequest;
-    PhotoLibrary(LibraryOptions options, std::unique_ptr<IndexDatabase> index, bool rebuilt);
+    struct OpenedIndex {
+        std::unique_ptr<IndexDatabase> index;
+        bool rebuilt = false;
+        std::string note;
+        /// Where other threads' connections read; empty when they share the writer's.
+        std::string readersPath;
+    };
+    static Result<OpenedIndex> openIndex(const std::string& path);
+    static Result<OpenedIndex> inMemory(const std::string& why);
+    PhotoLibrary(LibraryOptions options, OpenedIndex index);
     std::string reserveCreationName();
     Status writeCreations(ChangeRequest& request);
     static Result<std::vector<uint8_t>> encodedCreation(const ChangeRequest::Creation& creation);
@@ -137,6 +150,7 @@ private:
 
     LibraryOptions options_;
     bool rebuilt_ = false;
+    std::string indexNote_;
     struct Observers;
 
     mutable std::mutex writeMutex_;  // guards index_ (the writer's connection)

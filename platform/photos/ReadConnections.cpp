@@ -4,6 +4,7 @@
 namespace brimlux::photos {
 
 IndexDatabase* ReadConnections::forThisThread() {
+    if (indexPath_.empty()) return nullptr;
     const std::thread::id self = std::this_thread::get_id();
     {
         std::lock_guard guard(mutex_);

@@ -19,6 +19,7 @@ namespace brimlux::photos {
 /// connection behind, to be picked up by a later thread given the same id.
 class ReadConnections {
 public:
+    /// An empty path has no file to share: every caller reads through the writer's connection.
     explicit ReadConnections(std::string indexPath) : indexPath_(std::move(indexPath)) {}
 
     /// The calling thread's connection, opened on first use; null when it cannot

@@ -134,6 +134,8 @@ void SharedPhotoLibrary::opened(std::shared_ptr<PhotoLibrary> library, std::stri
         return;
     }
     library_ = std::move(library);
+    // Said once per opening: the photos are all there, only the next start reads the folder again.
+    if (!library_->indexNote().empty()) qInfo("Photo library %s: %s", configuration_.folder.c_str(), library_->indexNote().c_str());
     ImageManagerOptions managerOptions;
     if (configuration_.simulatedDownload) managerOptions.source = makeSlowAssetSource(*configuration_.simulatedDownload);
     managerOptions.thumbnailFolder = configuration_.thumbnailFolder;

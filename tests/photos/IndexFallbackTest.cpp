@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// An index that cannot be kept where it belongs: the library opens anyway and says why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "Sandbox.h"
+#include "platform/photos/PhotoLibrary.h"
+
+namespace brimlux::photos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::LibrarySandbox;
+
+TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoOnce) {
+    // Tests run as root, whom permissions do not stop: these places fail for everyone.
+    struct Case { const char* name; std::function<std::string(const LibrarySandbox&)> indexPath; const char* note; };
+    const Case cases[] = {
+        {"a file where its folder should be", [](const LibrarySandbox& b) {
+             b.write("../blocker", "a file");
+             return b.scratch("blocker") + "/index.sqlite";
+         }, "cannot write"},
+        {"a folder where the file should be", [](const LibrarySandbox& b) {
+             fs::create_directories(b.scratch("index-folder"));
+             return b.scratch("index-folder");
+         }, "cannot write"},
+        {"a damaged file, replaced", [](const LibrarySandbox& b) {
+             b.write("../damaged.sqlite", std::string(5000, 'x'));
+             return b.scratch("damaged.sqlite");
+         }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibrarySandbox box;
+        box.addJpeg("a.jpg", 20, 20, 1'600'000'000);
+        box.addJpeg("b.jpg", 20, 20, 1'600'000'100);
+        LibraryOptions options = box.libraryOptions();
+        options.indexPath = c.indexPath(box);
+        auto library = PhotoLibrary::open(options);
+        ASSERT_TRUE(library.ok()) << library.error();
+        PhotoLibrary& lib = **library;
+        if (c.note) {
+            EXPECT_NE(lib.indexNote().find(c.note), std::string::npos) << lib.indexNote();
+            EXPECT_EQ(lib.indexNote().find("damaged"), std::string::npos) << lib.indexNote();
+            EXPECT_NE(lib.indexNote().find(options.indexPath), std::string::npos) << lib.indexNote();
+        } else {
+            EXPECT_EQ(lib.indexNote(), "");
+            EXPECT_TRUE(lib.indexWasRebuilt());
+        }
+        ASSERT_EQ(lib.fetchAssets().size(), 2u);
+        EXPECT_EQ(lib.fetchAssets().front().relativePath, "b.jpg");
+
+        // The index in memory follows the folder like the file would, for every thread.
+        box.addJpeg("c.jpg", 20, 20, 1'600'000'200);
+        auto rescanned = lib.rescan();
+        ASSERT_TRUE(rescanned.ok()) << rescanned.error();
+        EXPECT_EQ(rescanned->added, 1u);
+        FetchResult fromAnotherThread;
+        std::thread([&] { fromAnotherThread = lib.fetchAssets(); }).join();
+        ASSERT_EQ(fromAnotherThread.size(), 3u);
+        EXPECT_EQ(fromAnotherThread.front().relativePath, "c.jpg");
+        EXPECT_EQ(lib.fetchAssets({localIdentifierForPath("a.jpg")}).size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace brimlux::photos
