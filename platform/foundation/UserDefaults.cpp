@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "UserDefaults.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -14,6 +21,29 @@ std::mutex& settingsFilesMutex() {
     static std::mutex mutex;
     return mutex;
 }
+
+/// The settings hold the user's answers and keys, so like the analytics log
+/// they are for the user alone. A missing file is made private before QSettings
+/// first writes it (its save keeps the mode of the file it replaces); a file
+/// from an older version, or one another program rewrote, is made private again.
+/// Called with settingsFilesMutex() held.
+class PrivateFile {
+public:
+    explicit PrivateFile(const QString& path) : name_(QFile::encodeName(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const int fd = ::open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    ~PrivateFile() {
+        struct stat info {};
+        if (::stat(name_.constData(), &info) == 0 && (info.st_mode & 07777) != 0600) ::chmod(name_.constData(), 0600);
+    }
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+
+private:
+    const QByteArray name_;
+};
 
 }  // namespace
 
@@ -47,6 +77,7 @@ QVariant UserDefaults::objectForKey(const QString& key) const {
 
 void UserDefaults::setObject(const QVariant& value, const QString& key) {
     std::lock_guard lock(settingsFilesMutex());
+    const PrivateFile privateFile(path_);
     QSettings settings(path_, QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
@@ -54,6 +85,7 @@ void UserDefaults::setObject(const QVariant& value, const QString& key) {
 
 void UserDefaults::removeObjectForKey(const QString& key) {
     std::lock_guard lock(settingsFilesMutex());
+    const PrivateFile privateFile(path_);
     QSettings settings(path_, QSettings::IniFormat);
     settings.remove(key);
     settings.sync();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QSettings>
 
@@ -104,6 +106,43 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing) {
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kWrites; ++i)
             ASSERT_EQ(reader.integerForKey(QStringLiteral("Thread%1/Key%2").arg(t).arg(i)), i) << t << "/" << i;
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Whatever made the file and however loose its mode was, a write through
+// UserDefaults leaves it readable by its owner alone.
+TEST(UserDefaults, TheFileIsPrivateToTheUser) {
+    test::TempDir dir;
+    const mode_t savedMask = ::umask(022);  // the usual mask, under which new files are world-readable
+    struct Case {
+        const char* name;
+        mode_t existingMode;  // 0: no file yet
+        bool remove;          // written by a removal rather than a set
+    };
+    const Case cases[] = {
+        {"new/folder/brimlux.conf", 0, false},
+        {"older-version.conf", 0644, false},
+        {"everyone.conf", 0666, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fileIn(dir, c.name);
+        if (c.existingMode) {
+            QSettings(path, QSettings::IniFormat).setValue(QStringLiteral("Kept"), 5);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.existingMode), 0);
+        }
+        UserDefaults defaults(path);
+        if (c.remove)
+            defaults.removeObjectForKey(QStringLiteral("Kept"));
+        else
+            defaults.setInteger(7, QStringLiteral("ExportCount"));
+        EXPECT_EQ(modeOf(path), mode_t(0600));
+    }
+    ::umask(savedMask);
 }
 
 TEST(UserDefaults, StandardPathFollowsTheEnvironment) {
