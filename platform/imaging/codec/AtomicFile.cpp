@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
+#include <string_view>
 
 namespace brimlux::imaging {
 namespace {
@@ -30,6 +35,66 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+/// The temporaries this process is writing, so that a process ending on a
+/// signal can remove them. Creating one and moving one into place happen under
+/// the lock, so an abandonment sees every temporary either still to remove or
+/// already become its target, never a half-finished move.
+struct WritesInProgress {
+    std::mutex mutex;
+    std::set<std::string> temporaries;
+    bool abandoned = false;
+};
+
+WritesInProgress& writesInProgress() {
+    static auto* writes = new WritesInProgress;  // never destroyed: writers may outlive static destruction
+    return *writes;
+}
+
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+
+/// The PID in a name this writer makes (".NAME.tmp-PID-COUNTER-XXXXXXXX"), or 0
+/// for any other name.
+pid_t writerOfTemporary(std::string_view name) {
+    const size_t marker = name.rfind(kTemporaryMarker);
+    if (name.size() < 2 || name[0] != '.' || marker == std::string_view::npos || marker < 2) return 0;
+    std::string_view rest = name.substr(marker + kTemporaryMarker.size());
+    const auto number = [&rest](size_t maxDigits) -> long {
+        size_t n = 0;
+        long value = 0;
+        while (n < rest.size() && n < maxDigits && rest[n] >= '0' && rest[n] <= '9') value = value * 10 + (rest[n++] - '0');
+        if (n == 0 || n >= rest.size() || rest[n] != '-') return -1;
+        rest.remove_prefix(n + 1);
+        return value;
+    };
+    const long pid = number(9);
+    if (pid <= 0 || number(10) < 0 || rest.size() != 8) return 0;
+    for (const char c : rest)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+    return pid_t(pid);
+}
+
+/// Removes temporaries left in `folder` by writers that were killed: their
+/// process no longer exists. A PID in use again by some other process keeps
+/// its file, which errs on the side of never removing a live write. Each
+/// folder is looked at once per process; later leftovers can only come from
+/// processes that die while this one runs, and the next run finds those.
+void removeAbandonedTemporaries(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;  // the write itself will report why the folder is unusable
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = writerOfTemporary(entry->d_name);
+        if (pid == 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == -1 && errno == ESRCH) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 /// Closes the descriptor and removes the temporary unless released; every early
 /// return below therefore leaves nothing behind.
 class TemporaryFile {
@@ -39,7 +104,11 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!path_.empty()) ::unlink(path_.c_str());
+        if (path_.empty()) return;
+        ::unlink(path_.c_str());
+        WritesInProgress& writes = writesInProgress();
+        std::lock_guard lock(writes.mutex);
+        writes.temporaries.erase(path_);
     }
 
     /// Creates a fresh hidden file beside `target`; O_EXCL makes a name clash a
@@ -47,6 +116,9 @@ public:
     int create(const std::string& target) {
         static std::atomic<unsigned> counter{0};
         std::random_device entropy;
+        WritesInProgress& writes = writesInProgress();
+        std::lock_guard lock(writes.mutex);
+        if (writes.abandoned) return ECANCELED;
         const std::string stem = folderOf(target) + "/." + baseNameOf(target) + ".tmp-";
         for (int attempt = 0; attempt < 100; ++attempt) {
             char suffix[40];
@@ -56,6 +128,7 @@ public:
             if (fd >= 0) {
                 fd_ = fd;
                 path_ = std::move(candidate);
+                writes.temporaries.insert(path_);
                 return 0;
             }
             if (errno != EEXIST) return errno;
@@ -71,8 +144,12 @@ public:
         fd_ = -1;
         return ::close(fd) == 0 ? 0 : errno;
     }
-    /// The temporary has become the target (or was removed by the caller).
-    void release() { path_.clear(); }
+    /// The temporary has become the target; the caller holds the lock of
+    /// writesInProgress().
+    void releaseLocked(WritesInProgress& writes) {
+        writes.temporaries.erase(path_);
+        path_.clear();
+    }
 
 private:
     int fd_ = -1;
@@ -139,24 +216,40 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
     if (path.empty()) return Status::failure("cannot write a file with an empty name");
     if (path.back() == '/') return Status::failure(path + ": is a folder, not a file name");
 
+    removeAbandonedTemporaries(folderOf(path));
     TemporaryFile temporary;
     if (const int err = temporary.create(path)) return Status::failure(describe(path, err));
     if (const int err = writeAll(temporary.fd(), bytes)) return Status::failure(describe(path, err));
     if (::fsync(temporary.fd()) != 0) return Status::failure(describe(path, errno));
     if (const int err = temporary.closeDescriptor()) return Status::failure(describe(path, err));
 
-    if (existing == ExistingFile::keep) {
-        const int err = moveIntoPlaceKeepingExisting(temporary.path(), path);
-        if (err == EEXIST) return Status::failure(path + ": already exists and was kept");
+    {
+        WritesInProgress& writes = writesInProgress();
+        std::lock_guard lock(writes.mutex);
+        // An abandonment already removed the temporary; the rename below would
+        // only fail on it, less clearly.
+        if (writes.abandoned) return Status::failure(describe(path, ECANCELED));
+        int err = 0;
+        if (existing == ExistingFile::keep)
+            err = moveIntoPlaceKeepingExisting(temporary.path(), path);
+        else if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+            err = errno;
+        if (err == EEXIST && existing == ExistingFile::keep)
+            return Status::failure(path + ": already exists and was kept");
         if (err) return Status::failure(describe(path, err));
-    } else if (::rename(temporary.path().c_str(), path.c_str()) != 0) {
-        return Status::failure(describe(path, errno));
+        temporary.releaseLocked(writes);
     }
-    temporary.release();
 
     if (const int err = syncFolder(folderOf(path)))
         return Status::failure(path + ": written, but its folder could not be synced: " + std::strerror(err));
     return {};
+}
+
+void abandonWritesInProgress() {
+    WritesInProgress& writes = writesInProgress();
+    std::lock_guard lock(writes.mutex);
+    writes.abandoned = true;
+    for (const std::string& temporary : writes.temporaries) ::unlink(temporary.c_str());
 }
 
 Result<std::string> readWholeFile(const std::string& path, size_t maxBytes) {

@@ -15,9 +15,17 @@ enum class ExistingFile { keep, replace };
 /// a temporary file in the same folder, fsync, then rename (and fsync of the folder).
 /// With ExistingFile::keep an existing file at `path` is never replaced and the call
 /// fails naming it. On any failure no temporary file is left behind. The file is
-/// created with mode 0644 less the process umask.
+/// created with mode 0644 less the process umask. The first write into a folder
+/// also removes the temporaries that killed writers left there (those whose
+/// process no longer exists).
 Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                            ExistingFile existing = ExistingFile::keep);
+
+/// For a process about to end on a signal: removes the temporary file of every
+/// write in progress and makes every later write fail, so each target is left
+/// either whole or absent. Takes a lock, so it is not for a signal handler;
+/// call it from a thread that waits for the signals (sigwait).
+void abandonWritesInProgress();
 
 /// Reads a whole file, with an error naming it (also when it exceeds `maxBytes`).
 Result<std::string> readWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 30);

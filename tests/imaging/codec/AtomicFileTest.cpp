@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "FileContents.h"
@@ -104,6 +105,43 @@ TEST(AtomicFile, FailuresNameThePathAndLeaveNoTemporary) {
         EXPECT_EQ(fileNamesIn(folder.path()), before);
     }
     EXPECT_TRUE(fileNamesIn(folder.file("existing-folder")).empty());
+}
+
+/// The PID of a process that has ended and been reaped.
+pid_t deadProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A killed writer leaves its temporary behind; the next write into the folder
+// removes those whose writer is gone and nothing else.
+TEST(AtomicFile, NextWriteRemovesTemporariesOfWritersThatAreGone) {
+    TempDir folder;
+    const std::string dead = std::to_string(deadProcess());
+    const std::string alive = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".photo.jpg.tmp-" + dead + "-0-0badcafe", true},
+        {".other.png.tmp-" + dead + "-17-12345678", true},  // another target's, same folder
+        {".photo.jpg.tmp-" + alive + "-3-0badcafe", false},
+        {".photo.jpg.tmp-1-0-0badcafe", false},  // init, always there
+        {"photo.jpg.tmp-" + dead + "-0-0badcafe", false},  // not hidden: not ours
+        {".photo.jpg.tmp-" + dead + "-0-0badcaf", false},
+        {".photo.jpg.tmp-" + dead + "-x-0badcafe", false},
+        {".photo.jpg.tmp-" + dead + "-0-0badcafe.jpg", false},
+        {".tmp-" + dead + "-0-0badcafe", false},
+        {"holiday.jpg", false},
+    };
+    for (const Case& c : cases) writeFile(folder.file(c.name), std::string("partial"));
+
+    ASSERT_TRUE(writeFileAtomically(folder.file("photo.jpg"), bytesOf("whole")).ok());
+    EXPECT_EQ(readFile(folder.file("photo.jpg")), "whole");
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(folder.file(c.name)), !c.removed) << c.name;
 }
 
 TEST(ReadWholeFile, ReadsBinaryContentExactly) {
