@@ -22,6 +22,9 @@ struct Asset {
     /// Seconds since the epoch: the EXIF capture time, else the file's modification time.
     int64_t creationDate = 0;
     MediaType mediaType = MediaType::image;
+    /// Its pixels could not be decoded (a damaged or cut-short file) as the
+    /// file is now; cleared when the file changes.
+    bool unreadable = false;
 
     bool operator==(const Asset&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "FolderScanner.h"
 #include "PhotoLibrary.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -153,6 +154,13 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
         return uprightPicture(shrinkTo(b, sameShape ? wanted : scaledSize(sizeOf(b), wanted, ContentMode::aspectFit)));
     };
 
+    if (request->asset.unreadable && source_->isLocal()) {
+        ImageResultInfo info;
+        info.unreadable = true;
+        info.error = path + ": the photo could not be decoded (unchanged since)";
+        deliver(request, std::nullopt, info, true);
+        return;
+    }
     if (flavor) {
         if (std::optional<Bitmap> cached = cache_.load(path, *flavor)) {
             deliver(request, finalFrom(*cached), {}, true);
@@ -212,6 +220,9 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     if (!decoded || !decoded->bitmap) {
         info.error = decoded ? path + ": no pixels" : decoded.error();
         info.inCloud = !source_->isLocal() && !options.networkAccessAllowed;
+        int64_t fileSize = 0, modificationNs = 0;
+        info.unreadable = source_->isLocal() && statFile(path, fileSize, modificationNs);
+        if (info.unreadable) library_.rememberUnreadable(request->asset);
         deliver(request, std::nullopt, info, true);
         return;
     }

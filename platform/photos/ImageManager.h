@@ -44,6 +44,9 @@ struct ImageResultInfo {
     bool degraded = false;
     /// The photo is not on this machine and network access was not allowed.
     bool inCloud = false;
+    /// The file is there but its pixels cannot be decoded (damaged, cut short, or
+    /// claiming a size it does not hold); the error says why.
+    bool unreadable = false;
     std::string error;
 };
 

@@ -36,7 +36,7 @@ private:
 constexpr const char* kNewerSchema = "newer than this program's";
 
 constexpr const char* kFileColumns =
-    "identifier, path, width, height, creation_date, media_type, file_size, modification_ns";
+    "identifier, path, width, height, creation_date, media_type, file_size, modification_ns, unreadable";
 
 IndexedFile readRow(const Statement& s) {
     IndexedFile f;
@@ -48,6 +48,7 @@ IndexedFile readRow(const Statement& s) {
     f.asset.mediaType = static_cast<MediaType>(s.integer(5));
     f.fileSize = s.integer(6);
     f.modificationNs = s.integer(7);
+    f.asset.unreadable = s.integer(8) != 0;
     return f;
 }
 
@@ -188,11 +189,11 @@ Status IndexDatabase::inTransaction(const std::function<Status()>& body) {
 Status IndexDatabase::upsert(const IndexedFile& f) {
     Statement s(db_,
                 "INSERT INTO assets (identifier, path, width, height, creation_date, media_type, file_size, "
-                "modification_ns) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+                "modification_ns, unreadable) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
                 "ON CONFLICT(identifier) DO UPDATE SET path = excluded.path, width = excluded.width, "
                 "height = excluded.height, creation_date = excluded.creation_date, "
                 "media_type = excluded.media_type, file_size = excluded.file_size, "
-                "modification_ns = excluded.modification_ns");
+                "modification_ns = excluded.modification_ns, unreadable = excluded.unreadable");
     s.bind(1, f.asset.localIdentifier);
     s.bind(2, f.asset.relativePath);
     s.bind(3, int64_t(f.asset.pixelWidth));
@@ -201,8 +202,19 @@ Status IndexDatabase::upsert(const IndexedFile& f) {
     s.bind(6, int64_t(f.asset.mediaType));
     s.bind(7, f.fileSize);
     s.bind(8, f.modificationNs);
+    s.bind(9, int64_t(f.asset.unreadable));
     if (s.step() != SQLITE_DONE)
         return Status::failure(path_ + ": cannot index " + f.asset.relativePath + " (" + sqlite3_errmsg(db_) + ")");
+    return {};
+}
+
+Status IndexDatabase::markUnreadable(const std::string& identifier, int64_t fileSize, int64_t modificationNs) {
+    Statement s(db_, "UPDATE assets SET unreadable = 1 WHERE identifier = ?1 AND file_size = ?2 AND modification_ns = ?3");
+    s.bind(1, identifier);
+    s.bind(2, fileSize);
+    s.bind(3, modificationNs);
+    if (s.step() != SQLITE_DONE)
+        return Status::failure(path_ + ": cannot mark " + identifier + " unreadable (" + sqlite3_errmsg(db_) + ")");
     return {};
 }
 

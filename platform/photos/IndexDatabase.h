@@ -51,6 +51,9 @@ public:
 
     Status upsert(const IndexedFile& file);
     Status remove(const std::string& relativePath);
+    /// Marks the asset's pixels as undecodable, unless its row describes another
+    /// version of the file than the one of this size and time.
+    Status markUnreadable(const std::string& identifier, int64_t fileSize, int64_t modificationNs);
 
     std::vector<IndexedFile> allFiles() const;
     /// All image assets, newest first; equal dates in path order.

@@ -140,6 +140,14 @@ FetchResult PhotoLibrary::fetchAssets(const std::vector<std::string>& localIdent
     return index_->fetchByIdentifiers(localIdentifiers);
 }
 
+void PhotoLibrary::rememberUnreadable(const Asset& asset) const {
+    int64_t fileSize = 0, modificationNs = 0;
+    if (!statFile(absolutePath(asset), fileSize, modificationNs)) return;  // gone: nothing to remember
+    std::lock_guard guard(writeMutex_);
+    // Only a cache: a mark that cannot be written costs one more decode next time.
+    (void)index_->markUnreadable(asset.localIdentifier, fileSize, modificationNs);
+}
+
 Result<PhotoLibrary::ScanSummary> PhotoLibrary::scanLocked(std::set<std::string>& changed, bool& anything) {
     const std::vector<FolderEntry> entries = listFolder(options_.folder);
     std::unordered_map<std::string, IndexedFile> known;

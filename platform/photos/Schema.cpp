@@ -24,7 +24,13 @@ constexpr const char* kSchema2 = R"sql(
 CREATE INDEX assets_by_date ON assets (media_type, creation_date DESC, path);
 )sql";
 
-constexpr const char* kMigrations[] = {kSchema1, kSchema2};
+// Version 3: a file whose pixels could not be decoded is marked, so it is not
+// decoded again until it changes (a new size or time rewrites the row).
+constexpr const char* kSchema3 = R"sql(
+ALTER TABLE assets ADD COLUMN unreadable INTEGER NOT NULL DEFAULT 0;
+)sql";
+
+constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3};
 
 }  // namespace
 

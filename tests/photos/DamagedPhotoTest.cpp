@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// Photos whose header reads but whose pixels do not: indexed, answered with a
+// clear failure, and not decoded again until the file changes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "Sandbox.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/photos/ImageManager.h"
+#include "platform/photos/PhotoLibrary.h"
+
+namespace brimlux::photos {
+namespace {
+
+/// The local folder, counting the decodes asked of it.
+class CountingSource : public AssetSource {
+public:
+    bool isLocal() const override { return true; }
+    Result<imaging::DecodedImage> decode(const std::string& path, const imaging::DecodeOptions& options,
+                                         const DownloadControl& control) override {
+        ++decodes;
+        return local_->decode(path, options, control);
+    }
+    std::atomic<int> decodes{0};
+
+private:
+    std::shared_ptr<AssetSource> local_ = makeLocalAssetSource();
+};
+
+std::string goodJpeg(int w, int h) {
+    auto bytes = imaging::encodeJpeg(*test::photoLike(w, h));
+    return std::string(bytes->begin(), bytes->end());
+}
+
+/// A JPEG whose frame header claims `w` x `h` over the scan data of a tiny one.
+std::string claimingSize(int w, int h) {
+    std::string bytes = goodJpeg(16, 16);
+    const size_t sof = bytes.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    bytes[sof + 5] = char(h >> 8), bytes[sof + 6] = char(h & 0xFF);
+    bytes[sof + 7] = char(w >> 8), bytes[sof + 8] = char(w & 0xFF);
+    return bytes;
+}
+
+struct Answer {
+    std::optional<imaging::Picture> picture;
+    ImageResultInfo info;
+};
+
+class DamagedPhotoTest : public ::testing::Test {
+protected:
+    void open() {
+        manager.reset();
+        library.reset();
+        auto opened = PhotoLibrary::open(box.libraryOptions());
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        library = std::move(opened).value();
+        source = std::make_shared<CountingSource>();
+        manager = std::make_unique<ImageManager>(*library, ImageManagerOptions{source, box.scratch("thumbnails")});
+    }
+    Asset assetAt(const std::string& path) {
+        for (const Asset& a : library->fetchAssets())
+            if (a.relativePath == path) return a;
+        ADD_FAILURE() << path << " is not indexed";
+        return {};
+    }
+    Answer thumbnailOf(const Asset& asset) {
+        std::optional<Answer> answer;
+        manager->requestImage(asset, {128, 128}, ContentMode::aspectFit, {},
+                              [&](std::optional<imaging::Picture> p, const ImageResultInfo& i) {
+                                  if (!i.degraded) answer = Answer{p, i};
+                              });
+        EXPECT_TRUE(loop.runUntil([&] { return answer.has_value(); }));
+        return answer.value_or(Answer{});
+    }
+
+    test::LibrarySandbox box;
+    dispatch::RunLoop loop;
+    std::unique_ptr<PhotoLibrary> library;
+    std::shared_ptr<CountingSource> source;
+    std::unique_ptr<ImageManager> manager;
+};
+
+TEST_F(DamagedPhotoTest, ADamagedPhotoFailsClearlyOnceAndIsNotDecodedAgainUntilItChanges) {
+    const std::string good = goodJpeg(320, 240);
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"claims a size it does not hold", claimingSize(6000, 4000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.write("damaged.jpg", c.bytes);
+        box.setModificationTime("damaged.jpg", 1'600'000'000);
+        box.addJpeg("fine.jpg", 40, 30);
+        open();
+        ASSERT_FALSE(assetAt("damaged.jpg").unreadable);
+
+        const Answer first = thumbnailOf(assetAt("damaged.jpg"));
+        EXPECT_FALSE(first.picture);
+        EXPECT_TRUE(first.info.unreadable);
+        EXPECT_FALSE(first.info.cancelled);
+        EXPECT_NE(first.info.error.find("damaged.jpg"), std::string::npos) << first.info.error;
+        EXPECT_GT(source->decodes.load(), 0);
+        EXPECT_TRUE(assetAt("damaged.jpg").unreadable);
+        const Answer fine = thumbnailOf(assetAt("fine.jpg"));
+        EXPECT_TRUE(fine.picture);
+        EXPECT_FALSE(fine.info.unreadable);
+        EXPECT_FALSE(assetAt("fine.jpg").unreadable);
+
+        // The next start remembers: no decode, the same clear answer.
+        open();
+        ASSERT_TRUE(assetAt("damaged.jpg").unreadable);
+        const Answer again = thumbnailOf(assetAt("damaged.jpg"));
+        EXPECT_FALSE(again.picture);
+        EXPECT_TRUE(again.info.unreadable);
+        EXPECT_EQ(source->decodes.load(), 0);
+
+        // A whole copy arrives: read afresh.
+        box.write("damaged.jpg", good);
+        box.setModificationTime("damaged.jpg", 1'600'000'100);
+        ASSERT_TRUE(library->rescan().ok());
+        ASSERT_FALSE(assetAt("damaged.jpg").unreadable);
+        EXPECT_TRUE(thumbnailOf(assetAt("damaged.jpg")).picture);
+    }
+}
+
+TEST_F(DamagedPhotoTest, AMarkForAnOlderVersionOfTheFileIsNotKept) {
+    box.write("damaged.jpg", claimingSize(6000, 4000));
+    box.setModificationTime("damaged.jpg", 1'600'000'000);
+    open();
+    const Asset indexed = assetAt("damaged.jpg");
+    // Replaced between the scan and the failed decode: the failure belongs to no version the index knows.
+    box.write("damaged.jpg", claimingSize(6000, 4000) + "more");
+    box.setModificationTime("damaged.jpg", 1'600'000'100);
+    EXPECT_TRUE(thumbnailOf(indexed).info.unreadable);
+    EXPECT_FALSE(assetAt("damaged.jpg").unreadable);
+}
+
+}  // namespace
+}  // namespace brimlux::photos
