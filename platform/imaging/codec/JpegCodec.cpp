@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DataBudget.h"
 #include "ExifMetadata.h"
 #include "ImageFile.h"
 #include "PixelRows.h"
@@ -90,6 +91,8 @@ Result<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, const std::string& nam
     if (!header.ok()) return Result<Bitmap>::failure(header.error());
     if (Status size = checkImageSize(name, header->width, header->height, maxPixels); !size)
         return Result<Bitmap>::failure(size.error());
+    if (Status data = checkJpegData(bytes, name, header->width, header->height); !data)
+        return Result<Bitmap>::failure(data.error());
 
     const tjscalingfactor scale{1, scaleDenominator};
     Bitmap bitmap(TJSCALED(header->width, scale), TJSCALED(header->height, scale));

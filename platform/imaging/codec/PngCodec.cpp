@@ -7,11 +7,13 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "DataBudget.h"
 #include "ImageFile.h"
 #include "PixelRows.h"
 
@@ -86,6 +88,12 @@ bool readHeader(PngReading* reading) {
     // Size caps are ours (checked before allocating); libpng's own default of
     // 1,000,000 per side must not refuse what the caller allows.
     png_set_user_limits(reading->png, 0x7fffffff, 0x7fffffff);
+    // Text is never shown, and compressed text is where a small chunk inflates
+    // into a large buffer: skip it unread. What else libpng inflates (a colour
+    // profile) is capped at a size no real one comes near.
+    static constexpr png_byte textChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+    png_set_keep_unknown_chunks(reading->png, PNG_HANDLE_CHUNK_NEVER, textChunks, 3);
+    png_set_chunk_malloc_max(reading->png, std::max<png_alloc_size_t>(reading->reader.size, 8 << 20));
     png_read_info(reading->png, reading->info);
 
     int bitDepth = 0, colourType = 0;
@@ -189,6 +197,8 @@ Result<Bitmap> decodePng(std::span<const uint8_t> bytes, const std::string& name
     if (!claimed.ok()) return Result<Bitmap>::failure(claimed.error());
     if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size)
         return Result<Bitmap>::failure(size.error());
+
+    if (Status data = checkPngChunks(bytes, name); !data) return Result<Bitmap>::failure(data.error());
 
     PngReading reading;
     PngReadingOwner owner(reading);

@@ -38,6 +38,38 @@ std::vector<uint8_t> isoMediaBlob(const char* brand) {
     return bytes;
 }
 
+/// A PNG header followed by one chunk that claims `length` bytes and holds a few.
+std::vector<uint8_t> pngWithOverlongChunk(const char* type, uint32_t length) {
+    auto bytes = testing::pngHeaderOnly(16, 16);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(length >> shift));
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.resize(bytes.size() + 360, 'x');
+    return bytes;
+}
+
+/// A PNG claiming `side` x `side` RGBA pixels whose pixel data is an empty
+/// zlib stream.
+std::vector<uint8_t> pngWithTinyPixelData(uint32_t side) {
+    auto bytes = testing::pngHeaderOnly(side, side);
+    testing::appendPngChunk(bytes, "IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    testing::appendPngChunk(bytes, "IEND", {});
+    return bytes;
+}
+
+/// A good small JPEG whose frame header is rewritten to claim `side` x `side` pixels.
+std::vector<uint8_t> jpegClaimingSize(uint16_t side) {
+    auto bytes = encodeJpeg(gradientBitmap(16, 16)).value();
+    for (size_t at = 2; at + 9 < bytes.size(); ++at) {
+        if (bytes[at] != 0xff || bytes[at + 1] != 0xc0) continue;
+        for (size_t field : {at + 5, at + 7}) {
+            bytes[field] = uint8_t(side >> 8);
+            bytes[field + 1] = uint8_t(side);
+        }
+        break;
+    }
+    return bytes;
+}
+
 TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
     const auto jpeg = encodeJpeg(gradientBitmap(200, 150)).value();
     const auto png = encodePng(gradientBitmap(200, 150)).value();
@@ -63,6 +95,12 @@ TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
         {"half.png", firstHalf(png), "truncated", {}},
         {"scrambled.png", scrambledMiddle(png), "PNG", {}},
         {"capped.png", png, "too large: 200 x 150 pixels", smallCap},
+        // Claims the decoders used to believe and allocate for before finding
+        // the file too short.
+        {"text-bomb.png", pngWithOverlongChunk("tEXt", 1'750'000'000), "tEXt chunk claims 1750000000 bytes", {}},
+        {"profile-bomb.png", pngWithOverlongChunk("iCCP", 900'000'000), "iCCP chunk claims 900000000 bytes", {}},
+        {"flat-bomb.png", pngWithTinyPixelData(14000), "cannot hold 14000 x 14000 pixels", {}},
+        {"frame-bomb.jpg", jpegClaimingSize(14000), "14000 x 14000 pixels need at least", {}},
         {"movie.heic", isoMediaBlob("isom"), "not an image", {}},
         {"junk.heic", isoMediaBlob("heic"), "HEIC", {}},
         {"odd-scale.jpg", jpeg, "scale", oddScale},
@@ -111,6 +149,7 @@ TEST(ImageFileErrors, InfoFailsOnlyWhenTheHeaderIsUnusable) {
         // The size is in the header, so a huge or cut-off file still has one.
         {"huge.png", testing::pngHeaderOnly(100000, 100000), true},
         {"half.jpg", firstHalf(jpeg), true},
+        {"text-bomb.png", pngWithOverlongChunk("zTXt", 1'750'000'000), true},
     };
     test::TempDir folder;
     for (const Case& c : cases) {

@@ -89,4 +89,12 @@ std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height) {
     return out;
 }
 
+void appendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    putBigEndian(png, uint32_t(data.size()));
+    const size_t chunkStart = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    putBigEndian(png, crc32Of(png.data() + chunkStart, png.size() - chunkStart));
+}
+
 }  // namespace brimlux::imaging::testing

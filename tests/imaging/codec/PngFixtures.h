@@ -25,4 +25,7 @@ std::vector<uint8_t> writeRawPng(const RawPng& png);
 /// A PNG signature and IHDR (with a valid CRC) claiming any size, and no pixels.
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height);
 
+/// Appends a chunk with its length and a valid CRC.
+void appendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data);
+
 }  // namespace brimlux::imaging::testing

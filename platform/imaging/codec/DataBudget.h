@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "../Result.h"
+
+namespace brimlux::imaging::codec {
+
+// A few hundred crafted bytes can claim gigabytes (a chunk length, a frame
+// size); libpng and libjpeg believe them and allocate before they meet the end
+// of the file. These checks walk the file's structure first, so that nothing
+// is allocated for more than the file can hold.
+
+/// Every PNG chunk fits in the bytes after it, the file reaches its end chunk,
+/// and the pixel data is at least what deflate's best ratio needs for the size.
+/// `bytes` must hold a signature and IHDR (as readPngSize checks).
+Status checkPngChunks(std::span<const uint8_t> bytes, const std::string& name);
+
+/// The JPEG's segments fit in the file, it has image data, and (for Huffman
+/// coding, which spends at least one bit on every 8 x 8 block) enough of it
+/// for `width` x `height` pixels.
+Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, int width, int height);
+
+}  // namespace brimlux::imaging::codec
