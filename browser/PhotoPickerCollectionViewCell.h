@@ -2,11 +2,14 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <string>
 
 #include "platform/ui/CollectionViewCell.h"
+
+class QLabel;
 
 namespace Ui {
 class PhotoPickerCollectionViewCell;
@@ -21,7 +24,8 @@ class VisualEffectView;
 namespace brimlux {
 
 /// A square of the photo grid: the thumbnail, and a spinner on a blurred
-/// backdrop while the full photo downloads.
+/// backdrop while the full photo downloads; for a photo that cannot be opened,
+/// a symbol and its file name instead of the thumbnail.
 class PhotoPickerCollectionViewCell : public ui::CollectionViewCell {
     Q_OBJECT
 public:
@@ -42,6 +46,11 @@ public:
     void prepareForReuse() override;
     /// Shows or hides the download spinner and its backdrop.
     void setDownloading(bool downloading);
+    /// Shows that the photo in `fileName` cannot be opened, in place of its thumbnail.
+    void showUnreadable(const QString& fileName);
+    /// Whether the cell shows that its photo cannot be opened: settled, as a thumbnail is.
+    bool isUnreadable() const;
+    QPointer<QLabel> unreadableLabel;
 
 private:
     std::unique_ptr<Ui::PhotoPickerCollectionViewCell> form_;

@@ -34,7 +34,18 @@ QString reasonOf(const std::string& error, const QString& path) {
     return reason;
 }
 
+QString unreadableFileMessage(const QString& fileName, const QString& reason) {
+    return foundation::localizedText("PhotoPickerVC.PhotoFileUnreadable",
+                                     "Short message on the photo grid when a photo file given to the app cannot be "
+                                     "opened; %1 is the file name, %2 the reason")
+        .arg(fileName, reason);
+}
+
 }  // namespace
+
+QString PhotoPickerViewController::fileNameOf(const photos::Asset& asset) {
+    return QFileInfo(QString::fromStdString(asset.relativePath)).fileName();
+}
 
 void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     if (!userPhotosAssets || !imageManager || indexPath.item < 0 || size_t(indexPath.item) >= userPhotosAssets->size()) return;
@@ -109,6 +120,13 @@ void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging
     // A download that breaks off reports no last progress: the spinner stops here in every case.
     setDownloadIndicator(arrived.assetIdentifier, false);
     if (info.cancelled) return;
+    if (!picture && info.unreadable) {
+        const photos::PhotoLibrary* library = photoLibrary.library();
+        const QString name = selectedAsset ? fileNameOf(*selectedAsset) : QString();
+        const QString path = library && selectedAsset ? QString::fromStdString(library->absolutePath(*selectedAsset)) : QString();
+        showBriefMessage(unreadableFileMessage(name, reasonOf(info.error, path)), kUnreadableFileMessageSeconds);
+        return;
+    }
     if (!picture) {
         showBriefMessage(foundation::localizedText("PhotoPickerVC.DownloadFailed",
                                                    "Short message on the photo grid when a photo could not be downloaded to open it"),
@@ -202,10 +220,7 @@ void PhotoPickerViewController::openPhotoFile(const QString& path) {
 
 void PhotoPickerViewController::photoFileDecoded(const QString& path, const Result<imaging::Picture>& picture) {
     if (!picture) {
-        showBriefMessage(foundation::localizedText("PhotoPickerVC.PhotoFileUnreadable",
-                                                   "Short message on the photo grid when a photo file given to the app cannot be "
-                                                   "opened; %1 is the file name, %2 the reason")
-                             .arg(QFileInfo(path).fileName(), reasonOf(picture.error(), path)),
+        showBriefMessage(unreadableFileMessage(QFileInfo(path).fileName(), reasonOf(picture.error(), path)),
                          kUnreadableFileMessageSeconds);
         return;
     }

@@ -276,10 +276,12 @@ ui::CollectionViewCell* PhotoPickerViewController::cellForItemAt(ui::CollectionV
     QPointer<PhotoPickerCollectionViewCell> target(cell);
     const int64_t request = imageManager->requestImage(
         asset, {side, side}, photos::ContentMode::aspectFit, {},
-        [target, identifier = asset.localIdentifier](std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info) {
+        [target, identifier = asset.localIdentifier, name = fileNameOf(asset)](std::optional<imaging::Picture> picture,
+                                                                                const photos::ImageResultInfo& info) {
             if (!target || target->representedAssetIdentifier() != identifier) return;
             if (!info.degraded) target->thumbnailRequest = 0;
             if (info.cancelled) return;
+            if (!picture && info.unreadable) return target->showUnreadable(name);
             target->photo->setImage(picture ? ui::toQImage(*picture) : QImage());
             target->photo->setAccessibilityIgnoresInvertColors(true);
         });
@@ -293,7 +295,7 @@ bool PhotoPickerViewController::visibleThumbnailsShown() const {
     if (visible.empty()) return photoLibrary.library() && userPhotosAssets->empty();
     for (const auto& path : visible) {
         auto* cell = static_cast<PhotoPickerCollectionViewCell*>(photoPickerCollectionView->cellForItem(path));
-        if (!cell || cell->photo->image().isNull()) return false;
+        if (!cell || (cell->photo->image().isNull() && !cell->isUnreadable())) return false;
     }
     return true;
 }

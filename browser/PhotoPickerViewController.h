@@ -147,6 +147,8 @@ private:
     /// The item's frame in this view, wherever it is scrolled to.
     QRectF itemFrame(int item) const;
     void showBriefMessage(const QString& text, double seconds);
+    /// The name the user knows the asset's file by.
+    static QString fileNameOf(const photos::Asset& asset);
 
     std::unique_ptr<Ui::PhotoPickerViewController> form_;
     std::optional<photos::SharedPhotoLibrary::ObserverId> observer_;

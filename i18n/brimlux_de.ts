@@ -154,6 +154,11 @@
         <translation>%1 lässt sich nicht öffnen: %2</translation>
     </message>
     <message>
+        <source>PhotoPickerVC.UnreadablePhotoCell</source>
+        <comment>Shown in a photo grid square whose photo cannot be opened (a damaged or incomplete file); %1 is the file name</comment>
+        <translation>%1 lässt sich nicht öffnen</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.SettingsButton</source>
         <comment>Button on the photo grid that opens the panel about the app</comment>
         <translation>Über Brimlux</translation>

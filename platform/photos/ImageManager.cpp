@@ -157,7 +157,7 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     if (request->asset.unreadable && source_->isLocal()) {
         ImageResultInfo info;
         info.unreadable = true;
-        info.error = path + ": the photo could not be decoded (unchanged since)";
+        info.error = path + ": damaged or incomplete (it could not be read before and has not changed since)";
         deliver(request, std::nullopt, info, true);
         return;
     }

@@ -69,6 +69,16 @@ public:
         std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
     }
 
+    /// The first half of a photo taken at `captureTime`, as an interrupted copy leaves it.
+    void addCutShortPhoto(const std::string& name, int64_t captureTime) const {
+        imaging::PhotoMetadata metadata;
+        metadata.captureTime = captureTime;
+        imaging::JpegEncodeOptions options;
+        options.metadata = &metadata;
+        auto bytes = imaging::encodeJpeg(*photoLike(320, 240), options);
+        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size() / 2));
+    }
+
 private:
     QTemporaryDir dir_;
 };

@@ -269,6 +269,29 @@ private slots:
         QVERIFY(closeEditor(*picker));
     }
 
+    void aPhotoThatCannotBeOpenedSaysWhyInsteadOfOpening() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        sandbox.addPhoto("whole.jpg", {30, 160, 90, 255}, 1'600'000'000);
+        sandbox.addCutShortPhoto("interrupted.jpg", 1'600'000'100);
+        auto picker = showPhoneGrid(sandbox, 0, 667);
+        QVERIFY(gridReady(*picker, 2));
+        QCOMPARE(identifierAt(*picker, 0), photos::localIdentifierForPath("interrupted.jpg"));
+        auto message = [&] { return picker->findChild<QLabel*>(QStringLiteral("briefMessage")); };
+        // Chosen again, it says so again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            tap(*picker, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(message() && message()->isVisible(), kWaitMs);
+            const QString prefix = foundation::localizedText("PhotoPickerVC.PhotoFileUnreadable", "")
+                                       .arg(QStringLiteral("interrupted.jpg"), QString());
+            QVERIFY2(message()->text().startsWith(prefix) && message()->text().size() > prefix.size(), qPrintable(message()->text()));
+            QVERIFY2(!message()->text().contains(QString::fromStdString(sandbox.folder())), qPrintable(message()->text()));
+            QVERIFY(!picker->openEditor());
+            QVERIFY(!picker->presentedViewController());
+            message()->hide();
+        }
+        QVERIFY(photos::SharedPhotoLibrary::shared().fetchAssets().front().unreadable);
+    }
+
     void aFailedDownloadStopsItsSpinnerAndSaysSo() {
         photos::SimulatedDownload download;
         download.steps = 6;

@@ -208,6 +208,30 @@ private slots:
         QVERIFY(cell->photo->accessibilityIgnoresInvertColors());
     }
 
+    void aPhotoThatCannotBeOpenedShowsSoWithItsNameAndCountsAsShown() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        sandbox.addPhoto("whole.jpg", {30, 160, 90, 255}, 1'600'000'000);
+        sandbox.addCutShortPhoto("interrupted copy.jpg", 1'600'000'100);
+        auto picker = showPicker({800, 600});
+        auto& grid = *picker->photoPickerCollectionView;
+        QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 2, kLibraryWaitMs);
+        // The start-up benchmark and the screenshot tour wait for this; a damaged photo must not hold it back.
+        QTRY_VERIFY_WITH_TIMEOUT(picker->visibleThumbnailsShown(), kLibraryWaitMs);
+        auto* damaged = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, 0}));
+        auto* whole = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, 1}));
+        QCOMPARE(damaged->representedAssetIdentifier(), photos::localIdentifierForPath("interrupted copy.jpg"));
+        QVERIFY(damaged->isUnreadable());
+        QVERIFY(damaged->unreadableLabel->isVisible());
+        QCOMPARE(damaged->unreadableLabel->text(),
+                 QStringLiteral("\u26A0\n") + foundation::localizedText("PhotoPickerVC.UnreadablePhotoCell", "").arg(QStringLiteral("interrupted copy.jpg")));
+        QVERIFY(!whole->isUnreadable());
+        QVERIFY(!whole->photo->image().isNull());
+
+        // Handed out again for a photo that opens, the cell shows it as any other.
+        damaged->prepareForReuse();
+        QVERIFY(!damaged->isUnreadable());
+    }
+
     void emptyLibraryGivesAnEmptyGrid() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         std::ofstream(sandbox.path("clip.mp4")) << "not a photo";
