@@ -36,7 +36,9 @@ struct Walk {
     std::string root;
     std::string realRoot;
     std::set<std::pair<dev_t, ino_t>> seen;
+    bool collectFiles = true;
     std::vector<FolderEntry> out;
+    std::vector<std::string> folders;
 };
 
 void walk(Walk& w, const std::string& relative) {
@@ -46,9 +48,11 @@ void walk(Walk& w, const std::string& relative) {
         return;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
+    w.folders.push_back(relative);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;
+        if (!w.collectFiles && entry->d_type == DT_REG) continue;  // spares a stat per photo
         const std::string childRelative = relative.empty() ? name : relative + "/" + name;
         const std::string child = w.root + "/" + childRelative;
         struct stat st {};
@@ -56,7 +60,7 @@ void walk(Walk& w, const std::string& relative) {
         if (S_ISLNK(st.st_mode) && (!staysInside(child, w.realRoot) || ::stat(child.c_str(), &st) != 0)) continue;
         if (S_ISDIR(st.st_mode))
             walk(w, childRelative);
-        else if (S_ISREG(st.st_mode))
+        else if (S_ISREG(st.st_mode) && w.collectFiles)
             w.out.push_back({childRelative, int64_t(st.st_size), modificationOf(st)});
     }
     ::closedir(dir);
@@ -65,10 +69,16 @@ void walk(Walk& w, const std::string& relative) {
 }  // namespace
 
 std::vector<FolderEntry> listFolder(const std::string& root) {
-    Walk w{root, resolved(root), {}, {}};
+    Walk w{root, resolved(root), {}, true, {}, {}};
     walk(w, "");
     std::sort(w.out.begin(), w.out.end(), [](const auto& a, const auto& b) { return a.relativePath < b.relativePath; });
     return std::move(w.out);
+}
+
+std::vector<std::string> listSubfolders(const std::string& root) {
+    Walk w{root, resolved(root), {}, false, {}, {}};
+    walk(w, "");
+    return std::move(w.folders);
 }
 
 bool statFile(const std::string& path, int64_t& fileSize, int64_t& modificationNs) {

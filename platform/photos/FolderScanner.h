@@ -20,6 +20,10 @@ struct FolderEntry {
 /// own temporaries among them) and anything unreadable. Sorted by path.
 std::vector<FolderEntry> listFolder(const std::string& root);
 
+/// The folders the listing enters, by the same rules, relative to `root`
+/// (the root itself as ""), in the order entered.
+std::vector<std::string> listSubfolders(const std::string& root);
+
 /// The same facts for one file; false when it is gone or not a regular file.
 bool statFile(const std::string& path, int64_t& fileSize, int64_t& modificationNs);
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "LibraryWatcher.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "FolderScanner.h"
 #include "PhotoLibrary.h"
 
 namespace brimlux::photos {
@@ -44,25 +43,11 @@ LibraryWatcher::~LibraryWatcher() {
 
 void LibraryWatcher::watchFolders() {
     // Adding a watch twice is harmless (inotify hands back the same one), so
-    // every pass walks the whole tree and picks up folders made since.
-    std::set<std::pair<dev_t, ino_t>> seen;
-    watchTree(library_.folder(), seen);
-}
-
-void LibraryWatcher::watchTree(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& seen) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    if (!seen.insert({st.st_dev, st.st_ino}).second) return;  // a link loop
-    ::inotify_add_watch(inotify_, folder.c_str(), kWatchMask);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.') continue;
-        if (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-            watchTree(folder + "/" + name, seen);
-    }
-    ::closedir(dir);
+    // every pass walks the whole tree and picks up folders made since. The
+    // folders are those the scan reads: never one a link leads out to.
+    const std::string& root = library_.folder();
+    for (const std::string& relative : listSubfolders(root))
+        ::inotify_add_watch(inotify_, (relative.empty() ? root : root + "/" + relative).c_str(), kWatchMask);
 }
 
 void LibraryWatcher::run() {

@@ -3,12 +3,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <set>
 #include <string>
 #include <thread>
-#include <utility>
 
-#include <sys/types.h>
 
 namespace brimlux::photos {
 
@@ -34,7 +31,6 @@ public:
 private:
     void run();
     void watchFolders();
-    void watchTree(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& seen);
 
     PhotoLibrary& library_;
     std::chrono::milliseconds quietPeriod_;

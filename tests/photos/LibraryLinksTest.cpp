@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Sandbox.h"
+#include "platform/photos/FolderScanner.h"
 #include "platform/photos/PhotoLibrary.h"
 
 namespace brimlux::photos {
@@ -49,6 +50,21 @@ TEST(LibraryLinks, IndexesWhatLinksReachInsideTheLibraryAndNothingOutside) {
     ASSERT_TRUE(library.ok()) << library.error();
     EXPECT_EQ(pathsOf((*library)->fetchAssets()),
               (std::vector<std::string>{"albums/kept.jpg", "own-again.jpg", "own.jpg", "trips/beach.jpg"}));
+}
+
+TEST(LibraryLinks, TheFoldersWatchedForChangesAreTheFoldersScanned) {
+    LibrarySandbox box;
+    box.addJpeg("trips/beach.jpg", 20, 20);
+    box.addJpeg(".albums/kept.jpg", 20, 20);
+    const std::string outside = box.scratch("Home");
+    fs::create_directories(outside + "/Documents/deep");
+    fs::create_directory_symlink(outside, box.path("home-link"));
+    fs::create_directory_symlink("../../Home/Documents", box.path("trips/documents"));
+    fs::create_directory_symlink(".albums", box.path("albums"));
+    fs::create_directory_symlink("..", box.path("trips/loop"));
+    std::vector<std::string> folders = listSubfolders(box.folder());
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"", "albums", "trips"}));
 }
 
 TEST(LibraryLinks, NeverSavesThroughALinkInPlaceOfTheCreationFolder) {
