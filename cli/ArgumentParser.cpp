@@ -60,6 +60,12 @@ bool ArgumentParser::parse(const std::vector<std::string>& args) {
                 error_ = "option '" + shown + "' needs a value";
                 return false;
             }
+            // "--" always ends the options, so `--out-dir -- a.jpg` is a missing
+            // folder rather than a folder named "--" and no input.
+            if (args[i + 1] == "--") {
+                error_ = "option '" + shown + "' needs a value";
+                return false;
+            }
             inlineValue = args[++i];
         }
         values_[option->longName] = *inlineValue;
@@ -73,8 +79,31 @@ std::optional<std::string> ArgumentParser::value(const std::string& longName) co
     return it->second;
 }
 
+namespace {
+
+/// Plain decimal notation only: the C parsers would also take leading blanks,
+/// hexadecimal, exponents and "inf", none of which a user means on purpose.
+bool isPlainDecimal(const std::string& text, bool allowFraction) {
+    size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && allowFraction && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+}  // namespace
+
 std::optional<int> parseInt(const std::string& text, int low, int high) {
-    if (text.empty()) return std::nullopt;
+    if (!isPlainDecimal(text, false)) return std::nullopt;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
@@ -83,7 +112,7 @@ std::optional<int> parseInt(const std::string& text, int low, int high) {
 }
 
 std::optional<double> parseNumber(const std::string& text, double low, double high) {
-    if (text.empty()) return std::nullopt;
+    if (!isPlainDecimal(text, true)) return std::nullopt;
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);

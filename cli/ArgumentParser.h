@@ -21,6 +21,7 @@ public:
     explicit ArgumentParser(std::vector<Option> options) : options_(std::move(options)) {}
 
     /// False with `error()` set for an unknown option or a missing value.
+    /// Everything after `--` is positional; `--` itself is never a value.
     bool parse(const std::vector<std::string>& args);
 
     bool has(const std::string& longName) const { return values_.count(longName) > 0; }
@@ -38,9 +39,10 @@ private:
     std::string error_;
 };
 
-/// A whole number in [low, high] from text, or nothing.
+/// A whole number in [low, high] written in plain decimal digits, or nothing.
 std::optional<int> parseInt(const std::string& text, int low, int high);
-/// A number in [low, high] from text, or nothing.
+/// A number in [low, high] written in plain decimal (digits, one optional
+/// point), or nothing.
 std::optional<double> parseNumber(const std::string& text, double low, double high);
 
 }  // namespace brimlux::cli

@@ -30,15 +30,20 @@ Options:
   -i, --intensity N      strength from 0 to 100 (default 100)
   -d, --dust NAME        dust overlay D0 (none, the default) or D1 to D5
   -o, --output FILE      where to write the result of a single INPUT (.jpg or .png)
-      --out-dir DIR      folder for the results, named after each INPUT (.jpg)
+      --out-dir DIR      folder for the results, named after each INPUT (.jpg);
+                         made, with its parents, when missing
   -q, --quality N        JPEG quality from 1 to 100 (default 92)
   -j, --jobs N           photos rendered at the same time (default 2)
       --force            replace output files that already exist
       --no-progress      no progress bar on the terminal
   -h, --help             show this help
+  --                     every argument after it is an INPUT, even one that
+                         starts with '-'
 
 Exit status: 0 when every photo was written, 1 when any failed (each failure is
-reported by name; the others are still rendered), 2 for a wrong command line.
+reported by name; the others are still rendered), 2 for a wrong command line,
+130 or 143 when interrupted (SIGINT, SIGTERM): the photos already written stay,
+the one being written is removed.
 )";
 
 struct Job {
@@ -76,7 +81,7 @@ int renderCommand(const std::vector<std::string>& args) {
     settings.filter = *filter;
     if (auto v = parser.value("intensity")) {
         const auto intensity = parseNumber(*v, 0, 100);
-        if (!intensity) return usage("intensity '" + *v + "' is not a number from 0 to 100");
+        if (!intensity) return usage("--intensity '" + *v + "' is not a decimal number from 0 to 100");
         settings.intensity = *intensity / 100.0;
     }
     if (auto v = parser.value("dust")) {
@@ -86,13 +91,13 @@ int renderCommand(const std::vector<std::string>& args) {
     }
     if (auto v = parser.value("quality")) {
         const auto quality = parseInt(*v, 1, 100);
-        if (!quality) return usage("quality '" + *v + "' is not a whole number from 1 to 100");
+        if (!quality) return usage("--quality '" + *v + "' is not a whole decimal number from 1 to 100");
         settings.quality = *quality;
     }
     int jobs = 2;
     if (auto v = parser.value("jobs")) {
         const auto n = parseInt(*v, 1, 64);
-        if (!n) return usage("jobs '" + *v + "' is not a whole number from 1 to 64");
+        if (!n) return usage("--jobs '" + *v + "' is not a whole decimal number from 1 to 64");
         jobs = *n;
     }
     settings.force = parser.has("force");
@@ -112,8 +117,11 @@ int renderCommand(const std::vector<std::string>& args) {
     if (output) {
         batch.push_back({inputs[0], *output});
     } else {
-        std::error_code ec;
-        if (!fs::is_directory(*outDir, ec)) return usage("output folder '" + *outDir + "' does not exist");
+        // Made with its parents, as `mkdir -p` would; a file in the way is an error.
+        std::error_code ec, unused;
+        fs::create_directories(*outDir, ec);
+        if (!fs::is_directory(*outDir, unused))
+            return usage("output folder '" + *outDir + "' cannot be made" + (ec ? ": " + ec.message() : std::string()));
         std::set<std::string> taken;
         for (const std::string& in : inputs) {
             const std::string out = (fs::path(*outDir) / fs::path(in).filename().replace_extension(".jpg")).string();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Interruption.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ Run 'brimlux-cli COMMAND --help' for a command's options.
 
 int main(int argc, char** argv) {
     using namespace brimlux::cli;
+    endCleanlyOnInterruption();
     if (argc < 2) {
         std::fputs(kHelp, stderr);
         return kUsageError;

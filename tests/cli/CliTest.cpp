@@ -2,11 +2,16 @@
 // brimlux-cli as a user runs it: real processes, generated photos, stand-in assets.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
@@ -127,12 +132,105 @@ TEST_F(Cli, CommandLineMistakesAreExplained) {
         {"render --filter L1 " + in, "-o FILE or --out-dir DIR"},
         {"render --filter L1 " + in + " -o x.tiff", "unknown output format"},
         {"render --bogus", "unknown option '--bogus'"},
+        // Decimal digits only, and no blank on either side.
+        {"render --filter L1 -i 0x10 " + in + " -o x.jpg", "--intensity '0x10' is not a decimal number"},
+        {"render --filter L1 -i ' 50' " + in + " -o x.jpg", "--intensity ' 50' is not a decimal number"},
+        {"render --filter L1 -i '50 ' " + in + " -o x.jpg", "--intensity '50 ' is not a decimal number"},
+        {"render --filter L1 -i 1e1 " + in + " -o x.jpg", "--intensity '1e1'"},
+        {"render --filter L1 -i inf " + in + " -o x.jpg", "--intensity 'inf'"},
+        {"render --filter L1 -q ' 50' " + in + " -o x.jpg", "--quality ' 50' is not a whole decimal number"},
+        {"render --filter L1 -q +50 " + in + " -o x.jpg", "--quality '+50'"},
+        {"render --filter L1 -j 0x2 " + in + " -o x.jpg", "--jobs '0x2'"},
+        {"thumbnails --columns ' 3' " + in + " -o x.png", "--columns ' 3'"},
+        // "--" ends the options; it is never the value of one.
+        {"render --filter L1 --out-dir -- " + in, "option '--out-dir' needs a value"},
+        {"render --filter L1 -- " + in + " --out-dir " + dir.file("out"), "-o FILE or --out-dir DIR"},
+        {"render --filter L1 --out-dir " + in + " " + in, "output folder '" + in + "' cannot be made"},
         {"frobnicate", "unknown command"},
     };
     for (const Case& c : cases) {
         const CliRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+// What a careful user types is taken as meant: plain decimals, a folder that
+// does not exist yet, an input named like an option after "--".
+TEST_F(Cli, PlainCommandLinesWork) {
+    const std::string in = photo("in.jpg", 40, 30);
+    photo("-dashed.jpg", 40, 30);  // named relative to the working folder below
+    struct Case {
+        std::string args, written;
+    };
+    const Case cases[] = {
+        {"-i 50 -q 90 -j 1 " + in + " -o " + dir.file("plain.jpg"), "plain.jpg"},
+        {"-i 12.5 -q 007 " + in + " -o " + dir.file("fraction.jpg"), "fraction.jpg"},
+        {"--intensity=0 " + in + " --out-dir " + dir.file("new/nested/folder"), "new/nested/folder/in.jpg"},
+        {"--out-dir " + dir.file("dashes") + " -- -dashed.jpg", "dashes/-dashed.jpg"},
+    };
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    for (const Case& c : cases) {
+        const CliRun r = run("render --filter L1 --no-progress " + c.args);
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        EXPECT_TRUE(decodeImageFile(dir.file(c.written))) << c.args;
+    }
+    fs::current_path(previous);
+}
+
+/// Runs brimlux-cli with the interrupting library preloaded, so that `signal`
+/// arrives while the output's temporary file is complete and not yet renamed.
+/// The raw wait status.
+int runInterruptedDuringWrite(const std::vector<std::string>& args, int signal, const std::string& log) {
+    std::vector<std::string> arguments{BRIMLUX_CLI_PATH};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.push_back(std::string("LD_PRELOAD=") + BRIMLUX_INTERRUPT_DURING_WRITE);
+    environment.push_back("BRIMLUX_TEST_INTERRUPT_SIGNAL=" + std::to_string(signal));
+    environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    const auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> p;
+        for (auto& s : strings) p.push_back(s.data());
+        p.push_back(nullptr);
+        return p;
+    };
+    auto argv = pointers(arguments), envp = pointers(environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// Interrupted in the middle of writing its output, the command exits as a
+// shell expects of an interrupted command and leaves no temporary behind.
+TEST_F(Cli, InterruptedWriteLeavesNothingBehind) {
+    const std::string in = photo("large.jpg", 2400, 1600);
+    fs::create_directory(dir.path() / "out");
+    struct Case {
+        std::vector<std::string> args;
+        int signal, exitStatus;
+    };
+    const Case cases[] = {
+        {{"render", "--filter", "S7", "--no-progress", in, "-o", dir.file("out/render.jpg")}, SIGTERM, 143},
+        {{"render", "--filter", "S7", "--no-progress", in, "--out-dir", dir.file("out")}, SIGINT, 130},
+        {{"thumbnails", in, "-o", dir.file("out/sheet.png")}, SIGTERM, 143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back() + ", signal " + std::to_string(c.signal));
+        const int status = runInterruptedDuringWrite(c.args, c.signal, dir.file("stderr.txt"));
+        // Negative: killed by that signal instead of exiting.
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.exitStatus);
+        EXPECT_NE(slurp(dir.file("stderr.txt")).find("interrupted"), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
     }
 }
 
