@@ -3,11 +3,15 @@
 // clear failure, and not decoded again until the file changes.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 
 #include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/ImageManager.h"
+#include "platform/photos/IndexDatabase.h"
+#include "platform/photos/Schema.h"
 #include "platform/photos/PhotoLibrary.h"
 
 namespace brimlux::photos {
@@ -136,6 +140,32 @@ TEST_F(DamagedPhotoTest, AMarkForAnOlderVersionOfTheFileIsNotKept) {
     box.setModificationTime("damaged.jpg", 1'600'000'100);
     EXPECT_TRUE(thumbnailOf(indexed).info.unreadable);
     EXPECT_FALSE(assetAt("damaged.jpg").unreadable);
+}
+
+TEST_F(DamagedPhotoTest, AnIndexOfTheSchemaBeforeKeepsItsPhotosAsReadable) {
+    box.addJpeg("kept.jpg", 40, 30);
+    {
+        // The index as the previous program left it: one schema short, one photo known.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(box.indexPath().c_str(), &db), SQLITE_OK);
+        const auto migrations = schemaMigrations();
+        for (size_t v = 0; v + 1 < migrations.size(); ++v)
+            ASSERT_EQ(sqlite3_exec(db, migrations[v], nullptr, nullptr, nullptr), SQLITE_OK);
+        const std::string rows = "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+                                 "INSERT INTO schema_version VALUES (" + std::to_string(migrations.size() - 1) + ");"
+                                 "INSERT INTO assets VALUES ('" + localIdentifierForPath("kept.jpg") + "', 'kept.jpg', 1, 2, 40, 30, 5, 1);";
+        ASSERT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    auto index = IndexDatabase::open(box.indexPath());
+    ASSERT_TRUE(index.ok()) << index.error();
+    EXPECT_EQ((*index)->schemaVersion(), IndexDatabase::currentSchemaVersion());
+    const auto files = (*index)->allFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].asset.relativePath, "kept.jpg");
+    EXPECT_FALSE(files[0].asset.unreadable);
+    ASSERT_TRUE((*index)->markUnreadable(files[0].asset.localIdentifier, 1, 2).ok());
+    EXPECT_TRUE((*index)->allFiles()[0].asset.unreadable);
 }
 
 }  // namespace
