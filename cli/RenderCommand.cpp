@@ -42,8 +42,8 @@ Options:
 
 Exit status: 0 when every photo was written, 1 when any failed (each failure is
 reported by name; the others are still rendered), 2 for a wrong command line,
-130 or 143 when interrupted (SIGINT, SIGTERM): the photos already written stay,
-the one being written is removed.
+130 or 143 when interrupted (SIGINT, SIGTERM): the photos already written stay
+and no half-written file is left.
 )";
 
 struct Job {
