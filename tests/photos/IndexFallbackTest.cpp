@@ -26,6 +26,14 @@ TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoO
              fs::create_directories(b.scratch("index-folder"));
              return b.scratch("index-folder");
          }, "cannot write"},
+        {"a sound index whose log cannot be made", [](const LibrarySandbox& b) {
+             const std::string path = b.scratch("kept.sqlite");
+             LibraryOptions earlier = b.libraryOptions();
+             earlier.indexPath = path;
+             EXPECT_TRUE(PhotoLibrary::open(earlier).ok());
+             fs::create_directories(path + "-wal");
+             return path;
+         }, "cannot write"},
         {"a damaged file, replaced", [](const LibrarySandbox& b) {
              b.write("../damaged.sqlite", std::string(5000, 'x'));
              return b.scratch("damaged.sqlite");
@@ -38,6 +46,8 @@ TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoO
         box.addJpeg("b.jpg", 20, 20, 1'600'000'100);
         LibraryOptions options = box.libraryOptions();
         options.indexPath = c.indexPath(box);
+        const bool fileBefore = fs::is_regular_file(options.indexPath);
+        const std::string bytesBefore = fileBefore ? box.read("../" + fs::path(options.indexPath).filename().string()) : "";
         auto library = PhotoLibrary::open(options);
         ASSERT_TRUE(library.ok()) << library.error();
         PhotoLibrary& lib = **library;
@@ -45,6 +55,10 @@ TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoO
             EXPECT_NE(lib.indexNote().find(c.note), std::string::npos) << lib.indexNote();
             EXPECT_EQ(lib.indexNote().find("damaged"), std::string::npos) << lib.indexNote();
             EXPECT_NE(lib.indexNote().find(options.indexPath), std::string::npos) << lib.indexNote();
+            // Another user's index, or one on a read-only disk, is not ours to throw away.
+            if (fileBefore) {
+                EXPECT_EQ(box.read("../" + fs::path(options.indexPath).filename().string()), bytesBefore);
+            }
         } else {
             EXPECT_EQ(lib.indexNote(), "");
             EXPECT_TRUE(lib.indexWasRebuilt());
