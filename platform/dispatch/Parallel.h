@@ -9,10 +9,10 @@ namespace brimlux::dispatch {
 /// when all are done; `maxThreads` > 0 caps the threads used. The one way the
 /// imaging layer splits a render.
 ///
-/// Under thread sanitizer the loop runs on the calling thread: oneTBB's
-/// scheduler is not instrumented, so the sanitizer could not see its hand-offs
-/// and would report every tile. The threads the tests start themselves (renders
-/// next to the preload and a thumbnail run) are what that build checks.
+/// Under thread sanitizer the loop runs on up to four plain threads instead
+/// (item i on thread i mod n): oneTBB's scheduler is not instrumented, so the
+/// sanitizer could not see its hand-offs and would report every tile, but the
+/// tiles themselves must still be checked running side by side.
 void parallelFor(int count, const std::function<void(int)>& body, int maxThreads = 0);
 
 }  // namespace brimlux::dispatch
