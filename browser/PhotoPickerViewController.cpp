@@ -37,6 +37,7 @@ QWidget* viewWithTag(QWidget* root, int tag) {
 }
 
 constexpr double kGap = 4;
+constexpr double kIndexNoteSeconds = 6;
 
 }  // namespace
 
@@ -247,6 +248,15 @@ void PhotoPickerViewController::updateEmptyState() {
     }
     if (opening && userPhotosAssets && userPhotosAssets->empty()) form_->libraryOpeningIndicator->startAnimating();
     else form_->libraryOpeningIndicator->stopAnimating();
+    noteIndexNotKept();
+}
+
+void PhotoPickerViewController::noteIndexNotKept() {
+    // Once per opened library: every photo is there, only the next start reads the folder again.
+    const photos::PhotoLibrary* library = photoLibrary.library();
+    if (!library || library == indexNoteShownFor_ || library->indexNote().empty()) return;
+    indexNoteShownFor_ = library;
+    showBriefMessage(foundation::localizedText("PhotoPickerVC.IndexNotKept", "Short message on the photo grid, once, when the library's index cannot be saved where it belongs (a read-only or full disk)"), kIndexNoteSeconds);
 }
 
 void PhotoPickerViewController::viewWillTransitionToSize(QSize size, ui::TransitionCoordinator& coordinator) {

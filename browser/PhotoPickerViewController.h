@@ -133,6 +133,8 @@ private:
     /// The item side for a screen `width` points wide, applied to the grid.
     void applyItemSize(double width);
     void updateEmptyState();
+    /// Tells, once per opened library, that its index could not be kept.
+    void noteIndexNotKept();
 
     // Opening a photo (PhotoPickerOpening.cpp).
     std::unique_ptr<FiltersViewController> makeEditor() const;
@@ -170,6 +172,8 @@ private:
     std::string downloadingAsset_;
     QPointer<FiltersViewController> openEditor_;
     BriefMessageView* briefMessage_ = nullptr;
+    /// The library whose index note was shown (compared, never used).
+    const photos::PhotoLibrary* indexNoteShownFor_ = nullptr;
 };
 
 }  // namespace brimlux

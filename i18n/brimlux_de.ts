@@ -159,6 +159,11 @@
         <translation>%1 lässt sich nicht öffnen</translation>
     </message>
     <message>
+        <source>PhotoPickerVC.IndexNotKept</source>
+        <comment>Short message on the photo grid, once, when the library's index cannot be saved where it belongs (a read-only or full disk)</comment>
+        <translation>Der Index der Bibliothek ließ sich nicht speichern; der Ordner wird beim nächsten Start neu gelesen.</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.SettingsButton</source>
         <comment>Button on the photo grid that opens the panel about the app</comment>
         <translation>Über Brimlux</translation>

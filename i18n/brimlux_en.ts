@@ -159,6 +159,11 @@
         <translation>Cannot open %1</translation>
     </message>
     <message>
+        <source>PhotoPickerVC.IndexNotKept</source>
+        <comment>Short message on the photo grid, once, when the library's index cannot be saved where it belongs (a read-only or full disk)</comment>
+        <translation>The library's index could not be saved; the folder will be read again at the next start.</translation>
+    </message>
+    <message>
         <source>PhotoPickerVC.SettingsButton</source>
         <comment>Button on the photo grid that opens the panel about the app</comment>
         <translation>About Brimlux</translation>

@@ -232,6 +232,23 @@ private slots:
         QVERIFY(!damaged->isUnreadable());
     }
 
+    void anIndexThatCannotBeSavedIsToldOnceAndTheGridStillFills() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        sandbox.addPhoto("a.jpg", {30, 160, 90, 255}, 1'600'000'000);
+        // A file where the folder of indexes should be: unwritable even for root, who runs the tests.
+        std::ofstream(sandbox.folder() + "/../data") << "not a folder";
+        auto picker = showPicker({800, 600});
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+        auto message = [&] { return picker->findChild<QLabel*>(QStringLiteral("briefMessage")); };
+        QTRY_VERIFY_WITH_TIMEOUT(message() && message()->isVisible(), kLibraryWaitMs);
+        QCOMPARE(message()->text(), foundation::localizedText("PhotoPickerVC.IndexNotKept", ""));
+        message()->hide();
+        // Later changes of the same library do not repeat it.
+        sandbox.addPhoto("b.jpg", {30, 160, 90, 255}, 1'600'000'100);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 2, kLibraryWaitMs);
+        QVERIFY(!message()->isVisible());
+    }
+
     void emptyLibraryGivesAnEmptyGrid() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         std::ofstream(sandbox.path("clip.mp4")) << "not a photo";

@@ -50,6 +50,8 @@ constexpr KeyUse kKeysInUse[] = {
     {"PhotoPickerVC.LibraryUnavailable", "Shown instead of the photo grid when the library folder cannot be read; %1 is the folder"},
     {"PhotoPickerVC.SettingsButton", "Button on the photo grid that opens the panel about the app"},
     {"PhotoPickerVC.DownloadFailed", "Short message on the photo grid when a photo could not be downloaded to open it"},
+    {"PhotoPickerVC.IndexNotKept",
+     "Short message on the photo grid, once, when the library's index cannot be saved where it belongs (a read-only or full disk)"},
     {"PhotoPickerVC.UnreadablePhotoCell",
      "Shown in a photo grid square whose photo cannot be opened (a damaged or incomplete file); %1 is the file name"},
     {"PhotoPickerVC.PhotoFileUnreadable",
