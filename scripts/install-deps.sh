@@ -9,6 +9,7 @@ PACKAGES=(
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libexiv2-dev libheif-dev
   libhwy-dev libtbb-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core xdotool
 )
 # The peer tools and photos the benchmarks compare with.

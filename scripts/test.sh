@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds, and runs every test through ctest.
-# SANITIZE="thread address" adds sanitized builds of the engine, photo
+# SANITIZE="thread address" adds sanitized builds of the engine, codec, photo
 # library and foundation tests (thread; address with undefined behaviour), as CI runs them.
+# FUZZ_SECONDS=N then runs each fuzz target for N seconds (fuzz/run.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -18,5 +19,8 @@ for sanitizer in ${SANITIZE:-}; do
   BUILD_DIR="$dir" BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" "$option" -DBRIMLUX_CORE_ONLY=ON -DBRIMLUX_BENCHMARKS=OFF
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -L "engine|photos|foundation"
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -L "engine|imaging|photos|foundation"
 done
+if [ "${FUZZ_SECONDS:-0}" -gt 0 ]; then
+  FUZZ_SECONDS="$FUZZ_SECONDS" "$root/fuzz/run.sh"
+fi
