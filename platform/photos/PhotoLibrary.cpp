@@ -98,7 +98,7 @@ Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options)
     Result<ScanSummary> scanned = library->scanLocked(changed, anything);
     if (!scanned && library->indexNote_.empty()) {
         // Only the index is written by a scan: a full disk, say, ends the file's use, not the library's.
-        Result<OpenedIndex> fallback = inMemory(scanned.error());
+        Result<OpenedIndex> fallback = inMemory(options.indexPath + ": cannot write the library index (" + scanned.error() + ")");
         if (!fallback) return R::failure(fallback.error());
         guard.unlock();
         library.reset(new PhotoLibrary(std::move(options), std::move(fallback).value()));
