@@ -32,8 +32,12 @@ int openChild(int parent, const std::string& name, std::string& why) {
 
 }  // namespace
 
-CreationFolder::CreationFolder(int fd, std::string shown)
-    : fd_(fd), shown_(std::move(shown)), throughDescriptor_("/proc/self/fd/" + std::to_string(fd)) {}
+CreationFolder::CreationFolder(int fd, std::string shown) : fd_(fd), shown_(std::move(shown)) {
+    // Without /proc (a bare container) the folder's own path is the way: it was
+    // just checked to be no link, which leaves only a narrow race open.
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
+    throughDescriptor_ = ::access(descriptor.c_str(), W_OK) == 0 ? descriptor : shown_;
+}
 
 CreationFolder::~CreationFolder() { ::close(fd_); }
 
@@ -60,6 +64,7 @@ Result<std::shared_ptr<CreationFolder>> CreationFolder::open(const std::string& 
 std::string CreationFolder::pathOf(const std::string& name) const { return throughDescriptor_ + "/" + name; }
 
 std::string CreationFolder::readable(std::string message) const {
+    if (throughDescriptor_ == shown_) return message;
     for (size_t at = message.find(throughDescriptor_); at != std::string::npos;
          at = message.find(throughDescriptor_, at + shown_.size()))
         message.replace(at, throughDescriptor_.size(), shown_);
