@@ -97,10 +97,14 @@ Result<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, const std::string& nam
     const tjscalingfactor scale{1, scaleDenominator};
     Bitmap bitmap(TJSCALED(header->width, scale), TJSCALED(header->height, scale));
     const bool cmyk = header->colourSpace == TJCS_CMYK || header->colourSpace == TJCS_YCCK;
-    std::vector<uint8_t> inks(cmyk ? bitmap.byteSize() : 0);
+    // Pixel memory is committed only where it is written: stopping at the
+    // first warning (data missing or damaged, an error to us anyway) instead
+    // of painting the rest grey keeps a cut-off file from costing the whole
+    // frame. The inks get the same untouched memory, not a zeroed vector.
+    Bitmap inks(cmyk ? bitmap.width() : 0, cmyk ? bitmap.height() : 0);
     uint8_t* target = cmyk ? inks.data() : bitmap.data();
     if (tjDecompress2(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), target, bitmap.width(), 0,
-                      bitmap.height(), cmyk ? TJPF_CMYK : TJPF_RGBA, 0) != 0)
+                      bitmap.height(), cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_STOPONWARNING) != 0)
         return Result<Bitmap>::failure(decodeFailure(decoder, name));
     if (cmyk) invertedCmykToRgba(inks.data(), bitmap.data(), size_t(bitmap.width()) * size_t(bitmap.height()));
     return bitmap;
