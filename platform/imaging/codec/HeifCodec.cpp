@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "ColourProfile.h"
 #include "PixelRows.h"
 
 namespace brimlux::imaging::codec {
@@ -51,6 +53,17 @@ Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std:
     primary.handle.reset(handle);
     if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error));
     return primary;
+}
+
+/// The ICC profile the file gives its primary image, empty if none (colour
+/// given as coefficients instead is taken as sRGB).
+std::vector<uint8_t> iccProfile(const heif_image_handle* handle) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
+    std::vector<uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
+    if (profile.empty() || heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+        return {};
+    return profile;
 }
 
 }  // namespace
@@ -117,12 +130,12 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     for (int y = 0; y < height; ++y) {
         uint8_t* row = bitmap.row(y);
         std::memcpy(row, plane + size_t(y) * size_t(stride), size_t(width) * 4);
-        if (!hasAlpha) {
+        if (!hasAlpha)
             for (int x = 0; x < width; ++x) row[size_t(x) * 4 + 3] = 255;
-        } else if (!premultiplied) {
-            premultiplyRow(row, width);
-        }
     }
+    if (!premultiplied) convertToSrgb(bitmap, iccProfile(handle));
+    if (hasAlpha && !premultiplied)
+        for (int y = 0; y < height; ++y) premultiplyRow(bitmap.row(y), width);
     return bitmap;
 }
 

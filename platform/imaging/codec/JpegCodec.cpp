@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ColourProfile.h"
 #include "DataBudget.h"
 #include "ExifMetadata.h"
 #include "ImageFile.h"
@@ -106,7 +107,10 @@ Result<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, const std::string& nam
     if (tjDecompress2(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), target, bitmap.width(), 0,
                       bitmap.height(), cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_STOPONWARNING) != 0)
         return Result<Bitmap>::failure(decodeFailure(decoder, name));
-    if (cmyk) invertedCmykToRgba(inks.data(), bitmap.data(), size_t(bitmap.width()) * size_t(bitmap.height()));
+    if (cmyk)
+        invertedCmykToRgba(inks.data(), bitmap.data(), size_t(bitmap.width()) * size_t(bitmap.height()));
+    else
+        convertToSrgb(bitmap, jpegIccProfile(bytes));
     return bitmap;
 }
 

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "ColourProfile.h"
 #include "DataBudget.h"
 #include "ImageFile.h"
 #include "PixelRows.h"
@@ -56,6 +57,8 @@ struct PngReading {
     ErrorText error;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
+    png_bytep profile = nullptr;  // owned by `info`
+    png_uint_32 profileSize = 0;
 };
 
 class PngReadingOwner {
@@ -95,6 +98,11 @@ bool readHeader(PngReading* reading) {
     png_set_keep_unknown_chunks(reading->png, PNG_HANDLE_CHUNK_NEVER, textChunks, 3);
     png_set_chunk_malloc_max(reading->png, std::max<png_alloc_size_t>(reading->reader.size, 8 << 20));
     png_read_info(reading->png, reading->info);
+    png_charp profileName = nullptr;
+    int compression = 0;
+    if (!png_get_iCCP(reading->png, reading->info, &profileName, &compression, &reading->profile,
+                      &reading->profileSize))
+        reading->profileSize = 0;
 
     int bitDepth = 0, colourType = 0;
     png_get_IHDR(reading->png, reading->info, &reading->width, &reading->height, &bitDepth, &colourType, nullptr,
@@ -211,6 +219,7 @@ Result<Bitmap> decodePng(std::span<const uint8_t> bytes, const std::string& name
     std::vector<png_bytep> rows(reading.height);
     for (png_uint_32 y = 0; y < reading.height; ++y) rows[y] = bitmap.row(int(y));
     if (!readPixels(&reading, rows.data())) return Result<Bitmap>::failure(failure(name, reading.error));
+    convertToSrgb(bitmap, {reading.profile, reading.profileSize});
     for (int y = 0; y < bitmap.height(); ++y) premultiplyRow(bitmap.row(y), bitmap.width());
     return bitmap;
 }

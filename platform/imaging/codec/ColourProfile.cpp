@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "ColourProfile.h"
+
+#include <lcms2.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace brimlux::imaging::codec {
+namespace {
+
+struct ProfileClose {
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+struct TransformDelete {
+    void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+using Profile = std::unique_ptr<void, ProfileClose>;
+using Transform = std::unique_ptr<void, TransformDelete>;
+
+bool closeTo(const cmsCIEXYZ* a, const cmsCIEXYZ* b) {
+    constexpr double tolerance = 0.002;
+    return std::fabs(a->X - b->X) < tolerance && std::fabs(a->Y - b->Y) < tolerance && std::fabs(a->Z - b->Z) < tolerance;
+}
+
+/// The same primaries and tone curve as sRGB: converting would change nothing
+/// but cost a pass over every pixel.
+bool actsAsSrgb(cmsHPROFILE profile, cmsHPROFILE srgb) {
+    if (!cmsIsMatrixShaper(profile)) return false;
+    for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
+        auto* mine = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tag));
+        auto* theirs = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb, tag));
+        if (!mine || !theirs || !closeTo(mine, theirs)) return false;
+    }
+    for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
+        auto* mine = static_cast<const cmsToneCurve*>(cmsReadTag(profile, tag));
+        auto* theirs = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, tag));
+        if (!mine || !theirs) return false;
+        for (float x = 0.f; x <= 1.f; x += 1.f / 32)
+            if (std::fabs(cmsEvalToneCurveFloat(mine, x) - cmsEvalToneCurveFloat(theirs, x)) > 0.002f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> jpegIccProfile(std::span<const uint8_t> jpeg) {
+    static constexpr char tag[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
+    std::vector<std::vector<uint8_t>> pieces;
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xff) {
+        const uint8_t marker = jpeg[at + 1];
+        if (marker == 0xda || marker == 0xd9) break;  // the profile comes before the image data
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (length < 2 || at + 2 + length > jpeg.size()) break;
+        const uint8_t* body = jpeg.data() + at + 4;
+        const size_t bodySize = length - 2;
+        if (marker == 0xe2 && bodySize > 14 && std::memcmp(body, tag, sizeof tag) == 0) {
+            const size_t sequence = body[12], count = body[13];
+            if (sequence == 0 || sequence > count) return {};
+            if (pieces.empty()) pieces.resize(count);
+            if (pieces.size() != count || !pieces[sequence - 1].empty()) return {};
+            pieces[sequence - 1].assign(body + 14, body + bodySize);
+        }
+        at += 2 + length;
+    }
+    std::vector<uint8_t> profile;
+    for (const auto& piece : pieces) {
+        if (piece.empty()) return {};
+        profile.insert(profile.end(), piece.begin(), piece.end());
+    }
+    return profile;
+}
+
+void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> bytes) {
+    if (bytes.empty() || bitmap.empty()) return;
+    Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+    if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData) return;
+    Profile srgb(cmsCreate_sRGBProfile());
+    if (!srgb || actsAsSrgb(profile.get(), srgb.get())) return;
+    Transform transform(cmsCreateTransform(profile.get(), TYPE_RGBA_8, srgb.get(), TYPE_RGBA_8,
+                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_COPY_ALPHA));
+    if (!transform) return;
+    for (int y = 0; y < bitmap.height(); ++y)
+        cmsDoTransform(transform.get(), bitmap.row(y), bitmap.row(y), cmsUInt32Number(bitmap.width()));
+}
+
+}  // namespace brimlux::imaging::codec
