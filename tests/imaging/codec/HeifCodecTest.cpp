@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "ColourFixtures.h"
 #include "tests/support/Fixtures.h"
 #include "FileContents.h"
 #include "tests/support/TempDir.h"
@@ -30,6 +31,7 @@ struct HeicRequest {
     bool withAlpha = false;
     heif_orientation orientation = heif_orientation_normal;
     std::vector<uint8_t> exif;
+    std::vector<uint8_t> iccProfile;
 };
 
 /// A HEIC file made with libheif's own HEVC encoder, or empty with `whyNot`
@@ -56,6 +58,8 @@ std::vector<uint8_t> encodeHeic(const HeicRequest& request, std::string& whyNot)
             for (int x = 0; x < w; ++x)
                 std::memcpy(plane + size_t(y) * size_t(stride) + size_t(x) * channels,
                             request.straightRgba.pixel(x, y), size_t(channels));
+        if (!request.iccProfile.empty())
+            heif_image_set_raw_color_profile(image, "prof", request.iccProfile.data(), request.iccProfile.size());
         options->image_orientation = request.orientation;
         heif_image_handle* handle = nullptr;
         error = heif_context_encode_image(context, image, encoder, options, &handle);
@@ -141,6 +145,23 @@ TEST(HeifCodec, TranslucentHeicIsPremultipliedAndScaledByBoxes) {
     EXPECT_EQ(decoded->storedWidth, 64);
     EXPECT_EQ(decoded->storedHeight, 48);
     EXPECT_LT(meanAbsoluteError(*decoded->bitmap, *test::solid(16, 12, {100, 50, 25, 128})), 3.0);
+}
+
+TEST(HeifCodec, ColoursOfItsProfileComeOutInSrgb) {
+    const std::array<uint8_t, 3> saturated = {190, 90, 70};
+    const auto p3 = testing::rgbProfile(testing::displayP3);
+    const auto expected = testing::inSrgb(p3, saturated);
+    HeicRequest request;
+    request.straightRgba = testing::flat(saturated);
+    request.iccProfile = p3;
+    std::string whyNot;
+    const auto heic = encodeHeic(request, whyNot);
+    if (heic.empty()) GTEST_SKIP() << whyNot;
+    auto decoded = decodeImageData(heic, "p3.heic");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    const uint8_t* pixel = decoded->bitmap->pixel(8, 8);
+    for (int channel = 0; channel < 3; ++channel)  // lossy coding of a flat colour
+        EXPECT_NEAR(pixel[channel], expected[size_t(channel)], 4) << "channel " << channel;
 }
 
 TEST(HeifCodec, OversizedHeicIsRefusedBeforeDecoding) {
