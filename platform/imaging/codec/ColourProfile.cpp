@@ -43,10 +43,46 @@ bool actsAsSrgb(cmsHPROFILE profile, cmsHPROFILE srgb) {
     return true;
 }
 
+/// LittleCMS's own sRGB profile, written out once.
+const std::vector<uint8_t>& srgbProfileBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        Profile srgb(cmsCreate_sRGBProfile());
+        cmsUInt32Number size = 0;
+        std::vector<uint8_t> out;
+        if (!srgb || !cmsSaveProfileToMem(srgb.get(), nullptr, &size)) return out;
+        out.resize(size);
+        if (!cmsSaveProfileToMem(srgb.get(), out.data(), &size)) out.clear();
+        return out;
+    }();
+    return bytes;
+}
+
+constexpr char iccTag[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
+
 }  // namespace
 
+std::vector<uint8_t> taggedAsSrgb(std::vector<uint8_t> jpeg) {
+    const auto& profile = srgbProfileBytes();
+    // One segment holds 65,519 bytes of profile; sRGB needs a few thousand.
+    const size_t length = 2 + sizeof iccTag + 2 + profile.size();
+    if (profile.empty() || length > 0xffff || jpeg.size() < 2) return jpeg;
+    std::vector<uint8_t> segment(2 + length);
+    const uint8_t head[] = {0xff, 0xe2, uint8_t(length >> 8), uint8_t(length)};
+    std::memcpy(segment.data(), head, sizeof head);
+    std::memcpy(segment.data() + 4, iccTag, sizeof iccTag);
+    segment[4 + sizeof iccTag] = 1;      // piece 1
+    segment[4 + sizeof iccTag + 1] = 1;  // of 1
+    std::memcpy(segment.data() + 6 + sizeof iccTag, profile.data(), profile.size());
+    // After the JFIF and EXIF segments, which readers expect first.
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xff && (jpeg[at + 1] == 0xe0 || jpeg[at + 1] == 0xe1))
+        at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    if (at > jpeg.size()) return jpeg;
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(at), segment.begin(), segment.end());
+    return jpeg;
+}
+
 std::vector<uint8_t> jpegIccProfile(std::span<const uint8_t> jpeg) {
-    static constexpr char tag[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
     std::vector<std::vector<uint8_t>> pieces;
     size_t at = 2;
     while (at + 4 <= jpeg.size() && jpeg[at] == 0xff) {
@@ -56,7 +92,7 @@ std::vector<uint8_t> jpegIccProfile(std::span<const uint8_t> jpeg) {
         if (length < 2 || at + 2 + length > jpeg.size()) break;
         const uint8_t* body = jpeg.data() + at + 4;
         const size_t bodySize = length - 2;
-        if (marker == 0xe2 && bodySize > 14 && std::memcmp(body, tag, sizeof tag) == 0) {
+        if (marker == 0xe2 && bodySize > 14 && std::memcmp(body, iccTag, sizeof iccTag) == 0) {
             const size_t sequence = body[12], count = body[13];
             if (sequence == 0 || sequence > count) return {};
             if (pieces.empty()) pieces.resize(count);

@@ -19,4 +19,8 @@ std::vector<uint8_t> jpegIccProfile(std::span<const uint8_t> jpeg);
 /// shown as stored rather than refused).
 void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> profile);
 
+/// An encoded JPEG with an sRGB profile in an APP2 segment after its JFIF and
+/// EXIF segments, so that viewers that assume another space show it right.
+std::vector<uint8_t> taggedAsSrgb(std::vector<uint8_t> jpeg);
+
 }  // namespace brimlux::imaging::codec

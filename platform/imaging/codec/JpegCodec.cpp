@@ -144,11 +144,15 @@ Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOp
 
 Result<std::vector<uint8_t>> codec::withExif(std::vector<uint8_t> jpeg, const JpegEncodeOptions& options, int width,
                                              int height) {
+    // Decoded photos are converted to sRGB, so every export is sRGB. The tag
+    // goes in last: writing EXIF drops other segments.
     // Without camera metadata an orientation other than up still needs its tag.
-    if (!options.metadata && options.orientation == Orientation::up) return jpeg;
+    if (!options.metadata && options.orientation == Orientation::up) return taggedAsSrgb(std::move(jpeg));
     static const PhotoMetadata none;
-    return codec::embedExifInJpeg(jpeg, options.metadata ? *options.metadata : none, options.orientation, width,
-                                  height);
+    auto withMetadata = codec::embedExifInJpeg(jpeg, options.metadata ? *options.metadata : none,
+                                               options.orientation, width, height);
+    if (!withMetadata.ok()) return withMetadata;
+    return taggedAsSrgb(std::move(withMetadata).value());
 }
 
 }  // namespace brimlux::imaging

@@ -10,6 +10,7 @@
 #include "CodecTestSupport.h"
 #include "ColourFixtures.h"
 #include "PngFixtures.h"
+#include "platform/imaging/codec/ColourProfile.h"
 #include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging {
@@ -19,6 +20,16 @@ using namespace testing;
 
 std::vector<uint8_t> jpegTagged(const Bitmap& bitmap, const std::vector<uint8_t>& profile) {
     auto jpeg = encodeJpeg(bitmap, {100}).value();
+    // In place of the encoder's own sRGB tag (an APP2 among the first segments).
+    for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xff && jpeg[at + 1] != 0xda;) {
+        const size_t end = at + 2 + size_t(jpeg[at + 2] << 8 | jpeg[at + 3]);
+        if (jpeg[at + 1] != 0xe2) {
+            at = end;
+            continue;
+        }
+        jpeg.erase(jpeg.begin() + std::ptrdiff_t(at), jpeg.begin() + std::ptrdiff_t(end));
+        break;
+    }
     if (profile.empty()) return jpeg;
     // Marker, length, the tag with its zero, then piece 1 of 1.
     const size_t length = 2 + 12 + 2 + profile.size();
@@ -74,6 +85,25 @@ TEST(ColourProfile, DecodedPhotosAreInSrgbWhateverProfileTheyCarry) {
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_LE(std::abs(int(pixel[channel]) - int(c.expected[size_t(channel)])), c.tolerance)
                 << "channel " << channel << " is " << int(pixel[channel]);
+    }
+}
+
+TEST(ColourProfile, EncodedJpegsAreTaggedAsSrgbWithOrWithoutMetadata) {
+    JpegEncodeOptions plain;
+    JpegEncodeOptions turned;
+    turned.orientation = Orientation::right;
+    const auto srgb = rgbProfile(srgbPrimaries);
+    for (const JpegEncodeOptions& options : {plain, turned}) {
+        SCOPED_TRACE(int(options.orientation));
+        const auto jpeg = encodeJpeg(flat({190, 90, 70}), options).value();
+        const auto profile = codec::jpegIccProfile(jpeg);
+        ASSERT_FALSE(profile.empty());
+        // Read as sRGB: the same numbers as an sRGB profile gives them.
+        for (std::array<uint8_t, 3> colour : {std::array<uint8_t, 3>{190, 90, 70}, {20, 200, 240}}) {
+            const auto asTagged = inSrgb(profile, colour), asSrgb = inSrgb(srgb, colour);
+            for (size_t channel = 0; channel < 3; ++channel) EXPECT_NEAR(asTagged[channel], asSrgb[channel], 1);
+        }
+        EXPECT_TRUE(decodeImageData(jpeg, "tagged.jpg").ok());
     }
 }
 
