@@ -3,8 +3,6 @@
 // with the real engine and the shipped looks.
 #pragma once
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 #include "platform/ui/ViewController.h"
+#include "tests/browser/BrowserSandbox.h"
 #include "tests/support/Fixtures.h"
 
 namespace brimlux::test {
@@ -38,8 +37,7 @@ struct EditorSandboxOptions {
 
 class EditorSandbox {
 public:
-    explicit EditorSandbox(EditorSandboxOptions options = {}) {
-        QDir(dir_.path()).mkpath(QStringLiteral("Pictures"));
+    explicit EditorSandbox(EditorSandboxOptions options = {}) : library_(photos::AuthorizationStatus::authorized, options.download) {
         photo = photoLike(options.photoWidth, options.photoHeight, 7);
         imaging::PhotoMetadata metadata;
         metadata.captureTime = 1'600'000'000;
@@ -48,27 +46,16 @@ public:
         encode.metadata = &metadata;
         const auto bytes = imaging::encodeJpeg(*photo, encode);
         std::ofstream(photoPath(), std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-
-        photos::SharedLibraryConfiguration configuration;
-        configuration.folder = folder();
-        configuration.indexFolder = (dir_.path() + QStringLiteral("/data")).toStdString();
-        configuration.settingsPath = (dir_.path() + QStringLiteral("/brimlux.conf")).toStdString();
-        configuration.thumbnailFolder = (dir_.path() + QStringLiteral("/thumbnails")).toStdString();
-        configuration.quietPeriod = std::chrono::milliseconds(100);
-        configuration.simulatedDownload = options.download;
-        photos::SharedPhotoLibrary::configure(configuration);
-        auto& library = photos::SharedPhotoLibrary::shared();
-        library.setStoredAuthorization(photos::AuthorizationStatus::authorized);
-        observer_ = library.registerChangeObserver([](const photos::LibraryChange&) {});
+        // Registering an observer opens the library, with the photo in it.
+        observer_ = photos::SharedPhotoLibrary::shared().registerChangeObserver([](const photos::LibraryChange&) {});
     }
     ~EditorSandbox() {
         host.reset();
         photos::SharedPhotoLibrary::shared().unregisterChangeObserver(observer_);
-        photos::SharedPhotoLibrary::reset();
     }
 
-    std::string folder() const { return (dir_.path() + QStringLiteral("/Pictures")).toStdString(); }
-    std::string photoPath() const { return folder() + "/photo.jpg"; }
+    std::string folder() const { return library_.folder(); }
+    std::string photoPath() const { return library_.path("photo.jpg"); }
 
     /// Waits for the library to list `count` photos.
     bool waitForPhotos(size_t count) {
@@ -100,7 +87,7 @@ public:
     std::unique_ptr<ui::ViewController> host;
 
 private:
-    QTemporaryDir dir_;
+    BrowserSandbox library_;  // resets the shared library, after the destructor has dropped the editor
     photos::SharedPhotoLibrary::ObserverId observer_ = 0;
 };
 
