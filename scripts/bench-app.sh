@@ -11,15 +11,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="$root/build/bench-data/photos"
 mkdir -p "$cache"
 [ -d "$cache/library-10000" ] || "$root/build/tests/photos/brimlux_photos_bench" "$cache" 10000
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/runtime"; chmod 700 "$scratch/runtime"
-printf '[photos]\nauthorizationStatus=3\n' > "$scratch/brimlux.conf"
-run() {
-  BRIMLUX_SETTINGS="$scratch/brimlux.conf" BRIMLUX_DATA_DIR="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
-  XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen \
-    "$root/build/shell/brimlux" --library "$cache/library-10000" --benchmark 2>/dev/null
-}
+. "$root/scripts/app-sandbox.sh"
+run() { run_app --library "$cache/library-10000" --benchmark; }
 echo "== indexing run (not counted)"; run
 for i in 1 2 3; do echo "== empty thumbnail cache, indexed library"; rm -rf "$scratch/cache"; run; done
 for i in 1 2 3; do echo "== warm thumbnail cache"; run; done

@@ -25,15 +25,8 @@ if [ ! -d "$library" ]; then
   touch "$library/photo12mp.jpg"
 fi
 rm -rf "$library/Brimlux"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/runtime"; chmod 700 "$scratch/runtime"
-printf '[photos]\nauthorizationStatus=3\n' > "$scratch/brimlux.conf"
-run() {
-  BRIMLUX_SETTINGS="$scratch/brimlux.conf" BRIMLUX_DATA_DIR="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
-  XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen \
-    "$root/build/shell/brimlux" --library "$library" --benchmark-editor 2>/dev/null
-}
+. "$root/scripts/app-sandbox.sh"
+run() { run_app --library "$library" --benchmark-editor; }
 echo "== indexing run (not counted)"; run > /dev/null || true
 look=S7
 for i in 1 2 3; do
