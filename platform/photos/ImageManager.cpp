@@ -210,6 +210,10 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
             options.progressHandler(progress, stop);
             if (stop) stoppedByHandler = true;
         };
+    // The version read is the one noted before reading: a file replaced during
+    // the decode must not inherit its thumbnail or its failure.
+    int64_t fileSize = 0, modificationNs = 0;
+    const bool present = statFile(path, fileSize, modificationNs);
     Result<imaging::DecodedImage> decoded = source_->decode(path, decodeOptions, control);
     ImageResultInfo info;
     if (stoppedByHandler || request->cancelled) {
@@ -220,9 +224,8 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     if (!decoded || !decoded->bitmap) {
         info.error = decoded ? path + ": no pixels" : decoded.error();
         info.inCloud = !source_->isLocal() && !options.networkAccessAllowed;
-        int64_t fileSize = 0, modificationNs = 0;
-        info.unreadable = source_->isLocal() && statFile(path, fileSize, modificationNs);
-        if (info.unreadable) library_.rememberUnreadable(request->asset);
+        info.unreadable = source_->isLocal() && present;
+        if (info.unreadable) library_.rememberUnreadable(request->asset, fileSize, modificationNs);
         deliver(request, std::nullopt, info, true);
         return;
     }
@@ -238,12 +241,12 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     // made straight from the decode: one resampling, sharper and sooner.
     if (options.resizeMode == ResizeMode::exact) {
         deliver(request, finalFrom(pixels), info, true);
-        cache_.store(path, *flavor, shrinkTo(pixels, thumbnailSize));
+        if (present) cache_.store(path, *flavor, shrinkTo(pixels, thumbnailSize), fileSize, modificationNs);
         return;
     }
     const Bitmap thumbnail = shrinkTo(pixels, thumbnailSize);
     deliver(request, finalFrom(thumbnail), info, true);
-    cache_.store(path, *flavor, thumbnail);
+    if (present) cache_.store(path, *flavor, thumbnail, fileSize, modificationNs);
 }
 
 }  // namespace brimlux::photos

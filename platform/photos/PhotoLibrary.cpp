@@ -140,9 +140,7 @@ FetchResult PhotoLibrary::fetchAssets(const std::vector<std::string>& localIdent
     return index_->fetchByIdentifiers(localIdentifiers);
 }
 
-void PhotoLibrary::rememberUnreadable(const Asset& asset) const {
-    int64_t fileSize = 0, modificationNs = 0;
-    if (!statFile(absolutePath(asset), fileSize, modificationNs)) return;  // gone: nothing to remember
+void PhotoLibrary::rememberUnreadable(const Asset& asset, int64_t fileSize, int64_t modificationNs) const {
     std::lock_guard guard(writeMutex_);
     // Only a cache: a mark that cannot be written costs one more decode next time.
     (void)index_->markUnreadable(asset.localIdentifier, fileSize, modificationNs);

@@ -111,9 +111,10 @@ public:
     /// then works from an index in memory, read again from the folder next time.
     const std::string& indexNote() const { return indexNote_; }
 
-    /// Remembers that the asset's file, as it is now, could not be decoded: its
-    /// fetched asset says so until the file changes. Called by image requests.
-    void rememberUnreadable(const Asset& asset) const;
+    /// Remembers that the asset's file, in the version with this size and
+    /// modification time, could not be decoded: its fetched asset says so until
+    /// the file changes. Called by image requests.
+    void rememberUnreadable(const Asset& asset, int64_t fileSize, int64_t modificationNs) const;
 
     struct ScanSummary {
         size_t added = 0, updated = 0, removed = 0, unchanged = 0, skipped = 0;

@@ -11,6 +11,7 @@
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/photos/FolderScanner.h"
 
 namespace brimlux::photos {
 
@@ -42,13 +43,8 @@ uint32_t readBigEndian(const std::string& s, size_t at) {
            uint32_t(uint8_t(s[at + 3]));
 }
 
-bool statModification(const std::string& path, int64_t& seconds, int64_t& size) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    seconds = int64_t(st.st_mtim.tv_sec);
-    size = int64_t(st.st_size);
-    return true;
-}
+/// Thumb::MTime holds whole seconds.
+int64_t wholeSeconds(int64_t ns) { return ns >= 0 ? ns / 1'000'000'000 : -((-ns + 999'999'999) / 1'000'000'000); }
 
 }  // namespace
 
@@ -105,8 +101,9 @@ std::string ThumbnailCache::thumbnailPath(const std::string& absolutePath, Thumb
 }
 
 std::optional<imaging::Bitmap> ThumbnailCache::load(const std::string& absolutePath, ThumbnailFlavor flavor) const {
-    int64_t mtime = 0, size = 0;
-    if (!statModification(absolutePath, mtime, size)) return std::nullopt;
+    int64_t size = 0, modificationNs = 0;
+    if (!statFile(absolutePath, size, modificationNs)) return std::nullopt;
+    const int64_t mtime = wholeSeconds(modificationNs);
     Result<std::string> png = imaging::readWholeFile(thumbnailPath(absolutePath, flavor), 8u << 20);
     if (!png) return std::nullopt;
     const auto texts = pngTextChunks(*png);
@@ -121,9 +118,8 @@ std::optional<imaging::Bitmap> ThumbnailCache::load(const std::string& absoluteP
 }
 
 Status ThumbnailCache::store(const std::string& absolutePath, ThumbnailFlavor flavor,
-                             const imaging::Bitmap& thumbnail) const {
-    int64_t mtime = 0, size = 0;
-    if (!statModification(absolutePath, mtime, size)) return Status::failure(absolutePath + ": gone");
+                             const imaging::Bitmap& thumbnail, int64_t size, int64_t modificationNs) const {
+    const int64_t mtime = wholeSeconds(modificationNs);
     Result<std::vector<uint8_t>> png = imaging::encodePng(thumbnail);
     if (!png) return Status::failure(png.error());
     const std::string tagged = withPngTextChunks(std::string(png->begin(), png->end()),

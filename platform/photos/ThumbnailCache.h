@@ -29,8 +29,12 @@ public:
 
     /// The cached thumbnail of the file as it is now, if there is one.
     std::optional<imaging::Bitmap> load(const std::string& absolutePath, ThumbnailFlavor flavor) const;
-    /// Stores an upright thumbnail (already at most the flavor's side) for the file as it is now.
-    Status store(const std::string& absolutePath, ThumbnailFlavor flavor, const imaging::Bitmap& thumbnail) const;
+    /// Stores an upright thumbnail (already at most the flavor's side) made from
+    /// the version of the file with this size and modification time, taken
+    /// before it was read: a file replaced while it was decoded never gets the
+    /// thumbnail of its former self.
+    Status store(const std::string& absolutePath, ThumbnailFlavor flavor, const imaging::Bitmap& thumbnail,
+                 int64_t fileSize, int64_t modificationNs) const;
 
 private:
     std::string base_;

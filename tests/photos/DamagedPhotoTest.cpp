@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 
 #include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
@@ -24,9 +25,12 @@ public:
     Result<imaging::DecodedImage> decode(const std::string& path, const imaging::DecodeOptions& options,
                                          const DownloadControl& control) override {
         ++decodes;
-        return local_->decode(path, options, control);
+        auto decoded = local_->decode(path, options, control);
+        if (afterDecode) afterDecode();
+        return decoded;
     }
     std::atomic<int> decodes{0};
+    std::function<void()> afterDecode;  // runs on the decoding thread
 
 private:
     std::shared_ptr<AssetSource> local_ = makeLocalAssetSource();
@@ -140,6 +144,34 @@ TEST_F(DamagedPhotoTest, AMarkForAnOlderVersionOfTheFileIsNotKept) {
     box.setModificationTime("damaged.jpg", 1'600'000'100);
     EXPECT_TRUE(thumbnailOf(indexed).info.unreadable);
     EXPECT_FALSE(assetAt("damaged.jpg").unreadable);
+}
+
+TEST_F(DamagedPhotoTest, AFileReplacedWhileItIsReadKeepsNeitherTheThumbnailNorTheFailureOfItsFormerSelf) {
+    struct Case { const char* name; std::string before, after; };
+    const Case cases[] = {
+        {"a good photo replaced by a damaged one", goodJpeg(320, 240), claimingSize(6000, 4000)},
+        {"a damaged photo replaced by a good one", claimingSize(6000, 4000), goodJpeg(240, 320)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.write("photo.jpg", c.before);
+        box.setModificationTime("photo.jpg", 1'600'000'000);
+        open();
+        const Asset indexed = assetAt("photo.jpg");
+        source->afterDecode = [&] {
+            box.write("photo.jpg", c.after);
+            box.setModificationTime("photo.jpg", 1'600'000'100);
+        };
+        (void)thumbnailOf(indexed);
+        open();  // waits for the first manager's work, the thumbnail's storing included
+        ASSERT_TRUE(library->rescan().ok());
+        const Answer now = thumbnailOf(assetAt("photo.jpg"));
+        EXPECT_GT(source->decodes.load(), 0) << "the new version must be read, not taken from the cache";
+        EXPECT_EQ(bool(now.picture), c.after != claimingSize(6000, 4000));
+        if (now.picture) {
+            EXPECT_LT(now.picture->bitmap()->width(), now.picture->bitmap()->height());
+        }
+    }
 }
 
 TEST_F(DamagedPhotoTest, AnIndexOfTheSchemaBeforeKeepsItsPhotosAsReadable) {

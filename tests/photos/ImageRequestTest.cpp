@@ -132,7 +132,10 @@ TEST_F(ImageRequestTest, ThumbnailsGoToTheSharedCacheAndAreRegeneratedWhenTheFil
     EXPECT_EQ(decoded->bitmap->height(), 128);
 
     // Served from the cache: a green stand-in there comes back.
-    ASSERT_TRUE(manager->thumbnailCache().store(photo, ThumbnailFlavor::normal, *test::solid(96, 128, {0, 255, 0, 255})).ok());
+    ASSERT_TRUE(manager->thumbnailCache()
+                    .store(photo, ThumbnailFlavor::normal, *test::solid(96, 128, {0, 255, 0, 255}), st.st_size,
+                           int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec)
+                    .ok());
     auto cached = request(*manager, {100, 100}, ContentMode::aspectFit, options).back();
     ASSERT_TRUE(cached.picture);
     EXPECT_EQ(test::at(*cached.picture->bitmap(), 10, 10).g, 255);
