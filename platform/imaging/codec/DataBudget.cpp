@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DataBudget.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace brimlux::imaging::codec {
@@ -37,6 +38,38 @@ bool isStartOfFrame(uint8_t marker) {
 
 bool isArithmeticFrame(uint8_t marker) { return marker >= 0xc9; }
 
+bool isProgressiveFrame(uint8_t marker) { return marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce; }
+
+// A progressive JPEG is decoded through a buffer of every 8 x 8 block's
+// coefficients (128 bytes a block), which libjpeg zeroes before the first scan
+// is read: a short file claiming a large frame would commit all of it. Real
+// photos need far fewer coefficient bytes than this per byte of file; beyond a
+// floor that covers any photo up to about 20 megapixels, the buffer is held to it.
+constexpr uint64_t progressiveFloorBytes = 64ull << 20;
+constexpr uint64_t progressiveBytesPerFileByte = 100;
+
+/// The coefficient buffer of a frame header's components, as libjpeg sizes it;
+/// 0 when the header is malformed (libjpeg then refuses the file itself).
+uint64_t coefficientBytes(std::span<const uint8_t> frame, int width, int height) {
+    // length (2), precision, height (2), width (2), count, then per component: id, sampling, table
+    if (frame.size() < 8) return 0;
+    const size_t components = frame[7];
+    if (components == 0 || frame.size() < 8 + 3 * components) return 0;
+    uint64_t hMax = 1, vMax = 1;
+    for (size_t c = 0; c < components; ++c) {
+        hMax = std::max<uint64_t>(hMax, frame[9 + 3 * c] >> 4);
+        vMax = std::max<uint64_t>(vMax, frame[9 + 3 * c] & 15);
+    }
+    uint64_t total = 0;
+    for (size_t c = 0; c < components; ++c) {
+        const uint64_t h = std::max(1, frame[9 + 3 * c] >> 4), v = std::max(1, frame[9 + 3 * c] & 15);
+        const uint64_t columns = (uint64_t(width) * h + 8 * hMax - 1) / (8 * hMax);
+        const uint64_t rows = (uint64_t(height) * v + 8 * vMax - 1) / (8 * vMax);
+        total += (columns + h - 1) / h * h * ((rows + v - 1) / v * v) * 128;
+    }
+    return total;
+}
+
 bool isStandaloneMarker(uint8_t marker) {
     return marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7);
 }
@@ -69,6 +102,7 @@ Status checkPngChunks(std::span<const uint8_t> bytes, const std::string& name) {
 
 Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, int width, int height) {
     bool arithmetic = false;
+    uint64_t progressiveBuffer = 0;
     size_t at = 2;
     for (;;) {
         while (at < bytes.size() && bytes[at] != 0xff) ++at;
@@ -80,12 +114,22 @@ Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, in
         if (bytes.size() - at < 2) return Status::failure(name + ": truncated JPEG");
         const size_t length = bigEndian16(bytes, at);
         if (length < 2 || length > bytes.size() - at) return Status::failure(name + ": truncated JPEG");
-        if (isStartOfFrame(marker)) arithmetic = isArithmeticFrame(marker);
+        if (isStartOfFrame(marker)) {
+            arithmetic = isArithmeticFrame(marker);
+            if (isProgressiveFrame(marker)) progressiveBuffer = coefficientBytes(bytes.subspan(at, length), width, height);
+        }
         at += length;
         if (marker == 0xda) break;
     }
+    const uint64_t allowed = std::max(progressiveFloorBytes, uint64_t(bytes.size()) * progressiveBytesPerFileByte);
+    if (progressiveBuffer > allowed)
+        return Status::failure(name + ": refused: this progressive JPEG of " +
+                               sizeText(uint64_t(width), uint64_t(height)) + " would need " +
+                               std::to_string(progressiveBuffer >> 20) + " MB to decode, more than its " +
+                               std::to_string(bytes.size()) + " bytes can describe");
     // Arithmetic coding can spend far less than a bit on a flat block, so
-    // only Huffman-coded files have a floor.
+    // only Huffman-coded files have a floor (sequential ones decode in bands,
+    // into pixel memory that is committed only as rows are written).
     if (arithmetic) return {};
     const uint64_t blocks = (uint64_t(width) + 7) / 8 * ((uint64_t(height) + 7) / 8);
     const uint64_t needed = blocks / 8;

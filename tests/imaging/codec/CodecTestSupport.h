@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <turbojpeg.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +34,21 @@ inline double meanAbsoluteError(const Bitmap& a, const Bitmap& b) {
     double sum = 0;
     for (size_t i = 0; i < a.byteSize(); ++i) sum += std::abs(int(a.data()[i]) - int(b.data()[i]));
     return a.byteSize() ? sum / double(a.byteSize()) : 0;
+}
+
+/// Compresses raw samples of any TurboJPEG pixel format, for JPEG kinds our
+/// encoder never writes (grey, CMYK, progressive: `flags` takes TJFLAG_*).
+inline std::vector<uint8_t> compressRaw(const uint8_t* samples, int width, int height, int pixelFormat,
+                                        int subsampling, int flags = 0) {
+    tjhandle encoder = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(encoder, samples, width, 0, height, pixelFormat, &jpeg, &size, subsampling, 95, flags);
+    std::vector<uint8_t> out;
+    if (rc == 0) out.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(encoder);
+    return out;
 }
 
 inline std::span<const uint8_t> asBytes(const std::vector<uint8_t>& bytes) { return {bytes.data(), bytes.size()}; }

@@ -56,11 +56,15 @@ std::vector<uint8_t> pngWithTinyPixelData(uint32_t side) {
     return bytes;
 }
 
-/// A good small JPEG whose frame header is rewritten to claim `side` x `side` pixels.
-std::vector<uint8_t> jpegClaimingSize(uint16_t side) {
-    auto bytes = encodeJpeg(gradientBitmap(16, 16)).value();
+/// A good small JPEG whose frame header is rewritten to claim `side` x `side`
+/// pixels, its scan padded with `padding` bytes before the end marker.
+std::vector<uint8_t> jpegClaimingSize(uint16_t side, bool progressive = false, size_t padding = 0) {
+    const Bitmap small = gradientBitmap(16, 16);
+    auto bytes = progressive ? testing::compressRaw(small.data(), 16, 16, TJPF_RGBA, TJSAMP_420, TJFLAG_PROGRESSIVE)
+                             : encodeJpeg(small).value();
+    bytes.insert(bytes.end() - 2, padding, 0x55);
     for (size_t at = 2; at + 9 < bytes.size(); ++at) {
-        if (bytes[at] != 0xff || bytes[at + 1] != 0xc0) continue;
+        if (bytes[at] != 0xff || bytes[at + 1] != (progressive ? 0xc2 : 0xc0)) continue;
         for (size_t field : {at + 5, at + 7}) {
             bytes[field] = uint8_t(side >> 8);
             bytes[field + 1] = uint8_t(side);
@@ -101,6 +105,10 @@ TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
         {"profile-bomb.png", pngWithOverlongChunk("iCCP", 900'000'000), "iCCP chunk claims 900000000 bytes", {}},
         {"flat-bomb.png", pngWithTinyPixelData(14000), "cannot hold 14000 x 14000 pixels", {}},
         {"frame-bomb.jpg", jpegClaimingSize(14000), "14000 x 14000 pixels need at least", {}},
+        // Enough scan data for a bit a block, far too little for the
+        // coefficient buffer libjpeg would zero up front.
+        {"progressive-bomb.jpg", jpegClaimingSize(14000, true, 500'000),
+         "progressive JPEG of 14000 x 14000 pixels would need 560 MB", {}},
         {"movie.heic", isoMediaBlob("isom"), "not an image", {}},
         {"junk.heic", isoMediaBlob("heic"), "HEIC", {}},
         {"odd-scale.jpg", jpeg, "scale", oddScale},

@@ -11,23 +11,9 @@
 namespace brimlux::imaging {
 namespace {
 
+using testing::compressRaw;
 using testing::gradientBitmap;
 using testing::meanAbsoluteError;
-
-/// Compresses raw samples of any TurboJPEG pixel format, for JPEG kinds our
-/// encoder never writes (grey, CMYK).
-std::vector<uint8_t> compressRaw(const std::vector<uint8_t>& samples, int width, int height, int pixelFormat,
-                                 int subsampling) {
-    tjhandle encoder = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    const int rc = tjCompress2(encoder, samples.data(), width, 0, height, pixelFormat, &jpeg, &size, subsampling, 95, 0);
-    std::vector<uint8_t> out;
-    if (rc == 0) out.assign(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(encoder);
-    return out;
-}
 
 TEST(JpegCodec, RoundTripStaysCloseAndHigherQualityIsCloser) {
     const Bitmap source = gradientBitmap(96, 64);
@@ -92,8 +78,8 @@ TEST(JpegCodec, GreyAndCmykJpegsDecodeToOpaqueRgb) {
         Bitmap expected;
     };
     const Case cases[] = {
-        {"grey", compressRaw(grey, w, h, TJPF_GRAY, TJSAMP_GRAY), *test::solid(w, h, {90, 90, 90, 255})},
-        {"cmyk", compressRaw(inks, w, h, TJPF_CMYK, TJSAMP_444), *test::solid(w, h, {255, 0, 0, 255})},
+        {"grey", compressRaw(grey.data(), w, h, TJPF_GRAY, TJSAMP_GRAY), *test::solid(w, h, {90, 90, 90, 255})},
+        {"cmyk", compressRaw(inks.data(), w, h, TJPF_CMYK, TJSAMP_444), *test::solid(w, h, {255, 0, 0, 255})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
