@@ -31,6 +31,7 @@ Result<imaging::PhotoMetadata> metadataForNewPhoto(const imaging::PhotoMetadata*
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, order, exif);
         out.exif.assign(blob.begin(), blob.end());
+        if (source) out.xmp = imaging::codec::xmpDatedAt(source->xmp, savedAt);
         return out;
     } catch (const std::exception& error) {
         return R::failure(std::string("new photo metadata: ") + error.what());

@@ -74,6 +74,7 @@ Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const st
             Exiv2::ExifParser::encode(blob, order, exif);
             metadata.exif.assign(blob.begin(), blob.end());
         }
+        metadata.xmp = image->xmpPacket();
         return metadata;
     } catch (const std::exception& error) {
         return Metadata::failure(name + ": unreadable metadata (" + describe(error) + ")");
@@ -127,6 +128,17 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
         if (!image.get()) return Bytes::failure("JPEG encoder: cannot reopen the encoded image to add EXIF");
         image->setByteOrder(order);
         image->setExifData(exif);
+        if (Exiv2::XmpData xmp; !metadata.xmp.empty() && Exiv2::XmpParser::decode(xmp, metadata.xmp) == 0) {
+            for (const char* stale : {"Xmp.tiff.ImageWidth", "Xmp.tiff.ImageLength", "Xmp.exif.PixelXDimension",
+                                      "Xmp.exif.PixelYDimension", "Xmp.xmp.Thumbnails"}) {
+                // A thumbnail is a structure: its fields are keys of their own.
+                for (auto at = xmp.begin(); at != xmp.end();)
+                    at = at->key().rfind(stale, 0) == 0 ? xmp.erase(at) : std::next(at);
+            }
+            if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
+                xmp["Xmp.tiff.Orientation"] = std::to_string(static_cast<int>(orientation));
+            image->setXmpData(xmp);
+        }
         image->writeMetadata();
 
         Exiv2::BasicIo& io = image->io();
@@ -140,6 +152,28 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
         return Bytes::failure("JPEG encoder: cannot write EXIF (" + describe(error) + ")");
     } catch (...) {
         return Bytes::failure("JPEG encoder: cannot write EXIF");
+    }
+}
+
+std::string xmpDatedAt(const std::string& packet, int64_t secondsSinceEpoch) {
+    initialiseExiv2Once();
+    std::lock_guard guard(exiv2Lock());
+    try {
+        Exiv2::XmpData xmp;
+        if (packet.empty() || Exiv2::XmpParser::decode(xmp, packet) != 0) return {};
+        // "YYYY:MM:DD HH:MM:SS" to the ISO form XMP dates take.
+        std::string iso = formatExifDateTime(secondsSinceEpoch);
+        iso[4] = iso[7] = '-';
+        iso[10] = 'T';
+        iso += "+00:00";
+        for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.xmp.CreateDate",
+                                "Xmp.photoshop.DateCreated", "Xmp.xmp.ModifyDate"})
+            if (xmp.findKey(Exiv2::XmpKey(key)) != xmp.end()) xmp[key] = iso;
+        std::string out;
+        if (Exiv2::XmpParser::encode(out, xmp) != 0) return {};
+        return out;
+    } catch (...) {
+        return {};
     }
 }
 

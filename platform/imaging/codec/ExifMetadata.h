@@ -19,11 +19,18 @@ Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const st
 /// The same from a bare EXIF block (TIFF header onwards), as HEIC files carry it.
 Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, const std::string& name);
 
-/// Puts `metadata`'s EXIF into an encoded JPEG, with the orientation tag set to
-/// `orientation`, the pixel dimensions to `width` x `height` and any embedded
-/// thumbnail dropped (it would show the unedited photo).
+/// Puts `metadata`'s EXIF and XMP into an encoded JPEG, with the orientation
+/// tag set to `orientation`, the pixel dimensions to `width` x `height` and any
+/// embedded thumbnail dropped (it would show the unedited photo); the XMP's own
+/// copies of these are brought in line or dropped the same way. An XMP packet
+/// that cannot be parsed is left out rather than copied unchecked.
 Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, const PhotoMetadata& metadata,
                                              Orientation orientation, int width, int height);
+
+/// The XMP packet with the dates that say when the photo was made set to
+/// `secondsSinceEpoch` (where it has them), for a new photo dated by its
+/// EXIF; an empty or unparsable packet gives an empty one.
+std::string xmpDatedAt(const std::string& xmp, int64_t secondsSinceEpoch);
 
 /// "YYYY:MM:DD HH:MM:SS" as seconds since the epoch, reading the wall-clock
 /// time as if it were UTC (EXIF carries no zone). Nothing for blank or malformed text.

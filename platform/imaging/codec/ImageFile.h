@@ -28,6 +28,9 @@ struct PhotoMetadata {
     /// The whole EXIF block as the file carries it (TIFF header onwards), empty if none.
     /// Handed to the encoder so an exported photo keeps the camera's metadata.
     std::vector<uint8_t> exif;
+    /// The XMP packet as the file carries it (ratings, keywords, captions,
+    /// edits of other tools), empty if none; exports keep it.
+    std::string xmp;
 };
 
 struct DecodeOptions {

@@ -95,6 +95,79 @@ TEST(ExifMetadata, ExportKeepsCameraTagsUpdatesSizeAndOrientationAndDropsThumbna
     EXPECT_EQ(decoded->metadata.captureTime, julyMorning);
 }
 
+/// The XMP of a JPEG, read independently of the code under test.
+Exiv2::XmpData xmpOfJpeg(const std::vector<uint8_t>& jpeg) {
+    auto image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
+    image->readMetadata();
+    return image->xmpData();
+}
+
+std::string xmpText(const Exiv2::XmpData& xmp, const char* key) {
+    const auto found = xmp.findKey(Exiv2::XmpKey(key));
+    return found == xmp.end() ? "(none)" : found->toString();
+}
+
+TEST(ExifMetadata, ExportKeepsTheXmpWithItsOrientationAndSizeBroughtInLine) {
+    Exiv2::XmpParser::initialize();
+    Exiv2::XmpData tagged;
+    tagged["Xmp.xmp.Rating"] = "4";
+    tagged["Xmp.dc.subject"] = "holiday";
+    tagged["Xmp.tiff.Orientation"] = "6";
+    tagged["Xmp.exif.PixelXDimension"] = "4032";
+    tagged["Xmp.xmp.CreateDate"] = "2019-05-01T10:00:00+02:00";
+    std::string packet;
+    ASSERT_EQ(Exiv2::XmpParser::encode(packet, tagged), 0);
+    auto original = encodeJpeg(gradientBitmap(64, 48)).value();
+    {
+        auto image = Exiv2::ImageFactory::open(original.data(), long(original.size()));
+        image->readMetadata();
+        image->setXmpPacket(packet);
+        image->writeXmpFromPacket(true);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        ASSERT_EQ(io.open(), 0);
+        original.resize(io.size());
+        io.read(original.data(), long(original.size()));
+        io.close();
+    }
+    const auto decoded = decodeImageData(original, "tagged.jpg");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    ASSERT_NE(decoded->metadata.xmp.find("holiday"), std::string::npos);
+
+    struct Case { const char* name; std::string xmp; bool kept; };
+    const Case cases[] = {
+        {"as read", decoded->metadata.xmp, true},
+        {"unparsable", "<x:xmpmeta><rdf:RDF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhotoMetadata metadata = decoded->metadata;
+        metadata.xmp = c.xmp;
+        JpegEncodeOptions options;
+        options.metadata = &metadata;
+        options.orientation = Orientation::left;
+        const auto exported = encodeJpeg(gradientBitmap(48, 36), options);
+        ASSERT_TRUE(exported.ok()) << exported.error();
+        const Exiv2::XmpData xmp = xmpOfJpeg(exported.value());
+        if (!c.kept) {
+            EXPECT_TRUE(xmp.empty());
+            continue;
+        }
+        EXPECT_EQ(xmpText(xmp, "Xmp.xmp.Rating"), "4");
+        EXPECT_EQ(xmpText(xmp, "Xmp.dc.subject"), "holiday");
+        EXPECT_EQ(xmpText(xmp, "Xmp.tiff.Orientation"), "8");
+        EXPECT_EQ(xmpText(xmp, "Xmp.exif.PixelXDimension"), "(none)");
+    }
+
+    // A new photo's XMP is dated like its EXIF; what it does not date stays.
+    Exiv2::XmpData dated;
+    ASSERT_EQ(Exiv2::XmpParser::decode(dated, codec::xmpDatedAt(decoded->metadata.xmp, julyMorning)), 0);
+    EXPECT_EQ(xmpText(dated, "Xmp.xmp.CreateDate"), "2023-07-14T09:30:05+00:00");
+    EXPECT_EQ(xmpText(dated, "Xmp.xmp.Rating"), "4");
+    EXPECT_EQ(xmpText(dated, "Xmp.photoshop.DateCreated"), "(none)");
+    EXPECT_EQ(codec::xmpDatedAt("<x:xmpmeta><rdf:RDF", julyMorning), "");
+}
+
 TEST(ExifMetadata, OrientationAloneIsWrittenWithoutCameraMetadata) {
     JpegEncodeOptions options;
     options.orientation = Orientation::right;
