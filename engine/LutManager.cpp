@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/AssetStore.h"
@@ -78,22 +79,20 @@ Result<imaging::Data> LutManager::colorCubeData(const imaging::Picture& image, i
                           std::to_string(n * tilesPerRow) + " (" + std::to_string(tilesPerRow) + " x " +
                           std::to_string(tilesPerRow) + " tiles of " + std::to_string(n) + " x " + std::to_string(n) +
                           ")");
-    auto rgba = rgbaBitmap(bitmap);
-    if (!rgba) return R::failure(rgba.error());
-    const uint8_t* px = rgba->data();
-    // Every entry is written by the walk below (the size check guarantees it).
-    auto bytes = std::make_shared<imaging::ByteBuffer>(size_t(n) * n * n * 4 * sizeof(float));
-    float* cube = reinterpret_cast<float*>(bytes->data());
+    // Our bitmaps are 8-bit premultiplied RGBA, top row first, unpadded: the
+    // entries are the pixels themselves, only reordered.
+    const uint8_t* px = bitmap.data();
+    auto bytes = std::make_shared<imaging::ByteBuffer>(size_t(n) * n * n * 4);
+    uint8_t* cube = bytes->data();
     const int tiles = w / n;
-    // Walk the pixels once in memory order: tile row, row in tile, tile column, column in tile.
+    // Each row of a tile is n entries of consecutive red at one green and blue,
+    // so it moves as one block; the walk reads the pixels in memory order.
     for (int tileRow = 0; tileRow < tiles; ++tileRow)
         for (int g = 0; g < n; ++g)
-            for (int tileCol = 0; tileCol < tiles; ++tileCol)
-                for (int r = 0; r < n; ++r, px += 4) {
-                    const int b = tileRow * tiles + tileCol;
-                    float* entry = cube + (size_t(r) + size_t(n) * g + size_t(n) * n * b) * 4;
-                    for (int c = 0; c < 4; ++c) entry[c] = float(px[c]) / 255.f;
-                }
+            for (int tileCol = 0; tileCol < tiles; ++tileCol, px += size_t(n) * 4) {
+                const int b = tileRow * tiles + tileCol;
+                std::memcpy(cube + (size_t(n) * g + size_t(n) * n * b) * 4, px, size_t(n) * 4);
+            }
     return R(imaging::Data(std::move(bytes)));
 }
 

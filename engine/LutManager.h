@@ -42,7 +42,8 @@ public:
     static std::shared_ptr<imaging::Filter> colorCubeFilter(const std::string& lutImageName);
     static Result<std::shared_ptr<imaging::Filter>> colorCubeFilterOrError(const std::string& lutImageName);
 
-    /// Cube data, the bytes of dimension³ · 4 floats (red fastest), from a lookup
+    /// Cube data of dimension³ entries of four bytes (red fastest; CubeData reads
+    /// them as byte / 255, so the 8-bit lookup image loses nothing), from a lookup
     /// image of 8 × 8 tiles of 64 × 64 (for dimension 64): tile number = blue,
     /// column in the tile = red, row in the tile = green. Any other size is refused.
     static Result<imaging::Data> colorCubeData(const imaging::Picture& image, int dimension);

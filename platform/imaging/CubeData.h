@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,18 +13,28 @@
 
 namespace brimlux::imaging {
 
-/// A colour cube as "CIColorCube" takes it: dimension N and N³ entries of four
-/// floats (premultiplied RGBA), entry index r + N·g + N²·b (red fastest).
+/// A colour cube as "CIColorCube" takes it: dimension N and N³ premultiplied
+/// RGBA entries, entry index r + N·g + N²·b (red fastest). The entries are
+/// either four floats or four bytes standing for byte / 255: a cube made from
+/// an 8-bit lookup image loses nothing in bytes and takes a quarter of the
+/// memory (1 MiB instead of 4 MiB at N = 64), which also keeps more of it in
+/// the caches during a lookup.
 struct CubeData {
     int dimension = 0;
-    std::span<const float> rgba;  // N³ · 4 floats, inside `storage`
+    std::span<const float> rgba;     // N³ · 4 floats inside `storage`, or empty for a cube of bytes
+    std::span<const uint8_t> rgba8;  // N³ · 4 bytes inside `storage`, or empty for a cube of floats
     std::shared_ptr<const ByteBuffer> storage;
 
     /// Checks the dimension (2 to 64) and that the data holds exactly N³ entries.
     static Result<std::shared_ptr<const CubeData>> make(int dimension, const std::vector<float>& rgba);
-    /// Over the filter's byte buffer ("inputCubeData": N³ · 16 bytes), shared, not copied:
-    /// 33 cubes of 4 MiB are made at start-up.
+    /// Over the filter's byte buffer ("inputCubeData"), shared, not copied: N³ · 16
+    /// bytes are entries of floats, N³ · 4 bytes entries of bytes; any other size
+    /// is refused.
     static Result<std::shared_ptr<const CubeData>> fromData(int dimension, std::shared_ptr<const ByteBuffer> bytes);
+
+    bool eightBit() const { return !rgba8.empty(); }
+    /// Whether every entry's alpha is 1.
+    bool opaque() const;
 
     /// Trilinear lookup of an RGB triple; inputs are clamped to [0, 1] (no
     /// extrapolation). The reference every faster path is tested against.
@@ -33,7 +44,28 @@ struct CubeData {
         return out;
     }
     inline void sampleInto(float r, float g, float b, float* out) const;
+
+private:
+    template <class T>
+    void interpolate(const T* base, float fr, float fg, float fb, float* out) const;
 };
+
+template <class T>
+inline void CubeData::interpolate(const T* base, float fr, float fg, float fb, float* out) const {
+    const size_t n = size_t(dimension);
+    const size_t sr = 4, sg = n * 4, sb = n * n * 4;
+    for (int c = 0; c < 4; ++c) {
+        const T* p = base + c;
+        auto at = [p](size_t offset) { return float(p[offset]); };
+        const float c00 = at(0) + (at(sr) - at(0)) * fr;
+        const float c10 = at(sg) + (at(sg + sr) - at(sg)) * fr;
+        const float c01 = at(sb) + (at(sb + sr) - at(sb)) * fr;
+        const float c11 = at(sb + sg) + (at(sb + sg + sr) - at(sb + sg)) * fr;
+        const float c0 = c00 + (c10 - c00) * fg;
+        const float c1 = c01 + (c11 - c01) * fg;
+        out[c] = c0 + (c1 - c0) * fb;
+    }
+}
 
 inline void CubeData::sampleInto(float r, float g, float b, float* out) const {
     const int n = dimension;
@@ -50,18 +82,15 @@ inline void CubeData::sampleInto(float r, float g, float b, float* out) const {
     lattice(r, r0, fr);
     lattice(g, g0, fg);
     lattice(b, b0, fb);
-    const size_t sr = 4, sg = size_t(n) * 4, sb = size_t(n) * n * 4;
-    const float* base = rgba.data() + r0 * sr + g0 * sg + b0 * sb;
-    for (int c = 0; c < 4; ++c) {
-        const float* p = base + c;
-        const float c00 = p[0] + (p[sr] - p[0]) * fr;
-        const float c10 = p[sg] + (p[sg + sr] - p[sg]) * fr;
-        const float c01 = p[sb] + (p[sb + sr] - p[sb]) * fr;
-        const float c11 = p[sb + sg] + (p[sb + sg + sr] - p[sb + sg]) * fr;
-        const float c0 = c00 + (c10 - c00) * fg;
-        const float c1 = c01 + (c11 - c01) * fg;
-        out[c] = c0 + (c1 - c0) * fb;
+    const size_t offset = size_t(r0) * 4 + size_t(g0) * n * 4 + size_t(b0) * n * n * 4;
+    if (!eightBit()) {
+        interpolate(rgba.data() + offset, fr, fg, fb, out);
+        return;
     }
+    // Interpolated in byte units and divided once: at the lattice points this is
+    // exactly byte / 255, the value a cube of floats holds there.
+    interpolate(rgba8.data() + offset, fr, fg, fb, out);
+    for (int c = 0; c < 4; ++c) out[c] /= 255.f;
 }
 
 using CubeDataPtr = std::shared_ptr<const CubeData>;

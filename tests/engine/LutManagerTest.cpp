@@ -12,10 +12,13 @@ namespace {
 using namespace imaging;
 using test::Rgba;
 
+// 64³ entries of one byte a channel: the 8-bit lookup image loses nothing in them.
+constexpr size_t kCubeBytes = 64 * 64 * 64 * 4;
+
 TEST(LutManager, IdentityLookupImageGivesAnIdentityCube) {
     auto data = LutManager::colorCubeData(Picture(test::identityLookupImage()), 64);
     ASSERT_TRUE(data) << data.error();
-    ASSERT_EQ((*data)->size(), 4'194'304u);
+    ASSERT_EQ((*data)->size(), kCubeBytes);
     auto cube = CubeData::fromData(64, *data);
     for (float r : {0.f, 0.2f, 0.5f, 0.77f, 1.f})
         for (float g : {0.f, 0.31f, 1.f})
@@ -41,10 +44,10 @@ TEST(LutManager, PixelsLandInTheirCubeEntries) {
     };
     for (const Case& c : {Case{0, 0, 0}, Case{63, 0, 63}, Case{0, 1, 64}, Case{64, 0, 4096}, Case{0, 64, 8 * 4096},
                           Case{511, 511, 262143}}) {
-        const float* e = reinterpret_cast<const float*>((*data)->data()) + c.entry * 4;
-        EXPECT_EQ(e[0], float(c.x % 256) / 255.f) << c.x << "," << c.y;
-        EXPECT_EQ(e[1], float(c.y % 256) / 255.f) << c.x << "," << c.y;
-        EXPECT_EQ(e[2], float((c.x / 256) * 2 + c.y / 256) / 255.f) << c.x << "," << c.y;
+        const uint8_t* e = (*data)->data() + c.entry * 4;
+        EXPECT_EQ(e[0], c.x % 256) << c.x << "," << c.y;
+        EXPECT_EQ(e[1], c.y % 256) << c.x << "," << c.y;
+        EXPECT_EQ(e[2], (c.x / 256) * 2 + c.y / 256) << c.x << "," << c.y;
     }
 }
 
@@ -66,7 +69,7 @@ TEST(LutManager, BuildsCubeFiltersOfDimension64) {
     ASSERT_TRUE(filter);
     EXPECT_EQ(filter->name(), "CIColorCube");
     EXPECT_EQ(std::get<double>(filter->value("inputCubeDimension")), 64.0);
-    EXPECT_EQ(std::get<Data>(filter->value("inputCubeData"))->size(), 4'194'304u);
+    EXPECT_EQ(std::get<Data>(filter->value("inputCubeData"))->size(), kCubeBytes);
 }
 
 TEST(LutManager, PreloadFillsTheCacheWithCompleteFilters) {
@@ -75,7 +78,7 @@ TEST(LutManager, PreloadFillsTheCacheWithCompleteFilters) {
     for (int i = 0; i < 200 && manager.cachedCount() < 33; ++i)
         for (FilterType f : allFilters()) {
             if (auto cube = manager.cachedFilter(f)) {
-                ASSERT_EQ(std::get<Data>(cube->value("inputCubeData"))->size(), 4'194'304u);
+                ASSERT_EQ(std::get<Data>(cube->value("inputCubeData"))->size(), kCubeBytes);
             }
         }
     dispatch::waitForGlobalQueue();

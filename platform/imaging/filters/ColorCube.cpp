@@ -67,9 +67,7 @@ protected:
         auto cube = CubeData::fromData(int(number("inputCubeDimension", 2)), bytes);
         if (!cube) return;  // wrong size: the filter yields no image
         cube_ = cube.value();
-        cubeOpaque_ = true;
-        for (size_t i = 3; i < cube_->rgba.size(); i += 4)
-            if (cube_->rgba[i] < 1.f) cubeOpaque_ = false;
+        cubeOpaque_ = cube_->opaque();
     }
 
 private:

@@ -19,11 +19,17 @@ void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const fl
     const hn::RebindToSigned<decltype(df)> di;
     const int N = int(hn::Lanes(df));
     const int n = cube.dimension;
+    const bool eightBit = cube.eightBit();
     const float* table = cube.rgba.data();
+    // A byte entry is one 32-bit word: one gather per corner fetches all four channels.
+    const int32_t* words = reinterpret_cast<const int32_t*>(cube.rgba8.data());
     const auto zero = hn::Zero(df), one = hn::Set(df, 1.f), scale = hn::Set(df, float(n - 1));
     const auto maxIndex = hn::Set(di, n - 2);
-    const auto strideG = hn::Set(di, n * 4), strideB = hn::Set(di, n * n * 4);
-    const int sr = 4, sg = n * 4, sb = n * n * 4;
+    // Strides in entries; a cube of floats has four floats an entry.
+    const auto strideG = hn::Set(di, n), strideB = hn::Set(di, n * n);
+    const int sr = 1, sg = n, sb = n * n;
+    const auto byteMask = hn::Set(di, 0xFF);
+    const auto byteScale = hn::Set(df, 255.f);
 
     auto lattice = [&](auto c, auto& index, auto& frac) {
         // Clamp to [0, 1] first; Max(NaN, 0) gives 0 on every target we run on.
@@ -31,6 +37,17 @@ void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const fl
         index = hn::Min(hn::ConvertTo(di, u), maxIndex);
         frac = hn::Sub(u, hn::ConvertTo(df, index));
     };
+    // The same order of lerps as the scalar reference: red, then green, then blue.
+    auto trilinear = [&](const auto* corner, auto fr, auto fg, auto fb) {
+        const auto c00 = hn::MulAdd(hn::Sub(corner[1], corner[0]), fr, corner[0]);
+        const auto c10 = hn::MulAdd(hn::Sub(corner[3], corner[2]), fr, corner[2]);
+        const auto c01 = hn::MulAdd(hn::Sub(corner[5], corner[4]), fr, corner[4]);
+        const auto c11 = hn::MulAdd(hn::Sub(corner[7], corner[6]), fr, corner[6]);
+        const auto c0 = hn::MulAdd(hn::Sub(c10, c00), fg, c00);
+        const auto c1 = hn::MulAdd(hn::Sub(c11, c01), fg, c01);
+        return hn::MulAdd(hn::Sub(c1, c0), fb, c0);
+    };
+    const int offsets[8] = {0, sr, sg, sg + sr, sb, sb + sr, sb + sg, sb + sg + sr};
     auto one_vector = [&](int i, const float* R, const float* G, const float* B, float* oR, float* oG, float* oB,
                           float* oA) {
         hn::Vec<decltype(di)> ir, ig, ib;
@@ -38,21 +55,31 @@ void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const fl
         lattice(hn::LoadU(df, R + i), ir, fr);
         lattice(hn::LoadU(df, G + i), ig, fg);
         lattice(hn::LoadU(df, B + i), ib, fb);
-        const auto base = hn::Add(hn::Add(hn::ShiftLeft<2>(ir), hn::Mul(ig, strideG)), hn::Mul(ib, strideB));
+        const auto entry = hn::Add(hn::Add(ir, hn::Mul(ig, strideG)), hn::Mul(ib, strideB));
         float* outs[4] = {oR + i, oG + i, oB + i, oA + i};
+        hn::Vec<decltype(df)> corner[8];
+        if (eightBit) {
+            hn::Vec<decltype(di)> word[8];
+            for (int k = 0; k < 8; ++k) word[k] = hn::GatherIndex(di, words + offsets[k], entry);
+            auto channel = [&](auto w, int c) {
+                switch (c) {
+                case 0: return hn::ConvertTo(df, hn::And(w, byteMask));
+                case 1: return hn::ConvertTo(df, hn::And(hn::ShiftRight<8>(w), byteMask));
+                case 2: return hn::ConvertTo(df, hn::And(hn::ShiftRight<16>(w), byteMask));
+                default: return hn::ConvertTo(df, hn::And(hn::ShiftRight<24>(w), byteMask));
+                }
+            };
+            for (int c = 0; c < 4; ++c) {
+                for (int k = 0; k < 8; ++k) corner[k] = channel(word[k], c);
+                // Divided once, after the lerps in byte units, as the reference does.
+                hn::StoreU(hn::Div(trilinear(corner, fr, fg, fb), byteScale), df, outs[c]);
+            }
+            return;
+        }
+        const auto base = hn::ShiftLeft<2>(entry);
         for (int c = 0; c < 4; ++c) {
-            const float* t = table + c;
-            auto at = [&](int offset) { return hn::GatherIndex(df, t + offset, base); };
-            const auto c000 = at(0), c100 = at(sr), c010 = at(sg), c110 = at(sg + sr);
-            const auto c001 = at(sb), c101 = at(sb + sr), c011 = at(sb + sg), c111 = at(sb + sg + sr);
-            // The same order of lerps as the scalar reference: red, then green, then blue.
-            const auto c00 = hn::MulAdd(hn::Sub(c100, c000), fr, c000);
-            const auto c10 = hn::MulAdd(hn::Sub(c110, c010), fr, c010);
-            const auto c01 = hn::MulAdd(hn::Sub(c101, c001), fr, c001);
-            const auto c11 = hn::MulAdd(hn::Sub(c111, c011), fr, c011);
-            const auto c0 = hn::MulAdd(hn::Sub(c10, c00), fg, c00);
-            const auto c1 = hn::MulAdd(hn::Sub(c11, c01), fg, c01);
-            hn::StoreU(hn::MulAdd(hn::Sub(c1, c0), fb, c0), df, outs[c]);
+            for (int k = 0; k < 8; ++k) corner[k] = hn::GatherIndex(df, table + c + offsets[k] * 4, base);
+            hn::StoreU(trilinear(corner, fr, fg, fb), df, outs[c]);
         }
     };
     int i = 0;

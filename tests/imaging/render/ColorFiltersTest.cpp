@@ -77,6 +77,29 @@ std::shared_ptr<ByteBuffer> cubeBytes(int n, const std::function<std::array<floa
     return s;
 }
 
+// The same table twice: entries of bytes, and entries of floats holding byte / 255.
+struct CubePair {
+    std::shared_ptr<ByteBuffer> bytes, floats;
+};
+
+CubePair cubePair(int n, const std::function<std::array<uint8_t, 4>(int, int, int)>& f) {
+    const size_t entries = size_t(n) * n * n;
+    CubePair pair{std::make_shared<ByteBuffer>(entries * 4), std::make_shared<ByteBuffer>(entries * 16)};
+    float* floats = reinterpret_cast<float*>(pair.floats->data());
+    size_t i = 0;
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r)
+                for (uint8_t v : f(r, g, b)) pair.bytes->data()[i] = v, floats[i++] = float(v) / 255.f;
+    return pair;
+}
+
+// A non-linear look with a translucent corner, so interpolation and alpha show.
+std::array<uint8_t, 4> unevenEntry(int r, int g, int b) {
+    const uint8_t a = r == 0 && g == 0 ? 128 : 255;
+    return {uint8_t((r * r * 37 + b * 11) % a), uint8_t((g * 29 + r * b) % a), uint8_t((255 - b * 15 + g) % a), a};
+}
+
 TEST(ColorCube, IdentityAtAnySizeAndSwapAreExact) {
     const Image photo = Image::fromBitmap(photoLike(31, 17));
     const auto original = render(deviceContext(), photo);
@@ -111,28 +134,58 @@ TEST(ColorCube, OutOfRangeInputClampsAndWrongDataYieldsNoImage) {
                            {"inputCubeData", Data(std::make_shared<ByteBuffer>(64 * 64 * 64 * 16 - 1))}});
     EXPECT_TRUE(bad->outputImage().empty());
     EXPECT_FALSE(CubeData::make(65, std::vector<float>(65 * 65 * 65 * 4)));
+    // Only whole tables of floats or of bytes are taken.
+    const size_t entries = 17 * 17 * 17;
+    for (size_t size : {size_t(0), entries * 4 - 1, entries * 4 + 1, entries * 8, entries * 16 + 4}) {
+        auto refused = CubeData::fromData(17, std::make_shared<ByteBuffer>(size));
+        EXPECT_FALSE(refused) << size;
+    }
+    EXPECT_TRUE(CubeData::fromData(17, std::make_shared<ByteBuffer>(entries * 4)));
+}
+
+TEST(ColorCube, ByteEntriesRenderThePixelsOfFloatEntries) {
+    const CubePair pair = cubePair(17, unevenEntry);
+    // Opaque pixels take the vectorised path, translucent ones the scalar one.
+    const Image opaque = Image::fromBitmap(photoLike(67, 29, 4));
+    const Image translucent = Image::fromBitmap(makeBitmap(23, 19, [](int x, int y) {
+        const uint8_t a = uint8_t(x * 11 + y * 3);
+        return Rgba{uint8_t(x * 7 % (a + 1)), uint8_t(y * 13 % (a + 1)), uint8_t((x + y) * 5 % (a + 1)), a};
+    }));
+    for (const Image& photo : {opaque, translucent}) {
+        auto rendered = [&](const std::shared_ptr<ByteBuffer>& table) {
+            auto cube = makeFilter("CIColorCube", photo, {{"inputCubeDimension", 17.0}, {"inputCubeData", Data(table)}});
+            return render(deviceContext(), cube->outputImage());
+        };
+        const auto fromBytes = rendered(pair.bytes), fromFloats = rendered(pair.floats);
+        ASSERT_TRUE(fromBytes && fromFloats);
+        EXPECT_TRUE(sameBytes(*fromBytes, *fromFloats)) << photo.extent().w;
+    }
 }
 
 TEST(ColorCube, VectorisedLookupAgreesWithTheReference) {
     // A smooth but non-linear table, so interpolation errors would show.
-    auto made = CubeData::fromData(17, cubeBytes(17, [](float r, float g, float b) {
+    auto floats = CubeData::fromData(17, cubeBytes(17, [](float r, float g, float b) {
         return std::array<float, 3>{r * r, std::sqrt(g) * 0.9f + 0.05f * b, 1.f - b * g};
     }));
-    ASSERT_TRUE(made);
-    const int count = 1000 + 7;  // a partial vector at the end
-    std::vector<float> r(count), g(count), b(count), out[4];
-    for (auto& o : out) o.resize(count);
-    uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1 << 24) * 1.4f - 0.2f;  // some outside [0, 1]
-    };
-    for (int i = 0; i < count; ++i) r[i] = next(), g[i] = next(), b[i] = next();
-    r[3] = std::nanf("");
-    lookUpOpaque(**made, r.data(), g.data(), b.data(), out[0].data(), out[1].data(), out[2].data(), out[3].data(), count);
-    for (int i = 0; i < count; ++i) {
-        const auto expected = (*made)->sample(r[i], g[i], b[i]);
-        for (int c = 0; c < 4; ++c) ASSERT_NEAR(out[c][i], expected[c], 2e-6f) << i << " channel " << c;
+    auto bytes = CubeData::fromData(17, cubePair(17, unevenEntry).bytes);
+    ASSERT_TRUE(floats && bytes);
+    for (const CubeDataPtr& made : {floats.value(), bytes.value()}) {
+        const int count = 1000 + 7;  // a partial vector at the end
+        std::vector<float> r(count), g(count), b(count), out[4];
+        for (auto& o : out) o.resize(count);
+        uint32_t seed = 12345;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1 << 24) * 1.4f - 0.2f;  // some outside [0, 1]
+        };
+        for (int i = 0; i < count; ++i) r[i] = next(), g[i] = next(), b[i] = next();
+        r[3] = std::nanf("");
+        lookUpOpaque(*made, r.data(), g.data(), b.data(), out[0].data(), out[1].data(), out[2].data(), out[3].data(), count);
+        for (int i = 0; i < count; ++i) {
+            const auto expected = made->sample(r[i], g[i], b[i]);
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(out[c][i], expected[c], 2e-6f) << i << " channel " << c << (made->eightBit() ? " bytes" : "");
+        }
     }
 }
 
