@@ -18,7 +18,7 @@ if [ "${1:-}" = --photos ]; then
   PACKAGES+=(plasma-workspace-wallpapers)
 fi
 if [ "${1:-}" = --bench ]; then
-  PACKAGES+=(ffmpeg imagemagick gmic libvips-tools hyperfine libjpeg-turbo-progs time plasma-workspace-wallpapers)
+  PACKAGES+=(ffmpeg imagemagick gmic libvips-tools libvips-dev hyperfine libjpeg-turbo-progs time plasma-workspace-wallpapers)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do
