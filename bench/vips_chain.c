@@ -215,7 +215,13 @@ int main(int argc, char** argv) {
     if (!photo) CHECK(1);
     vips_object_local(scope, photo);
     VipsImage **rgb = slot(), **bytes = slot();
-    CHECK(vips_extract_band(photo, rgb, 0, "n", 3, NULL));
+    if (photo->Bands < 3) {
+        /* A grey photo: its three channels are the one it has. */
+        VipsImage* grey[] = {photo, photo, photo};
+        CHECK(vips_bandjoin(grey, rgb, 3, NULL));
+    } else {
+        CHECK(vips_extract_band(photo, rgb, 0, "n", 3, NULL));
+    }
 
     VipsImage* v = lookup(*rgb, cube, n);
     v = unsharp(v);

@@ -1,50 +1,146 @@
 #!/usr/bin/env bash
-# Times brimlux-cli against the peer tools on a 12 MP photo, measures batch
-# throughput and peak memory, then runs the engine benchmarks.
-# Results go to build/bench-results/ and the terminal.
+# Times brimlux-cli against the peer tools, measures batch throughput and peak
+# memory, runs the engine benchmarks, and ends with one table of the full-size
+# goals: our figure, the libvips program's figure from the same run, the ratio
+# and whether the goal holds. Results go to build/bench-results/ and the terminal.
+#
+#   scripts/bench.sh [-r RUNS] [--small] [--no-build]
+#
+# -r RUNS     timed runs per command (default 5; batches take max(1, RUNS / 2))
+# --small     photos cut to 403 x 302 (and 566 x 424 for the large one): checks
+#             that the script works end to end in seconds; its figures mean nothing
+# --no-build  use the binaries already in build/
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 shared="${BRIMLUX_SHARED:-$root/../shared}/bench"
-"$root/scripts/install-deps.sh" --bench
-"$root/scripts/build.sh"
+runs=5
+small=0
+build=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -r) runs="$2"; shift 2 ;;
+    --small) small=1; shift ;;
+    --no-build) build=0; shift ;;
+    *) echo "usage: $0 [-r RUNS] [--small] [--no-build]" >&2; exit 2 ;;
+  esac
+done
+batch_runs=$(( runs / 2 > 1 ? runs / 2 : 1 ))
+if [ $build = 1 ]; then
+  "$root/scripts/install-deps.sh" --bench
+  "$root/scripts/build.sh"
+fi
 cli="$root/build/cli/brimlux-cli"
-data="$root/build/bench-data"
+vips="$root/build/bench/vips-chain"
+[ -x "$vips" ] || { echo "build/bench/vips-chain is missing: install libvips-dev (install-deps.sh --bench) and rebuild" >&2; exit 1; }
 results="$root/build/bench-results"
+if [ $small = 1 ]; then
+  data="$root/build/bench-data/small"; size=403x302; large=566x424
+else
+  data="$root/build/bench-data"; size=4032x3024; large=5664x4248
+fi
 mkdir -p "$data" "$results"
 
-# Real photographs from Debian's wallpapers, cut to 4032 x 3024 (JPEG q92, 4:2:0).
+# Real photographs from Debian's wallpapers, cut to 4032 x 3024 (JPEG q92, 4:2:0),
+# and one of about 24 MP made from the largest of them.
 photos=(EveningGlow Path FallenLeaf ColdRipple BytheWater OneStandsOut ColorfulCups Autumn)
 for name in "${photos[@]}"; do
   out="$data/$name.jpg"
   [ -f "$out" ] && continue
   src=$(ls -S /usr/share/wallpapers/$name/contents/images/*.jpg | head -1)
-  convert "$src" -resize 4032x3024^ -gravity center -extent 4032x3024 -sampling-factor 2x2 -quality 92 "$out"
+  convert "$src" -resize $size^ -gravity center -extent $size -sampling-factor 2x2 -quality 92 "$out"
 done
 photo="$data/EveningGlow.jpg"
+photo24="$data/EveningGlow-24MP.jpg"
+if [ ! -f "$photo24" ]; then
+  src=$(ls -S /usr/share/wallpapers/EveningGlow/contents/images/*.jpg | head -1)
+  convert "$src" -resize $large^ -gravity center -extent $large -sampling-factor 2x2 -quality 92 "$photo24"
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-ours="$cli render --filter S7 --dust D1 --force $photo -o $work/ours.jpg"
-ffmpeg_chain="ffmpeg -nostdin -v error -y -i $photo -i $shared/dust_4032x3024.png -filter_complex '[0:v]format=gbrp,lut3d=file=$shared/look64.cube:interp=trilinear,split=3[a][a2][b];[b]gblur=sigma=2.5:steps=3[bl];[a][bl]blend=all_mode=grainextract[hp];[a2][hp]blend=all_mode=grainmerge:all_opacity=0.5,format=rgb24,vignette=angle=PI/8,format=gbrp[v];[1:v]format=gbrp[d];[v][d]blend=all_mode=lighten:all_opacity=0.8,format=yuvj420p' -frames:v 1 -update 1 -q:v 2 $work/ffmpeg.jpg"
+# The peer does the same work: S7's lookup image (case L5), the grey dust at 80 %.
+look="$root/assets/luts/L5.png"
+dust="$shared/dust_4032x3024.png"
+if [ $small = 1 ]; then
+  # ffmpeg blends only layers of one size.
+  [ -f "$data/dust.png" ] || convert "$dust" -resize $size! "$data/dust.png"
+  dust="$data/dust.png"
+fi
+ours="$cli render --filter S7 --dust D1 --force --no-progress $photo -o $work/ours.jpg"
+peer="$vips $look $dust $photo $work/vips.jpg"
+ours24="$cli render --filter S7 --dust D1 --force --no-progress $photo24 -o $work/ours24.jpg"
+peer24="$vips $look $dust $photo24 $work/vips24.jpg"
+ffmpeg_chain="ffmpeg -nostdin -v error -y -i $photo -i $dust -filter_complex '[0:v]format=gbrp,lut3d=file=$shared/look64.cube:interp=trilinear,split=3[a][a2][b];[b]gblur=sigma=2.5:steps=3[bl];[a][bl]blend=all_mode=grainextract[hp];[a2][hp]blend=all_mode=grainmerge:all_opacity=0.5,format=rgb24,vignette=angle=PI/8,format=gbrp[v];[1:v]format=gbrp[d];[v][d]blend=all_mode=lighten:all_opacity=0.8,format=yuvj420p' -frames:v 1 -update 1 -q:v 2 $work/ffmpeg.jpg"
 floor="djpeg $photo | cjpeg -quality 92 > $work/floor.jpg"
 
-echo "== whole command, 12 MP, against ffmpeg (same run) =="
-hyperfine -N -w 1 -r 5 --export-markdown "$results/render-vs-peers.md" \
-  -n brimlux-cli "$ours" -n ffmpeg "sh -c \"$ffmpeg_chain\"" -n decode+encode "sh -c \"$floor\""
+echo "== whole command, 12 MP, against libvips and ffmpeg (same run) =="
+hyperfine -N -w 1 -r "$runs" --export-json "$results/render.json" --export-markdown "$results/render-vs-peers.md" \
+  -n brimlux-cli "$ours" -n libvips "$peer" -n ffmpeg "sh -c \"$ffmpeg_chain\"" -n decode+encode "sh -c \"$floor\""
 
-echo "== batch of 8 photos: one after another versus one batch command =="
-sequential="sh -c 'for f in ${photos[*]}; do $cli render --filter S7 --dust D1 --force --no-progress $data/\$f.jpg -o $work/seq-\$f.jpg; done'"
-mkdir -p "$work/batch"
+echo "== whole command, 24 MP, against libvips (same run) =="
+hyperfine -N -w 1 -r "$runs" --export-json "$results/render24.json" -n brimlux-cli "$ours24" -n libvips "$peer24"
+
+echo "== one core each (taskset -c 0), 12 MP =="
+hyperfine -N -w 1 -r "$runs" --export-json "$results/one-core.json" \
+  -n brimlux-cli "taskset -c 0 $ours" -n libvips "taskset -c 0 $peer"
+
+echo "== batch of 8 photos: one brimlux-cli command against libvips two at a time =="
+mkdir -p "$work/batch" "$work/vips-batch"
 batch="$cli render --filter S7 --dust D1 --force --no-progress --out-dir $work/batch $(printf "$data/%s.jpg " "${photos[@]}")"
-hyperfine -N -w 1 -r 3 --export-markdown "$results/batch.md" -n sequential "$sequential" -n batch "$batch"
+for name in "${photos[@]}"; do echo "$data/$name.jpg $work/vips-batch/$name.jpg"; done > "$work/pairs"
+peer_batch="sh -c 'xargs -P 2 -n 2 $vips $look $dust < $work/pairs'"
+sequential="sh -c 'for f in ${photos[*]}; do $cli render --filter S7 --dust D1 --force --no-progress $data/\$f.jpg -o $work/seq-\$f.jpg; done'"
+hyperfine -N -w 1 -r "$batch_runs" --export-json "$results/batch.json" --export-markdown "$results/batch.md" \
+  -n batch "$batch" -n libvips-xargs-P2 "$peer_batch" -n sequential "$sequential"
 
-echo "== peak memory of the 12 MP render =="
-for tool in ours ffmpeg; do
-  if [ $tool = ours ]; then cmd="$ours"; else cmd="$ffmpeg_chain"; fi
-  /usr/bin/time -v sh -c "$cmd" 2>&1 >/dev/null | awk -v t=$tool '/Maximum resident/ {printf "%s: %.0f MB\n", t, $6/1024}'
-done | tee "$results/memory.txt"
+echo "== peak memory (same run) =="
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }  # kilobytes
+{
+  echo "ours12 $(peak $ours)"
+  echo "peer12 $(peak $peer)"
+  echo "ours24 $(peak $ours24)"
+  echo "peer24 $(peak $peer24)"
+  echo "ffmpeg12 $(peak sh -c "$ffmpeg_chain")"
+} | tee "$results/memory.txt"
 
 echo "== engine benchmarks on the same photo =="
 BRIMLUX_BENCH_PHOTO="$photo" "$root/build/bench/brimlux-engine-bench" \
-  --benchmark_filter='BM_CubePreload|BM_PreviewRender|BM_Thumbnails' --benchmark_repetitions=5 \
+  --benchmark_filter='BM_CubePreload|BM_PreviewRender|BM_Thumbnails' --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=true | tee "$results/engine.txt"
+
+pixels() { identify -format '%w %h' "$1"; }
+echo
+python3 - "$results" "$(pixels "$photo")" "$(pixels "$photo24")" <<'EOF' | tee "$results/goals.md"
+import json, sys
+results, size12, size24 = sys.argv[1], sys.argv[2].split(), sys.argv[3].split()
+def medians(name):
+    with open(f"{results}/{name}.json") as f:
+        return {r["command"]: r["median"] for r in json.load(f)["results"]}
+mem = {}
+for line in open(f"{results}/memory.txt"):
+    key, kb = line.split()
+    mem[key] = int(kb) / 1024
+render, render24, core, batch = medians("render"), medians("render24"), medians("one-core"), medians("batch")
+decoded = lambda size: int(size[0]) * int(size[1]) * 4 / 2**20
+rows = []
+def row(goal, ours, peer, ratio, holds, unit):
+    rows.append(f"| {goal} | {ours:.3f} {unit} | {peer:.3f} {unit} | {ratio:.2f} | {'holds' if holds else 'NOT MET'} |")
+r = render["brimlux-cli"] / render["libvips"]
+row("3. 12 MP render, wall: ours <= 0.6 x libvips", render["brimlux-cli"], render["libvips"], r, r <= 0.6, "s")
+r = render24["brimlux-cli"] / render24["libvips"]
+row("3. 24 MP render, wall (ours / libvips)", render24["brimlux-cli"], render24["libvips"], r, r <= 0.6, "s")
+r = core["brimlux-cli"] / core["libvips"]
+row("3. 12 MP on one core (taskset -c 0): ours < libvips", core["brimlux-cli"], core["libvips"], r, r < 1, "s")
+for mp, size in (("12", size12), ("24", size24)):
+    bound = decoded(size) + 40
+    ours, peer = mem["ours" + mp], mem["peer" + mp]
+    holds = ours <= bound and (mp != "12" or ours < peer)
+    extra = " and < libvips" if mp == "12" else ""
+    row(f"4. {mp} MP peak RSS <= decoded {decoded(size):.0f} MB + 40 MB{extra}", ours, peer, ours / peer, holds, "MB")
+ours_tp, peer_tp = 8 / batch["batch"], 8 / batch["libvips-xargs-P2"]
+row("5. batch of 8 x 12 MP, photos/s: ours >= 1.6 x libvips (xargs -P 2)", ours_tp, peer_tp, ours_tp / peer_tp,
+    ours_tp / peer_tp >= 1.6, "/s")
+print("| goal | ours | libvips, same run | ratio | |")
+print("|---|---|---|---|---|")
+print("\n".join(rows))
+EOF
