@@ -2,8 +2,11 @@
 // The kernel facility and the chromatic aberration kernel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RenderSupport.h"
 #include "platform/imaging/Kernel.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::test {
 namespace {
@@ -33,14 +36,36 @@ struct AberrationRun {
     Vector size = Vector::of(0, 0);
 };
 
-BitmapPtr aberrate(const BitmapPtr& input, const AberrationRun& run, int halo = 40) {
-    const Image image = Image::fromBitmap(input);
-    const Vector size = run.size.x > 0 ? run.size : Vector::of(input->width(), input->height());
+Image aberrated(const Image& image, const AberrationRun& run, int halo) {
+    const Vector size = run.size.x > 0 ? run.size : Vector::of(image.extent().w, image.extent().h);
     const auto kernel = Kernel::fromSource(kAberration, run.evaluation);
-    const Image out = kernel->apply(
+    return kernel->apply(
         image.extent(), [halo](int, const IRect& r) { return r.outset(halo); },
         {image, size, double(run.sampleCount), double(run.start), double(run.blur)});
-    return render(deviceContext(64), out);
+}
+
+BitmapPtr aberrate(const BitmapPtr& input, const AberrationRun& run, int halo = 40) {
+    return render(deviceContext(64), aberrated(Image::fromBitmap(input), run, halo));
+}
+
+/// A centre crop of a real photograph from Debian's wallpapers when they are
+/// installed, else the generated photo-like picture.
+BitmapPtr realPhoto(int w, int h) {
+    namespace fs = std::filesystem;
+    for (const char* path : {"/usr/share/wallpapers/EveningGlow/contents/images/1600x1200.jpg",
+                             "/usr/share/wallpapers/Path/contents/images/1600x1200.jpg",
+                             "/usr/share/wallpapers/Autumn/contents/images/1600x1200.jpg"}) {
+        if (!fs::exists(path)) continue;
+        auto decoded = decodeImageFile(path);
+        if (!decoded || decoded->bitmap->width() < w || decoded->bitmap->height() < h) continue;
+        const Bitmap& b = *decoded->bitmap;
+        const int x0 = (b.width() - w) / 2, y0 = (b.height() - h) / 2;
+        return makeBitmap(w, h, [&](int x, int y) {
+            const uint8_t* p = b.row(y0 + y) + size_t(x0 + x) * 4;
+            return Rgba{p[0], p[1], p[2], p[3]};
+        });
+    }
+    return photoLike(w, h, 11);
 }
 
 TEST(Aberration, CentreKeepsItsColourAndAlphaBecomesOne) {
@@ -97,6 +122,49 @@ TEST(Aberration, FastEvaluationStaysWithinOneLevelOfTheLiteralKernel) {
     const auto a = aberrate(input, {.evaluation = KernelEvaluation::literal, .sampleCount = 8, .start = 0.35f, .blur = 20});
     const auto b = aberrate(input, {.evaluation = KernelEvaluation::fast, .sampleCount = 8, .start = 0.35f, .blur = 20});
     EXPECT_LE(maxDifference(*a, *b), 1);
+}
+
+TEST(Aberration, FastEvaluationMatchesTheLiteralKernelOnPhotosAndHardEdges) {
+    // Black and white squares, offset per channel: every sample line crosses
+    // full-swing edges in both directions.
+    const auto squares = makeBitmap(257, 131, [](int x, int y) {
+        auto on = [&](int shift) { return uint8_t(((x + shift) / 7 + (y + shift) / 5) % 2 ? 255 : 0); };
+        return Rgba{on(0), on(3), on(6), 255};
+    });
+    // One-pixel lines through the centre and across it, on white.
+    const auto lines = makeBitmap(199, 151, [](int x, int y) {
+        const bool line = x % 16 == 0 || y % 16 == 0 || std::abs((x - 99) - (y - 75)) < 1;
+        return line ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+    });
+    struct Case {
+        const char* name;
+        Image input;
+        float blur;
+        int tileSize;
+    };
+    const Image photo = Image::fromBitmap(realPhoto(517, 389));
+    // Sharpened squares overshoot below 0 and above 1, as the chain's input does.
+    const Image sharpened = makeFilter("CIUnsharpMask", Image::fromBitmap(squares),
+                                       {{"inputRadius", 2.5}, {"inputIntensity", 0.5}})
+                                ->outputImage();
+    const Case cases[] = {
+        {"photo, the full-size smear, small tiles", photo, 28, 64},
+        {"photo, a preview's smear, one tile", photo, 3, 512},
+        {"photo, odd tiles", photo, 11, 97},
+        {"squares", Image::fromBitmap(squares), 28, 64},
+        {"sharpened squares", sharpened, 28, 48},
+        {"lines", Image::fromBitmap(lines), 7, 33},
+        {"lines, the full-size smear", Image::fromBitmap(lines), 28, 512},
+    };
+    for (const Case& c : cases) {
+        const int halo = int(std::ceil(c.blur * 3)) + 2;
+        const auto literal =
+            render(deviceContext(c.tileSize), aberrated(c.input, {.evaluation = KernelEvaluation::literal, .blur = c.blur}, halo));
+        const auto fast =
+            render(deviceContext(c.tileSize), aberrated(c.input, {.evaluation = KernelEvaluation::fast, .blur = c.blur}, halo));
+        ASSERT_TRUE(literal && fast) << c.name;
+        EXPECT_LE(maxDifference(*literal, *fast), 1) << c.name;
+    }
 }
 
 }  // namespace
