@@ -47,6 +47,24 @@ Image FilterManager::filterChain(FilterType filter, Dust dust, const Image& imag
         if (!blended) return {};
     }
 
+    Image result = sharedEffects(blended);
+    if (!result) return {};
+
+    if (const auto texture = textureName(dust)) {
+        const Image overlay = dustImage(*texture, fullSize, w, h, kDustAlpha);
+        if (!overlay) return {};
+        auto lighten = Filter::named("CILightenBlendMode");
+        lighten->setValue(kInputImageKey, overlay);
+        lighten->setValue(kInputBackgroundImageKey, result);
+        result = lighten->outputImage();
+        if (!result) return {};
+    }
+    return result;
+}
+
+Image FilterManager::sharedEffects(const Image& blended) const {
+    if (blended.empty()) return {};
+    const int w = blended.extent().w, h = blended.extent().h;
     auto sharpen = Filter::named("CIUnsharpMask");
     sharpen->setValue(kInputImageKey, blended);
     sharpen->setValue("inputRadius", 2.5);
@@ -64,19 +82,7 @@ Image FilterManager::filterChain(FilterType filter, Dust dust, const Image& imag
     vignette->setValue(kInputImageKey, aberrated);
     vignette->setValue("inputRadius", 2.5);
     vignette->setValue("inputIntensity", 0.3);
-    Image result = vignette->outputImage();
-    if (!result) return {};
-
-    if (const auto texture = textureName(dust)) {
-        const Image overlay = dustImage(*texture, fullSize, w, h, 0.8);
-        if (!overlay) return {};
-        auto lighten = Filter::named("CILightenBlendMode");
-        lighten->setValue(kInputImageKey, overlay);
-        lighten->setValue(kInputBackgroundImageKey, result);
-        result = lighten->outputImage();
-        if (!result) return {};
-    }
-    return result;
+    return vignette->outputImage();
 }
 
 BitmapPtr FilterManager::applyFilter(FilterType filter, Dust dust, const Image& image, bool fullSize,

@@ -49,6 +49,12 @@ public:
     imaging::Image filterChain(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize,
                                double intensity);
 
+    /// The stages every look shares after the strength blend: sharpening, chromatic
+    /// aberration and vignette, sized by `blended`'s extent. Each is linear in the
+    /// colour of an opaque image (the aberration sets alpha to 1), so previews may
+    /// run them on the look and on the photo apart and mix the results.
+    imaging::Image sharedEffects(const imaging::Image& blended) const;
+
     /// The cached cube filter, or one built now for this caller only.
     std::shared_ptr<const imaging::Filter> lutFilter(FilterType filter) const;
 
@@ -74,6 +80,8 @@ public:
     void setAberrationEvaluation(imaging::KernelEvaluation e) { aberrationEvaluation_ = e; }
 
     static constexpr int kThumbnailShortSide = 140;
+    /// The strength at which the dust overlay is laid over the photo.
+    static constexpr double kDustAlpha = 0.8;
     /// The aberration's smear unit for a W × H photo: (W + H) / 250, truncated.
     static int aberrationBlur(int width, int height) { return (width + height) / 250; }
 
