@@ -23,7 +23,7 @@ int filtersCommand(const std::vector<std::string>& args) {
     if (parser.has("help")) {
         std::fputs("Usage: brimlux-cli filters\n\n"
                    "Lists the filters in the order the app shows them: position, name,\n"
-                   "category and case name (give either name to 'render --filter';\n"
+                   "category (in English) and case name (give either name to 'render --filter';\n"
                    "a case name that is also a shown name needs 'case:', as in case:L5).\n",
                    stdout);
         return kSuccess;
@@ -32,7 +32,7 @@ int filtersCommand(const std::vector<std::string>& args) {
     int position = 0;
     for (engine::FilterType f : engine::allFilters())
         std::printf("%-4d %-5s %-10s %s\n", ++position, engine::displayName(f).c_str(),
-                    engine::subtitle(f).c_str(), engine::lutImageName(f).c_str());
+                    engine::categoryName(engine::category(f)), engine::lutImageName(f).c_str());
     return kSuccess;
 }
 

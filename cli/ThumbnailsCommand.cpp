@@ -93,7 +93,7 @@ int thumbnailsCommand(const std::vector<std::string>& args) {
     for (engine::FilterType f : engine::allFilters()) {
         auto it = thumbnails.find(f);
         tiles.push_back({it == thumbnails.end() ? nullptr : it->second.bitmap(),
-                         engine::displayName(f) + "\n" + engine::subtitle(f)});
+                         engine::displayName(f) + "\n" + engine::categoryName(engine::category(f))});
     }
     layout.title = std::filesystem::path(input).filename().string();
     auto sheet = makeContactSheet(tiles, layout);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Commands.h"
-#include "Interruption.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ Run 'brimlux-cli COMMAND --help' for a command's options.
 
 int main(int argc, char** argv) {
     using namespace brimlux::cli;
-    endCleanlyOnInterruption();
     if (argc < 2) {
         std::fputs(kHelp, stderr);
         return kUsageError;
@@ -40,9 +38,9 @@ int main(int argc, char** argv) {
         std::printf("brimlux-cli %s\n", BRIMLUX_VERSION);
         return kSuccess;
     }
-    if (command == "render") return renderCommand(args);
     if (command == "filters") return filtersCommand(args);
-    if (command == "thumbnails") return thumbnailsCommand(args);
+    // Only these load the codecs and the engine, in a program of their own.
+    if (command == "render" || command == "thumbnails") return runPhotoCommand(argv);
     std::fprintf(stderr, "brimlux-cli: unknown command '%s'\nTry 'brimlux-cli --help'.\n", command.c_str());
     return kUsageError;
 }

@@ -45,6 +45,9 @@ TEST(Catalog, CategoriesAndLocalizedSubtitles) {
     for (const Case& c : {Case{FilterType::L1, "Lifestyle"}, Case{FilterType::L2, "City"}, Case{FilterType::L5, "Nature"},
                           Case{FilterType::L3, "Selfie"}, Case{FilterType::L30, "Selfie"}})
         EXPECT_EQ(subtitle(c.filter), c.english);
+    // Tools print the category without the string tables; in English they say
+    // what the app's strip says.
+    for (FilterType f : allFilters()) EXPECT_EQ(categoryName(category(f)), subtitle(f)) << displayName(f);
     int counts[4] = {};
     for (FilterType f : allFilters()) ++counts[int(category(f))];
     EXPECT_EQ(counts[int(FilterCategory::lifestyle)], 8);
