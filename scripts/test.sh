@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds, and runs every test through ctest.
-# SANITIZE="thread address" adds sanitized builds of the engine, codec, photo
-# library and foundation tests (thread; address with undefined behaviour), as CI runs them.
+# SANITIZE="thread address" adds sanitized builds of the dispatch, imaging
+# (render and codec), engine, photo library and foundation tests (thread;
+# address with undefined behaviour), as CI runs them; tests are labelled by
+# their folders under tests/.
 # FUZZ_SECONDS=N then runs each fuzz target for N seconds (fuzz/run.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,7 +21,7 @@ for sanitizer in ${SANITIZE:-}; do
   BUILD_DIR="$dir" BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" "$option" -DBRIMLUX_CORE_ONLY=ON -DBRIMLUX_BENCHMARKS=OFF
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ASAN_OPTIONS="detect_leaks=0" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -L "engine|imaging|photos|foundation"
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" -L "^(dispatch|imaging|engine|photos|foundation)$"
 done
 if [ "${FUZZ_SECONDS:-0}" -gt 0 ]; then
   FUZZ_SECONDS="$FUZZ_SECONDS" "$root/fuzz/run.sh"
