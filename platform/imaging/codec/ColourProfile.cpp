@@ -109,6 +109,25 @@ std::vector<uint8_t> jpegIccProfile(std::span<const uint8_t> jpeg) {
     return profile;
 }
 
+std::vector<uint8_t> rgbProfile(const RgbPrimaries& p, ToneCurve curve) {
+    const cmsCIExyY white{p.whiteX, p.whiteY, 1};
+    const cmsCIExyYTRIPLE primaries{{p.redX, p.redY, 1}, {p.greenX, p.greenY, 1}, {p.blueX, p.blueY, 1}};
+    // Parametric type 4 is sRGB's piecewise curve; type 1 a pure power.
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    const cmsFloat64Number gamma[1] = {curve == ToneCurve::gamma22 ? 2.2 : curve == ToneCurve::gamma28 ? 2.8 : 1.0};
+    cmsToneCurve* tone = curve == ToneCurve::srgb ? cmsBuildParametricToneCurve(nullptr, 4, srgbCurve)
+                                                  : cmsBuildParametricToneCurve(nullptr, 1, gamma);
+    if (!tone) return {};
+    cmsToneCurve* curves[3] = {tone, tone, tone};
+    Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(tone);
+    cmsUInt32Number size = 0;
+    if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size)) return {};
+    std::vector<uint8_t> bytes(size);
+    if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
+    return bytes;
+}
+
 void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> bytes) {
     if (bytes.empty() || bitmap.empty()) return;
     Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));

@@ -19,6 +19,16 @@ std::vector<uint8_t> jpegIccProfile(std::span<const uint8_t> jpeg);
 /// shown as stored rather than refused).
 void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> profile);
 
+/// RGB described by numbers instead of a profile, as HEIC files may do: the
+/// CIE xy of the primaries and the white point, and the tone curve.
+struct RgbPrimaries {
+    double redX, redY, greenX, greenY, blueX, blueY, whiteX, whiteY;
+};
+enum class ToneCurve { srgb, gamma22, gamma28, linear };
+/// The ICC profile of such a description, for convertToSrgb; empty when
+/// the numbers do not make a profile.
+std::vector<uint8_t> rgbProfile(const RgbPrimaries& primaries, ToneCurve curve);
+
 /// An encoded JPEG with an sRGB profile in an APP2 segment after its JFIF and
 /// EXIF segments, so that viewers that assume another space show it right.
 std::vector<uint8_t> taggedAsSrgb(std::vector<uint8_t> jpeg);

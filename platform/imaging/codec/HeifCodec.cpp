@@ -55,10 +55,38 @@ Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std:
     return primary;
 }
 
-/// The ICC profile the file gives its primary image, empty if none (colour
-/// given as coefficients instead is taken as sRGB).
+/// The colour profile that numbers (primaries, transfer) describe, empty for
+/// sRGB's own primaries or when they are unspecified. HDR transfers are read
+/// with sRGB's curve: libheif has already cut them to 8 bits without tone mapping.
+std::vector<uint8_t> nclxProfile(const heif_image_handle* handle) {
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
+    std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> owner(
+        nclx, heif_nclx_color_profile_free);
+    ToneCurve curve = ToneCurve::srgb;
+    switch (nclx->transfer_characteristics) {
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M: curve = ToneCurve::gamma22; break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G: curve = ToneCurve::gamma28; break;
+    case heif_transfer_characteristic_linear: curve = ToneCurve::linear; break;
+    default: break;
+    }
+    const bool srgbPrimaries = nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+                               nclx->color_primaries == heif_color_primaries_unspecified;
+    if (srgbPrimaries && curve == ToneCurve::srgb) return {};
+    if (nclx->color_primary_white_y <= 0 || nclx->color_primary_red_y <= 0 || nclx->color_primary_green_y <= 0 ||
+        nclx->color_primary_blue_y <= 0)
+        return {};
+    return rgbProfile({nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x,
+                       nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
+                       nclx->color_primary_white_x, nclx->color_primary_white_y},
+                      curve);
+}
+
+/// The colour profile the file gives its primary image (an ICC profile, or
+/// numbers), empty for sRGB or none.
 std::vector<uint8_t> iccProfile(const heif_image_handle* handle) {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_nclx) return nclxProfile(handle);
     if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
     std::vector<uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
     if (profile.empty() || heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)

@@ -4,6 +4,7 @@
 #include <libheif/heif.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct HeicRequest {
     heif_orientation orientation = heif_orientation_normal;
     std::vector<uint8_t> exif;
     std::vector<uint8_t> iccProfile;
+    std::optional<heif_color_primaries> nclxPrimaries;  // colour given by numbers instead
 };
 
 /// A HEIC file made with libheif's own HEVC encoder, or empty with `whyNot`
@@ -60,12 +62,22 @@ std::vector<uint8_t> encodeHeic(const HeicRequest& request, std::string& whyNot)
                             request.straightRgba.pixel(x, y), size_t(channels));
         if (!request.iccProfile.empty())
             heif_image_set_raw_color_profile(image, "prof", request.iccProfile.data(), request.iccProfile.size());
+        heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+        if (request.nclxPrimaries) {
+            heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(*request.nclxPrimaries));
+            heif_nclx_color_profile_set_transfer_characteristics(nclx, heif_transfer_characteristic_IEC_61966_2_1);
+            heif_image_set_nclx_color_profile(image, nclx);
+            // Without these the encoder leaves the numbers out of the file.
+            options->output_nclx_profile = nclx;
+            options->macOS_compatibility_workaround_no_nclx_profile = 0;
+        }
         options->image_orientation = request.orientation;
         heif_image_handle* handle = nullptr;
         error = heif_context_encode_image(context, image, encoder, options, &handle);
         if (error.code == heif_error_Ok && !request.exif.empty())
             error = heif_context_add_exif_metadata(context, handle, request.exif.data(), int(request.exif.size()));
         heif_image_handle_release(handle);
+        heif_nclx_color_profile_free(nclx);
         heif_writer writer{1, appendToVector};
         if (error.code == heif_error_Ok) error = heif_context_write(context, &writer, &out);
         if (error.code != heif_error_Ok) {
@@ -147,21 +159,35 @@ TEST(HeifCodec, TranslucentHeicIsPremultipliedAndScaledByBoxes) {
     EXPECT_LT(meanAbsoluteError(*decoded->bitmap, *test::solid(16, 12, {100, 50, 25, 128})), 3.0);
 }
 
-TEST(HeifCodec, ColoursOfItsProfileComeOutInSrgb) {
+TEST(HeifCodec, ColoursOfItsProfileOrItsNumbersComeOutInSrgb) {
     const std::array<uint8_t, 3> saturated = {190, 90, 70};
     const auto p3 = testing::rgbProfile(testing::displayP3);
-    const auto expected = testing::inSrgb(p3, saturated);
-    HeicRequest request;
-    request.straightRgba = testing::flat(saturated);
-    request.iccProfile = p3;
-    std::string whyNot;
-    const auto heic = encodeHeic(request, whyNot);
-    if (heic.empty()) GTEST_SKIP() << whyNot;
-    auto decoded = decodeImageData(heic, "p3.heic");
-    ASSERT_TRUE(decoded.ok()) << decoded.error();
-    const uint8_t* pixel = decoded->bitmap->pixel(8, 8);
-    for (int channel = 0; channel < 3; ++channel)  // lossy coding of a flat colour
-        EXPECT_NEAR(pixel[channel], expected[size_t(channel)], 4) << "channel " << channel;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> profile;
+        std::optional<heif_color_primaries> primaries;
+        std::array<uint8_t, 3> expected;
+    };
+    const Case cases[] = {
+        {"Display P3 profile", p3, std::nullopt, testing::inSrgb(p3, saturated)},
+        {"Display P3 primaries", {}, heif_color_primaries_SMPTE_EG_432_1, testing::inSrgb(p3, saturated)},
+        {"sRGB primaries", {}, heif_color_primaries_ITU_R_BT_709_5, saturated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeicRequest request;
+        request.straightRgba = testing::flat(saturated);
+        request.iccProfile = c.profile;
+        request.nclxPrimaries = c.primaries;
+        std::string whyNot;
+        const auto heic = encodeHeic(request, whyNot);
+        if (heic.empty()) GTEST_SKIP() << whyNot;
+        auto decoded = decodeImageData(heic, "wide.heic");
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        const uint8_t* pixel = decoded->bitmap->pixel(8, 8);
+        for (int channel = 0; channel < 3; ++channel)  // lossy coding of a flat colour
+            EXPECT_NEAR(pixel[channel], c.expected[size_t(channel)], 4) << "channel " << channel;
+    }
 }
 
 TEST(HeifCodec, OversizedHeicIsRefusedBeforeDecoding) {
