@@ -127,12 +127,13 @@ Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, in
                                sizeText(uint64_t(width), uint64_t(height)) + " would need " +
                                std::to_string(progressiveBuffer >> 20) + " MB to decode, more than its " +
                                std::to_string(bytes.size()) + " bytes can describe");
-    // Arithmetic coding can spend far less than a bit on a flat block, so
-    // only Huffman-coded files have a floor (sequential ones decode in bands,
-    // into pixel memory that is committed only as rows are written).
-    if (arithmetic) return {};
+    // Huffman coding spends at least a bit on every 8 x 8 block. Arithmetic
+    // coding can spend far less on a flat one, but libjpeg decodes it past the
+    // end of its data as if zeros followed, without a warning: a few hundred
+    // bytes would fill a whole frame. Its floor is a bit for every 64 blocks,
+    // which real (and rare) arithmetic-coded photos are far above.
     const uint64_t blocks = (uint64_t(width) + 7) / 8 * ((uint64_t(height) + 7) / 8);
-    const uint64_t needed = blocks / 8;
+    const uint64_t needed = arithmetic ? blocks / 512 : blocks / 8;
     const uint64_t held = bytes.size() - at;
     if (held < needed)
         return Status::failure(name + ": truncated JPEG (" + sizeText(uint64_t(width), uint64_t(height)) +

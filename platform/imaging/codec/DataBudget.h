@@ -19,9 +19,10 @@ namespace brimlux::imaging::codec {
 /// `bytes` must hold a signature and IHDR (as readPngSize checks).
 Status checkPngChunks(std::span<const uint8_t> bytes, const std::string& name);
 
-/// The JPEG's segments fit in the file, it has image data, and (for Huffman
-/// coding, which spends at least one bit on every 8 x 8 block) enough of it
-/// for `width` x `height` pixels.
+/// The JPEG's segments fit in the file, it has image data, and enough of it
+/// for `width` x `height` pixels (a bit a block for Huffman coding, a bit for
+/// 64 blocks for arithmetic coding), and a progressive frame's coefficient
+/// buffer is in proportion to the file.
 Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, int width, int height);
 
 }  // namespace brimlux::imaging::codec

@@ -58,13 +58,15 @@ std::vector<uint8_t> pngWithTinyPixelData(uint32_t side) {
 
 /// A good small JPEG whose frame header is rewritten to claim `side` x `side`
 /// pixels, its scan padded with `padding` bytes before the end marker.
-std::vector<uint8_t> jpegClaimingSize(uint16_t side, bool progressive = false, size_t padding = 0) {
+std::vector<uint8_t> jpegClaimingSize(uint16_t side, bool progressive = false, size_t padding = 0,
+                                      bool arithmetic = false) {
     const Bitmap small = gradientBitmap(16, 16);
     auto bytes = progressive ? testing::compressRaw(small.data(), 16, 16, TJPF_RGBA, TJSAMP_420, TJFLAG_PROGRESSIVE)
                              : encodeJpeg(small).value();
     bytes.insert(bytes.end() - 2, padding, 0x55);
     for (size_t at = 2; at + 9 < bytes.size(); ++at) {
         if (bytes[at] != 0xff || bytes[at + 1] != (progressive ? 0xc2 : 0xc0)) continue;
+        if (arithmetic) bytes[at + 1] = 0xc9;  // the frame's marker is all that tells the coding
         for (size_t field : {at + 5, at + 7}) {
             bytes[field] = uint8_t(side >> 8);
             bytes[field + 1] = uint8_t(side);
@@ -107,6 +109,8 @@ TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
         {"frame-bomb.jpg", jpegClaimingSize(14000), "14000 x 14000 pixels need at least", {}},
         // Enough scan data for a bit a block, far too little for the
         // coefficient buffer libjpeg would zero up front.
+        {"arithmetic-bomb.jpg", jpegClaimingSize(14000, false, 0, true), "14000 x 14000 pixels need at least 5981 bytes",
+         {}},
         {"progressive-bomb.jpg", jpegClaimingSize(14000, true, 500'000),
          "progressive JPEG of 14000 x 14000 pixels would need 560 MB", {}},
         {"movie.heic", isoMediaBlob("isom"), "not an image", {}},
