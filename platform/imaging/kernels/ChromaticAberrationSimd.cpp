@@ -6,9 +6,12 @@
 //   sample lines overlap: with an even sample count n the green line starts n/2
 //   steps and the blue line n steps after the red one, so 2n positions serve 3n
 //   samples;
-// - the input is read as 16-bit fixed point over [-1, 2] (steps of 1/21845,
-//   far below an 8-bit level), so one 32-bit gather fetches two horizontal
-//   neighbours and a bilinear sample costs two gathers instead of four.
+// - the input is read as 15-bit fixed point over [-1, 2] (steps of 1/10922, far
+//   below an 8-bit level), so one 32-bit gather fetches two horizontal
+//   neighbours, and one multiply-add of 16-bit pairs weighs them with 14-bit
+//   weights: a bilinear sample costs two gathers and two such instructions;
+// - away from the photo's edges no tap needs clamping, which a test per vector
+//   of pixels finds from the ends of its lines.
 // Gathers dominate this kernel: measured 1.4 s for a 12 MP photo with four float
 // gathers per sample, on two cores of an AVX-512 machine.
 #undef HWY_TARGET_INCLUDE
@@ -25,12 +28,17 @@
 #ifndef BRIMLUX_ABERRATION_ROW_ARGS
 #define BRIMLUX_ABERRATION_ROW_ARGS
 namespace brimlux::imaging {
-/// 16-bit fixed point for the kernel's input: v = q / kFixedScale + kFixedLow.
+/// 15-bit fixed point for the kernel's input, v = q / kFixedScale + kFixedLow:
+/// positive as a signed 16-bit number, so a pair of them multiplies with a pair
+/// of 16-bit weights and adds in one instruction.
 constexpr float kFixedLow = -1.f;
-constexpr float kFixedScale = 65535.f / 3.f;
+constexpr int kFixedTop = 32767;
+constexpr float kFixedScale = float(kFixedTop) / 3.f;
+/// Horizontal bilinear weights in fixed point: the two of a pair add up to this.
+constexpr int kWeightOne = 1 << 14;
 
 struct AberrationRowArgs {
-    const uint16_t* planes[3];  // fixed point, one row of padding at the end
+    const int16_t* planes[3];  // fixed point, one row of padding at the end
     int stride;
     int tileX, tileY, tileW, tileH;
     float sizeX, sizeY, start, blur, sampleCount;
@@ -58,18 +66,24 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
     const auto startV = hn::Set(df, a.start);
     const auto invRange = hn::Set(df, 1.f / (1.f - a.start));
     const auto blurV = hn::Set(df, a.blur);
-    const auto fixedToValue = hn::Set(df, 1.f / (a.sampleCount * kFixedScale));
+    const auto fixedToValue = hn::Set(df, 1.f / (a.sampleCount * kFixedScale * float(kWeightOne)));
     const auto low = hn::Set(df, kFixedLow);
     const auto sampleCountV = hn::Set(df, a.sampleCount);
     const auto minX = hn::Set(di, a.tileX), maxX = hn::Set(di, a.tileX + a.tileW - 1);
     const auto minY = hn::Set(di, a.tileY), maxY = hn::Set(di, a.tileY + a.tileH - 1);
     const auto stride = hn::Set(di, a.stride);
     const auto oneI = hn::Set(di, 1);
-    const auto minXLess1 = hn::Set(di, a.tileX - 1);
-    const hn::RebindToUnsigned<decltype(df)> du;
+    const auto minXLess1 = hn::Set(di, a.tileX - 1), minYLess1 = hn::Set(di, a.tileY - 1);
+#if HWY_TARGET == HWY_SCALAR
     const auto low16 = hn::Set(di, 0xFFFF);
+#else
+    const hn::Repartition<int16_t, decltype(di)> d16;
+#endif
+    const auto weightOne = hn::Set(di, kWeightOne);
+    const auto weightScale = hn::Set(df, float(kWeightOne));
     const auto dy = hn::Set(df, float(y) + 0.5f);
     const int n = a.n, halfN = n / 2;
+    const float lastM = float(2 * n - 1);
 
     for (int i = 0; i < count; i += N) {
         const auto dx = hn::Add(hn::ConvertTo(df, hn::Iota(di, x0 + i)), half);
@@ -89,33 +103,71 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         const auto baseY = hn::Sub(dy, hn::Mul(vy, smear));
         const auto stepX = hn::Neg(hn::Div(hn::Mul(vx, smear), sampleCountV));
         const auto stepY = hn::Neg(hn::Div(hn::Mul(vy, smear), sampleCountV));
+        auto positionX = [&](auto mv) { return hn::Sub(hn::MulAdd(mv, stepX, baseX), half); };
+        auto positionY = [&](auto mv) { return hn::Sub(hn::MulAdd(mv, stepY, baseY), half); };
 
-        auto accR = zero, accG = zero, accB = zero;
+        // The positions are monotonic in m, so the two ends of the line bound
+        // every tap of every lane (padding lanes too). When all of them lie
+        // inside the tile, as they do away from the photo's edges, no tap needs
+        // clamping and the lower row is one stride below the upper.
+        const auto endX0 = positionX(zero), endX1 = positionX(hn::Set(df, lastM));
+        const auto endY0 = positionY(zero), endY1 = positionY(hn::Set(df, lastM));
+        const auto loX = hn::ConvertTo(di, hn::Floor(hn::Min(endX0, endX1)));
+        const auto hiX = hn::ConvertTo(di, hn::Floor(hn::Max(endX0, endX1)));
+        const auto loY = hn::ConvertTo(di, hn::Floor(hn::Min(endY0, endY1)));
+        const auto hiY = hn::ConvertTo(di, hn::Floor(hn::Max(endY0, endY1)));
+        const bool interior = hn::AllTrue(di, hn::And(hn::And(hn::Gt(loX, minXLess1), hn::Lt(hiX, maxX)),
+                                                      hn::And(hn::Gt(loY, minYLess1), hn::Lt(hiY, maxY))));
+        const auto strideBytes = hn::ShiftLeft<1>(stride);
+
+        auto accR = hn::Zero(df), accG = hn::Zero(df), accB = hn::Zero(df);
         for (int m = 0; m < 2 * n; ++m) {
             const auto mv = hn::Set(df, float(m));
-            const auto fx = hn::Sub(hn::MulAdd(mv, stepX, baseX), half);
-            const auto fy = hn::Sub(hn::MulAdd(mv, stepY, baseY), half);
+            const auto fx = positionX(mv);
+            const auto fy = positionY(mv);
             const auto flx = hn::Floor(fx), fly = hn::Floor(fy);
             const auto ax = hn::Sub(fx, flx), ay = hn::Sub(fy, fly);
             const auto ix = hn::ConvertTo(di, flx), iy = hn::ConvertTo(di, fly);
-            // Pairs (x0, x0 + 1) are read together; where x is clamped at an edge both
-            // taps are the edge pixel, which a zero weight for the right one gives.
-            const auto inside = hn::And(hn::Gt(ix, minXLess1), hn::Lt(ix, maxX));
-            const auto wx = hn::IfThenElseZero(hn::RebindMask(df, inside), ax);
-            const auto x0i = hn::Sub(hn::Min(hn::Max(ix, minX), maxX), minX);
-            const auto y0i = hn::Mul(hn::Sub(hn::Min(hn::Max(iy, minY), maxY), minY), stride);
-            const auto y1i = hn::Mul(hn::Sub(hn::Min(hn::Max(hn::Add(iy, oneI), minY), maxY), minY), stride);
-            // Byte offsets of the 16-bit pixels.
-            const auto top = hn::ShiftLeft<1>(hn::Add(y0i, x0i));
-            const auto bottom = hn::ShiftLeft<1>(hn::Add(y1i, x0i));
-            auto sample = [&](const uint16_t* plane) {
+            hn::Vec<decltype(di)> top, bottom, wq;
+            if (interior) {
+                wq = hn::NearestInt(hn::Mul(ax, weightScale));
+                top = hn::ShiftLeft<1>(hn::Add(hn::Mul(hn::Sub(iy, minY), stride), hn::Sub(ix, minX)));
+                bottom = hn::Add(top, strideBytes);
+            } else {
+                // Pairs (x0, x0 + 1) are read together; where x is clamped at an edge
+                // both taps are the edge pixel, which a zero weight for the right one gives.
+                const auto inside = hn::And(hn::Gt(ix, minXLess1), hn::Lt(ix, maxX));
+                wq = hn::IfThenElseZero(inside, hn::NearestInt(hn::Mul(ax, weightScale)));
+                const auto x0i = hn::Sub(hn::Min(hn::Max(ix, minX), maxX), minX);
+                const auto y0i = hn::Mul(hn::Sub(hn::Min(hn::Max(iy, minY), maxY), minY), stride);
+                const auto y1i = hn::Mul(hn::Sub(hn::Min(hn::Max(hn::Add(iy, oneI), minY), maxY), minY), stride);
+                top = hn::ShiftLeft<1>(hn::Add(y0i, x0i));
+                bottom = hn::ShiftLeft<1>(hn::Add(y1i, x0i));
+            }
+            // The left tap's weight in the low half of each 32-bit lane, the
+            // right one's in the high half, matching the pixel pairs read.
+#if HWY_TARGET == HWY_SCALAR
+            const auto leftWeight = hn::Sub(weightOne, wq);
+#else
+            const auto weights = hn::BitCast(d16, hn::Or(hn::Sub(weightOne, wq), hn::ShiftLeft<16>(wq)));
+#endif
+            auto sample = [&](const int16_t* plane) {
                 const auto* base = reinterpret_cast<const int32_t*>(plane);
-                const auto t = hn::GatherOffset(di, base, top);
-                const auto b = hn::GatherOffset(di, base, bottom);
-                const auto t0 = hn::ConvertTo(df, hn::And(t, low16)), t1 = hn::ConvertTo(df, hn::ShiftRight<16>(hn::BitCast(du, t)));
-                const auto b0 = hn::ConvertTo(df, hn::And(b, low16)), b1 = hn::ConvertTo(df, hn::ShiftRight<16>(hn::BitCast(du, b)));
-                const auto upper = hn::MulAdd(hn::Sub(t1, t0), wx, t0);
-                const auto lower = hn::MulAdd(hn::Sub(b1, b0), wx, b0);
+                auto pairs = [&](const auto& offsets) {
+                    const auto pair = hn::GatherOffset(di, base, offsets);
+#if HWY_TARGET == HWY_SCALAR
+                    const auto weighed = hn::Add(hn::Mul(hn::And(pair, low16), leftWeight),
+                                                 hn::Mul(hn::ShiftRight<16>(pair), wq));
+                    return hn::ConvertTo(df, weighed);
+#else
+                    auto odd = hn::Zero(di);
+                    const auto even =
+                        hn::ReorderWidenMulAccumulate(di, hn::BitCast(d16, pair), weights, hn::Zero(di), odd);
+                    return hn::ConvertTo(df, hn::RearrangeToOddPlusEven(even, odd));
+#endif
+                };
+                const auto upper = pairs(top);
+                const auto lower = pairs(bottom);
                 return hn::MulAdd(hn::Sub(lower, upper), ay, upper);
             };
             if (m < n) accR = hn::Add(accR, sample(a.planes[0]));
@@ -129,13 +181,13 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
     }
 }
 
-void ToFixed(const float* in, uint16_t* out, size_t count) {
+void ToFixed(const float* in, int16_t* out, size_t count) {
     const hn::ScalableTag<float> df;
     const hn::RebindToSigned<decltype(df)> di;
-    const hn::Rebind<uint16_t, decltype(df)> d16;
+    const hn::Rebind<int16_t, decltype(df)> d16;
     const size_t N = hn::Lanes(df);
     const auto low = hn::Set(df, kFixedLow), scale = hn::Set(df, kFixedScale);
-    const auto zero = hn::Zero(df), top = hn::Set(df, 65535.f), half = hn::Set(df, 0.5f);
+    const auto zero = hn::Zero(df), top = hn::Set(df, float(kFixedTop)), half = hn::Set(df, 0.5f);
     // `count` is a whole number of rows of a padded tile: a multiple of 16.
     for (size_t i = 0; i < count; i += N) {
         auto q = hn::Mul(hn::Sub(hn::LoadU(df, in + i), low), scale);
@@ -167,7 +219,7 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     // The planes in fixed point, with one element more so the last pair read stays inside.
     const size_t planeSize = size_t(src.stride()) * size_t(sr.h);
     // Kept per thread: every tile needs one of about the same size.
-    thread_local std::vector<uint16_t> fixed;
+    thread_local std::vector<int16_t> fixed;
     if (fixed.size() < planeSize * 3 + 16) fixed.resize(planeSize * 3 + 16);
     const auto toFixed = HWY_DYNAMIC_DISPATCH(ToFixed);
     for (int c = 0; c < 3; ++c) toFixed(src.plane(c), fixed.data() + planeSize * size_t(c), planeSize);
