@@ -48,6 +48,7 @@ double FiltersViewController::screenScale() const {
 void FiltersViewController::setOriginalImage(imaging::Picture image) {
     originalImage_ = std::move(image);
     sourceCIImage = imaging::Image::fromPicture(*originalImage_);
+    previewComposer_ = std::make_shared<engine::PreviewComposer>(filterManager, sourceCIImage);
     filterManager->setScreenScale(screenScale());
     filterManager->generateThumbnails(sourceCIImage);
     // Handed over after the view was built (the view is laid out early for
@@ -204,6 +205,9 @@ void FiltersViewController::viewWillTransitionToSize(QSize size, ui::TransitionC
 }
 
 void FiltersViewController::filterThumbnailsDidUpdate() {
+    // The strip is ready: what the first look will need is prepared now, so
+    // it does not compete with the thumbnails a person is waiting for.
+    if (previewComposer_ && !activeFilterIndexPath) previewComposer_->warmAround(filtersAvailable[0][0], currentDust());
     if (!filtersCollectionView) return;
     const auto visible = filtersCollectionView->indexPathsForVisibleItems();
     filtersCollectionView->performBatchUpdates([&] { filtersCollectionView->reloadItems(visible); });
@@ -229,9 +233,16 @@ void FiltersViewController::startPendingPreview() {
     previewInFlight_ = true;
     QPointer<FiltersViewController> self(this);
     dispatch::globalQueue(dispatch::QoS::userInitiated)
-        .async([self, request, manager = filterManager, source = sourceCIImage, renderer = previewRenderer_] {
-            imaging::BitmapPtr bitmap = renderer ? renderer(request.filter, request.dust, source, request.intensity)
-                                                 : manager->applyFilter(request.filter, request.dust, source, false, request.intensity);
+        .async([self, request, composer = previewComposer_, source = sourceCIImage, renderer = previewRenderer_] {
+            imaging::BitmapPtr bitmap;
+            if (renderer) {
+                bitmap = renderer(request.filter, request.dust, source, request.intensity);
+            } else {
+                bitmap = composer->render(request.filter, request.dust, request.intensity);
+                // Around the newest look asked for: one render runs at a time,
+                // so the last of these calls is for the newest request.
+                composer->warmAround(request.filter, request.dust);
+            }
             dispatch::mainQueue().async([self, generation = request.generation, bitmap = std::move(bitmap)] {
                 if (self) self->previewRendered(generation, bitmap);
             });

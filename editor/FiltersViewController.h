@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/FilterManager.h"
+#include "engine/PreviewComposer.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/Picture.h"
 #include "platform/photos/Asset.h"
@@ -200,6 +201,9 @@ public:
     void selectNeighbourFilter(int step);
     void stepDust(int step);
 
+    /// What the previews of the current photo are made from; empty before it is set.
+    const std::shared_ptr<engine::PreviewComposer>& previewComposer() const { return previewComposer_; }
+
     /// How many previews have been asked for and the one on screen (tests).
     uint64_t previewRequests() const { return previewGeneration_; }
     uint64_t shownPreviewRequest() const { return shownPreview_; }
@@ -239,6 +243,8 @@ private:
     std::optional<PendingPreview> pendingPreview_;
     bool previewInFlight_ = false;
     PreviewRenderer previewRenderer_;
+    /// One per photo: its parts belong to that photo alone.
+    std::shared_ptr<engine::PreviewComposer> previewComposer_;
     QString lastExportError_;
     int64_t fullSizeRequest_ = 0;
     bool fullSizeRequested_ = false;

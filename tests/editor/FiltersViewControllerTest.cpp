@@ -15,6 +15,7 @@
 #include "editor/ExportButton.h"
 #include "editor/FiltersCollectionViewCell.h"
 #include "editor/RatingPrompt.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/codec/RenderJpeg.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/UserDefaults.h"
@@ -51,8 +52,13 @@ imaging::BitmapPtr expectedPreview(FiltersViewController& editor, FilterType fil
     return editor.filterManager->applyFilter(filter, dust, editor.sourceCIImage, false, intensity);
 }
 
+/// The preview on screen has the pixels of that render: previews are mixed
+/// from kept parts of the chain, so each channel may differ by one level.
 bool shows(FiltersViewController& editor, const imaging::BitmapPtr& expected) {
-    return editor.visibleFilteredImage && expected && test::sameBytes(*editor.visibleFilteredImage->bitmap(), *expected);
+    if (!editor.visibleFilteredImage || !expected) return false;
+    const imaging::Bitmap& shown = *editor.visibleFilteredImage->bitmap();
+    return shown.width() == expected->width() && shown.height() == expected->height() &&
+           test::maxDifference(shown, *expected) <= 1;
 }
 
 /// Mean absolute difference of the colour channels of two equally sized bitmaps.
@@ -189,6 +195,29 @@ private slots:
         editor->stepDust(+1);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(0), Dust::D2, 1.0)));
+    }
+
+    void looksAroundTheAppliedOneArePrepared() {
+        EditorSandbox sandbox;
+        FiltersViewController* editor = sandbox.openEditor();
+        QVERIFY(editor);
+        select(*editor, 10);
+        QVERIFY(waitForPreview(*editor));
+        dispatch::waitForGlobalQueue();
+        const auto& composer = *editor->previewComposer();
+        QVERIFY(composer.lookReady(filterAt(10)));
+        QVERIFY(composer.lookReady(filterAt(9)));
+        QVERIFY(composer.lookReady(filterAt(11)));
+        QVERIFY(composer.photoReady());
+        QVERIFY(composer.dustReady(Dust::D2));
+        QVERIFY(composer.layerBytes() <= composer.budgetBytes());
+        // A neighbour is now only a mix, with the pixels of the whole chain.
+        select(*editor, 11);
+        QVERIFY(waitForPreview(*editor));
+        QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(11), Dust::D1, 1.0)));
+        editor->stepDust(+1);
+        QVERIFY(waitForPreview(*editor));
+        QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(11), Dust::D2, 1.0)));
     }
 
     void dustWrapsAround_data() {
