@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/FilterManager.h"
+#include "engine/PreviewComposer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/Filter.h"
 #include "platform/imaging/Kernel.h"
@@ -65,6 +66,78 @@ void BM_PreviewRender(benchmark::State& state) {
     state.SetLabel(std::to_string(preview.extent().w) + "x" + std::to_string(preview.extent().h));
 }
 BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The editor's interactions at preview size, through the composer it uses.
+// Each works on parts already kept, as after the first change of its kind.
+struct Interactions {
+    Image preview = previewPhoto();
+    std::shared_ptr<engine::FilterManager> manager = std::make_shared<engine::FilterManager>(loadedCubes());
+    engine::PreviewComposer composer{manager, preview};
+    FilterType look = engine::allFilters()[10];
+
+    Interactions() {
+        composer.warmAround(look, Dust::D1);
+        dispatch::waitForGlobalQueue();
+    }
+    std::string label() const {
+        return std::to_string(preview.extent().w) + "x" + std::to_string(preview.extent().h);
+    }
+};
+
+void BM_PreviewStrengthChange(benchmark::State& state) {
+    Interactions in;
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 7) % 101;  // a slider moving by a few steps a frame
+        benchmark::DoNotOptimize(in.composer.render(in.look, Dust::D1, value / 100.0));
+    }
+    state.SetLabel(in.label());
+}
+BENCHMARK(BM_PreviewStrengthChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewDustChange(benchmark::State& state) {
+    Interactions in;
+    size_t dust = 0;
+    for (auto _ : state) {
+        dust = (dust + 1) % engine::kAllDust.size();
+        benchmark::DoNotOptimize(in.composer.render(in.look, engine::kAllDust[dust], 0.8));
+    }
+    state.SetLabel(in.label());
+}
+BENCHMARK(BM_PreviewDustChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewReadyLookChange(benchmark::State& state) {
+    Interactions in;
+    const auto& strip = engine::allFilters();
+    int step = 0;
+    for (auto _ : state) {
+        // Between the applied look's neighbours, which the composer prepares first.
+        const FilterType look = strip[size_t(10 + (step++ % 5) - 2)];
+        if (!in.composer.lookReady(look)) state.SkipWithError("a neighbour of the applied look is not ready");
+        benchmark::DoNotOptimize(in.composer.render(look, Dust::D1, 1.0));
+    }
+    state.SetLabel(in.label());
+}
+BENCHMARK(BM_PreviewReadyLookChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewColdLookChange(benchmark::State& state) {
+    // A look never prepared: its cube, sharpening, aberration and vignette over
+    // the preview, then the mix (the dust is kept from earlier changes).
+    const Image preview = previewPhoto();
+    auto manager = std::make_shared<engine::FilterManager>(loadedCubes());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto composer = std::make_unique<engine::PreviewComposer>(manager, preview);
+        composer->render(FilterType::L1, Dust::D1, 1.0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(composer->render(FilterType::L5, Dust::D1, 1.0));
+        state.PauseTiming();
+        composer.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(preview.extent().w) + "x" + std::to_string(preview.extent().h));
+}
+BENCHMARK(BM_PreviewColdLookChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FullSizeRender(benchmark::State& state) {
     engine::FilterManager manager(loadedCubes());

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ namespace {
 constexpr int kOpenings = 10;
 constexpr int kLookChanges = 200;
 constexpr int kWaitMs = 120'000;
+constexpr int kInteractions = 12;
 
 /// The process's resident memory now, in MiB.
 double residentMemoryMiB() {
@@ -45,6 +47,10 @@ double ms(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
 
 struct Figures {
     std::vector<double> openStartMs, openMs, stripMs, lookMs, engineMs;
+    // The interactions, each from the request to its preview on screen.
+    std::vector<double> strengthMs, dustMs, readyLookMs, coldLookMs;
+    double layerMiB = 0, budgetMiB = 0;
+    int previewWidth = 0, previewHeight = 0;
     std::vector<double> openMemory;
     int dragFrames = 0;
     double dragSeconds = 0;
@@ -68,6 +74,16 @@ public:
             if (opening + 1 < kOpenings) add([this](auto next) { close(next); });
         }
         add([this](auto next) { dragSlider(next); });
+        add([this](auto next) { changeDusts(next); });
+        add([this](auto next) { changeToReadyLooks(next, kInteractions); });
+        add([this](auto next) { changeToColdLooks(next, kInteractions); });
+        add([this](auto next) {
+            figures_.layerMiB = editor_->previewComposer()->layerBytes() / 1048576.0;
+            figures_.budgetMiB = editor_->previewComposer()->budgetBytes() / 1048576.0;
+            figures_.previewWidth = editor_->sourceCIImage.extent().w;
+            figures_.previewHeight = editor_->sourceCIImage.extent().h;
+            next();
+        });
         add([this](auto next) { exportPhoto(next); });
         add([this](auto next) { close(next); });
         run([this] { report(); });
@@ -155,6 +171,73 @@ private:
         (*step)();
     }
 
+    /// Times one change made by `change`, to the moment its preview is on
+    /// screen, into `into`; told by the editor rather than polled, since a
+    /// polling loop would take a core from the render it measures.
+    void timeChange(const std::function<void()>& change, std::vector<double>& into, std::function<void()> then) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        change();
+        const uint64_t request = editor_->previewRequests();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(editor_, &FiltersViewController::previewShown, this,
+                                       [this, clock, request, connection, &into, then](quint64 shown) {
+                                           if (shown < request) return;
+                                           QObject::disconnect(*connection);
+                                           paint();
+                                           into.push_back(ms(*clock));
+                                           QTimer::singleShot(0, this, then);
+                                       });
+    }
+
+    /// Runs `count` changes one after another, each after `ready()` holds (or
+    /// a person's pause of 300 ms has passed, whichever is later).
+    void repeatChanges(int count, std::function<bool()> ready, std::function<void()> change, std::vector<double>& into,
+                       std::function<void()> next) {
+        if (count == 0) return next();
+        QTimer::singleShot(300, this, [=, this, &into] {
+            waitUntil(ready, kWaitMs, [=, this, &into](bool) {
+                timeChange(change, into, [=, this, &into] { repeatChanges(count - 1, ready, change, into, next); });
+            });
+        });
+    }
+
+    /// Swipes through the dusts, at a person's pace.
+    void changeDusts(std::function<void()> next) {
+        repeatChanges(
+            kInteractions, [this] { return editor_->previewComposer()->dustReady(engine::kAllDust[size_t((editor_->activeDust + 1) % 6)]); },
+            [this] { editor_->stepDust(+1); }, figures_.dustMs, next);
+    }
+
+    int activeItem() const { return editor_->activeFilterIndexPath ? editor_->activeFilterIndexPath->item : 0; }
+
+    /// Steps along the strip to a neighbour the editor has prepared.
+    void changeToReadyLooks(std::function<void()> next, int count) {
+        auto neighbour = [this] { return activeItem() == 32 ? 31 : activeItem() + 1; };
+        repeatChanges(
+            count, [this, neighbour] { return editor_->previewComposer()->lookReady(engine::allFilters()[size_t(neighbour())]); },
+            [this, neighbour] { editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, neighbour()}); }, figures_.readyLookMs,
+            next);
+    }
+
+    /// Jumps to a look the editor has not prepared: its whole chain is rendered.
+    void changeToColdLooks(std::function<void()> next, int count) {
+        auto cold = [this]() -> int {
+            // The farthest from the applied look first: the background works outwards from it.
+            for (int d = 32; d > 0; --d)
+                for (int item : {activeItem() + d, activeItem() - d})
+                    if (item >= 0 && item < 33 && !editor_->previewComposer()->lookReady(engine::allFilters()[size_t(item)])) return item;
+            return -1;
+        };
+        if (count == 0 || cold() < 0) return next();
+        QTimer::singleShot(300, this, [=, this] {
+            const int item = cold();
+            if (item < 0) return next();
+            timeChange([this, item] { editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item}); }, figures_.coldLookMs,
+                       [=, this] { changeToColdLooks(next, count - 1); });
+        });
+    }
+
     void dragSlider(std::function<void()> next) {
         // The engine alone on the same preview, in this run, for comparison.
         for (int i = 0; i < 15; ++i) {
@@ -165,23 +248,32 @@ private:
         }
         editor_->didSelectItemAt(*editor_->filtersCollectionView, *editor_->activeFilterIndexPath);  // the strength panel
         auto shown = std::make_shared<int>(0);
+        // When each strength was asked for, to time the ones that reach the screen.
+        auto asked = std::make_shared<std::map<quint64, std::shared_ptr<QElapsedTimer>>>();
         auto connection = std::make_shared<QMetaObject::Connection>(
-            QObject::connect(editor_, &FiltersViewController::previewShown, editor_, [this, shown](quint64) {
+            QObject::connect(editor_, &FiltersViewController::previewShown, editor_, [this, shown, asked](quint64 request) {
                 paint();
                 ++*shown;
+                if (auto it = asked->find(request); it != asked->end()) figures_.strengthMs.push_back(ms(*it->second));
             }));
+        auto move = [this, asked](double value) {
+            auto clock = std::make_shared<QElapsedTimer>();
+            clock->start();
+            const uint64_t before = editor_->previewRequests();
+            editor_->intensitySlider->setValue(value);
+            editor_->intensityChanged();
+            if (editor_->previewRequests() != before) (*asked)[editor_->previewRequests()] = clock;
+        };
         // From 0 to 100 in 1.5 s, a value every 16 ms, as a hand drags.
-        editor_->intensitySlider->setValue(0);
-        editor_->intensityChanged();
+        move(0);
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         auto* timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(16);
-        QObject::connect(timer, &QTimer::timeout, this, [this, timer, clock, shown, connection, next] {
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer, clock, shown, connection, next, move] {
             const double t = std::min(1.0, clock->elapsed() / 1500.0);
-            editor_->intensitySlider->setValue(100.0 * t);
-            editor_->intensityChanged();
+            move(100.0 * t);
             if (t < 1) return;
             timer->stop();
             timer->deleteLater();
@@ -236,6 +328,19 @@ private:
         std::printf("slider end to end: %d previews in %.2f s = %.1f per second; last value shown is the slider's last: %s\n",
                     figures_.dragFrames, figures_.dragSeconds, figures_.dragFrames / std::max(0.001, figures_.dragSeconds),
                     figures_.dragEndedOnLastValue ? "yes" : "NO");
+        // The first strength change may make the photo's own part of the chain;
+        // the figure is for the changes after it.
+        std::vector<double> strength = figures_.strengthMs;
+        if (!strength.empty()) strength.erase(strength.begin());
+        std::printf("strength change while the slider moves, to the preview on screen: median %.1f ms over %zu after the first (first %.1f ms)\n",
+                    median(strength), strength.size(), figures_.strengthMs.empty() ? 0 : figures_.strengthMs.front());
+        std::printf("dust change to the preview on screen: median %.1f ms over %zu\n", median(figures_.dustMs), figures_.dustMs.size());
+        std::printf("change to a look that is ready, to the preview on screen: median %.1f ms over %zu\n", median(figures_.readyLookMs),
+                    figures_.readyLookMs.size());
+        std::printf("change to a look that is not ready (its whole chain), to the preview on screen: median %.1f ms over %zu\n",
+                    median(figures_.coldLookMs), figures_.coldLookMs.size());
+        std::printf("preview parts kept for the %d x %d preview: %.0f MiB of a budget of %.0f MiB\n", figures_.previewWidth,
+                    figures_.previewHeight, figures_.layerMiB, figures_.budgetMiB);
         std::printf("export of the full-size photo, click to saved: %.0f ms (look %s, dust D1, strength 100)\n", figures_.exportMs,
                     figures_.exportedLook.c_str());
         const double first = figures_.openMemory.empty() ? 0 : figures_.openMemory.front();
