@@ -19,8 +19,10 @@ LutManager::LutManager(Preload preload) {
 void LutManager::preloadFilters() { preloadFilters({allFilters().begin(), allFilters().end()}); }
 
 void LutManager::preloadFilters(const std::vector<FilterType>& filters) {
+    // At utility class: the first screens' work gets the cores first, and one
+    // item per cube hands them back between cubes.
     for (FilterType filter : filters) {
-        dispatch::globalQueue(dispatch::QoS::userInitiated).async([cache = cache_, filter] {
+        dispatch::globalQueue(dispatch::QoS::utility).async([cache = cache_, filter] {
             auto made = colorCubeFilterOrError(lutImageName(filter));
             if (!made) {
                 std::fprintf(stderr, "brimlux: %s\n", made.error().c_str());

@@ -26,7 +26,8 @@ public:
     /// Preload::none is for tools that render one filter and would only pay for 33.
     explicit LutManager(Preload preload = Preload::all);
 
-    /// Queues one work item per filter, in catalog order, each storing its cube.
+    /// Queues one work item per filter, in catalog order, each storing its cube;
+    /// at utility class, so they take only cores nothing more urgent wants.
     void preloadFilters();
     /// The same for some filters only (a tool that renders one filter loads one cube).
     void preloadFilters(const std::vector<FilterType>& filters);

@@ -6,6 +6,7 @@
 #include <tbb/task_group.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -49,9 +50,31 @@ private:
     std::deque<WorkItem> pending_;
 };
 
+// Items submitted to any global queue and not finished yet, so a wait covers
+// the items that items queue on the other class.
+std::atomic<int> outstanding{0};
+
+int cores() { return std::max(1, tbb::this_task_arena::max_concurrency()); }
+
+// Work items (and the tiles of the renders they run) get every core: in the
+// default arena one slot is kept for a thread that never joins, so an item's
+// render would run on one core less than the same render started from the
+// main thread. The pool needs a worker per core for that.
+void allowAWorkerPerCore() {
+    static tbb::global_control workers{tbb::global_control::max_allowed_parallelism, size_t(cores() + 1)};
+}
+
 class GlobalQueue final : public Queue {
 public:
+    explicit GlobalQueue(tbb::task_arena::priority priority) : arena_(cores(), 0, priority) { allowAWorkerPerCore(); }
+
     void async(WorkItem item) override {
+        ++outstanding;
+        WorkItem counted = [item = std::move(item)]() mutable {
+            item();
+            item = nullptr;  // what the item holds is released before waiters wake
+            --outstanding;
+        };
         if constexpr (kThreadSanitizer) {
             // A plain thread per item, whose hand-offs the sanitizer can see
             // (oneTBB's are invisible to it).
@@ -59,15 +82,15 @@ public:
                 std::lock_guard lock(mutex_);
                 ++pending_;
             }
-            std::thread([this, item = std::move(item)]() mutable {
+            std::thread([this, item = std::move(counted)]() mutable {
                 item();
-                item = nullptr;  // what the item holds is released before waiters wake
+                item = nullptr;
                 std::lock_guard lock(mutex_);
                 if (--pending_ == 0) idle_.notify_all();
             }).detach();
             return;
         }
-        arena_.execute([&] { group_->run(std::move(item)); });
+        arena_.execute([&] { group_->run(std::move(counted)); });
     }
     void wait() {
         if constexpr (kThreadSanitizer) {
@@ -79,14 +102,7 @@ public:
     }
 
 private:
-    static int cores() { return std::max(1, tbb::this_task_arena::max_concurrency()); }
-
-    // Work items (and the tiles of the renders they run) get every core: in
-    // the default arena one slot is kept for a thread that never joins, so
-    // an item's render would run on one core less than the same render
-    // started from the main thread. The pool needs a worker per core for that.
-    tbb::global_control workers_{tbb::global_control::max_allowed_parallelism, size_t(cores() + 1)};
-    tbb::task_arena arena_{cores(), 0};
+    tbb::task_arena arena_;
     // task_group is thread-safe for run(); wait() also runs queued items.
     std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();
     std::mutex mutex_;  // guards pending_ (thread-sanitizer builds only)
@@ -99,9 +115,17 @@ MainQueue& mainInstance() {
     return queue;
 }
 
+// Never destroyed: work items may still be finishing while the process exits.
 GlobalQueue& globalInstance() {
-    // Never destroyed: work items may still be finishing while the process exits.
-    static GlobalQueue* queue = new GlobalQueue;
+    static GlobalQueue* queue = new GlobalQueue(tbb::task_arena::priority::normal);
+    return *queue;
+}
+
+// oneTBB gives the workers to an arena of higher priority first and moves them
+// back between items, so work that can wait (the cube preload) never holds a
+// core that a user-initiated item is waiting for.
+GlobalQueue& lowPriorityInstance() {
+    static GlobalQueue* queue = new GlobalQueue(tbb::task_arena::priority::low);
     return *queue;
 }
 
@@ -109,14 +133,18 @@ GlobalQueue& globalInstance() {
 
 Queue& mainQueue() { return mainInstance(); }
 
-Queue& globalQueue(QoS) {
-    // oneTBB has no priorities between work items of one arena; every background
-    // item of this application is user-initiated, so one pool serves all classes.
-    return globalInstance();
+Queue& globalQueue(QoS qos) {
+    // Two classes are enough: what a person waits for, and what can wait.
+    return qos == QoS::utility || qos == QoS::background ? lowPriorityInstance() : globalInstance();
 }
 
 void setMainQueueExecutor(std::function<void(WorkItem)> post) { mainInstance().setExecutor(std::move(post)); }
 
-void waitForGlobalQueue() { globalInstance().wait(); }
+void waitForGlobalQueue() {
+    do {
+        globalInstance().wait();
+        lowPriorityInstance().wait();
+    } while (outstanding > 0);
+}
 
 }  // namespace brimlux::dispatch

@@ -7,8 +7,9 @@ namespace brimlux::dispatch {
 
 using WorkItem = std::function<void()>;
 
-/// Quality-of-service classes of the global queue. All of our background work is
-/// user-initiated; the others exist so callers can say what they mean.
+/// Quality-of-service classes of the global queue. Utility and background items
+/// run only on cores that no user-initiated (or interactive) item is asking for;
+/// an item already running finishes first, so keep such items short.
 enum class QoS { userInteractive, userInitiated, utility, background };
 
 /// A queue of work items. `async` never blocks and never runs the item inline.

@@ -50,6 +50,27 @@ TEST(Dispatch, GlobalQueueRunsInParallelAndCanBeWaitedFor) {
     }
 }
 
+TEST(Dispatch, WaitingCoversEveryClassAndWhatItemsQueueOnAnother) {
+    // Utility and background items run in a pool of their own; a wait that
+    // covered one pool only would return while the other still works.
+    const QoS classes[] = {QoS::userInitiated, QoS::utility, QoS::background, QoS::userInteractive};
+    std::atomic<int> done{0};
+    int expected = 0;
+    for (QoS first : classes)
+        for (QoS second : classes) {
+            ++expected;
+            globalQueue(first).async([&done, second] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                globalQueue(second).async([&done] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    ++done;
+                });
+            });
+        }
+    waitForGlobalQueue();
+    EXPECT_EQ(done, expected);
+}
+
 TEST(Dispatch, RunUntilGivesUpAfterItsTimeout) {
     RunLoop loop;
     EXPECT_FALSE(loop.runUntil([] { return false; }, std::chrono::milliseconds(30)));
