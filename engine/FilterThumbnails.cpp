@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The filter-strip thumbnails of FilterManager.
+#include <vector>
+
 #include "FilterManager.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/Parallel.h"
 
 namespace brimlux::engine {
 
@@ -21,12 +24,17 @@ std::map<FilterType, Picture> FilterManager::makeThumbnails(const Image& image) 
     const BitmapPtr small = context_.createBitmap(scaled, scaled.extent());
     if (!small) return thumbnails;
     const Image s = Image::fromBitmap(small);
-    for (FilterType filter : allFilters()) {
-        const auto cube = lutFilter(filter);
-        if (!cube) continue;  // the strip shows a filter without thumbnail as empty
-        const BitmapPtr bitmap = context_.createBitmap(cube->outputImage(s), s.extent());
-        if (bitmap) thumbnails[filter] = Picture(bitmap, screenScale_, Orientation::up);
-    }
+    // A thumbnail is a single tile, so its render keeps one core busy: the 33
+    // run side by side instead.
+    const auto& filters = allFilters();
+    std::vector<BitmapPtr> bitmaps(filters.size());
+    dispatch::parallelFor(int(filters.size()), [&](int i) {
+        // The strip shows a filter without cube or thumbnail as empty.
+        if (const auto cube = lutFilter(filters[size_t(i)]))
+            bitmaps[size_t(i)] = context_.createBitmap(cube->outputImage(s), s.extent());
+    });
+    for (size_t i = 0; i < filters.size(); ++i)
+        if (bitmaps[i]) thumbnails[filters[i]] = Picture(bitmaps[i], screenScale_, Orientation::up);
     return thumbnails;
 }
 

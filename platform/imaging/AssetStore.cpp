@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "codec/AtomicFile.h"
 #include "codec/ImageFile.h"
+#include "codec/PngCodec.h"
 
 namespace brimlux::imaging {
 namespace fs = std::filesystem;
@@ -53,9 +55,16 @@ Result<Picture> AssetStore::imageNamed(const std::string& name) {
         for (const auto& f : searchFolders()) where += (where.empty() ? "" : ", ") + f;
         return Result<Picture>::failure("asset image \"" + name + "\" not found in " + where);
     }
-    auto decoded = decodeImageFile(path);
+    // Our assets are PNGs made upright by our generator: their pixels are all we
+    // read, so the metadata parse a photo needs is skipped (33 lookup images
+    // are read at start-up).
+    auto bytes = readWholeFile(path);
+    if (!bytes) return Result<Picture>::failure(bytes.error());
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    if (sniffFormat(data) != ImageFormat::png) return Result<Picture>::failure(path + ": not a PNG image");
+    auto decoded = codec::decodePng(data, path, DecodeOptions{}.maxPixels);
     if (!decoded) return Result<Picture>::failure(decoded.error());
-    return Picture(decoded->bitmap, 1.0, Orientation::up);
+    return Picture(std::make_shared<const Bitmap>(std::move(decoded).value()), 1.0, Orientation::up);
 }
 
 }  // namespace brimlux::imaging

@@ -5,6 +5,8 @@
 #include "engine/LutManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/CubeData.h"
+#include "platform/imaging/codec/AtomicFile.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::engine {
 namespace {
@@ -62,6 +64,13 @@ TEST(LutManager, RefusesLookupImagesOfTheWrongSize) {
     ASSERT_FALSE(filter);
     EXPECT_NE(filter.error().find("Lbroken"), std::string::npos);
     EXPECT_FALSE(LutManager::colorCubeFilterOrError("Lmissing"));
+    // Lookup images are PNGs; anything else under that name is refused by name.
+    auto jpeg = encodeJpeg(*test::identityLookupImage(), {});
+    ASSERT_TRUE(jpeg);
+    ASSERT_TRUE(writeFileAtomically(test::testAssetFolder() + "/Ljpeg.png", *jpeg, ExistingFile::replace));
+    filter = LutManager::colorCubeFilterOrError("Ljpeg");
+    ASSERT_FALSE(filter);
+    EXPECT_NE(filter.error().find("Ljpeg.png: not a PNG"), std::string::npos) << filter.error();
 }
 
 TEST(LutManager, BuildsCubeFiltersOfDimension64) {
