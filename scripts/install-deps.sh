@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests, the Debian package
+# (cpack, dpkg-shlibdeps) and the benchmarks need.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
@@ -11,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core xdotool
+  librsvg2-bin desktop-file-utils appstream bash-completion man-db dpkg-dev file
 )
 # The peer tools and photos the benchmarks compare with.
 # Real photographs for the screenshots.
