@@ -264,6 +264,11 @@
         <translation>Stärke</translation>
     </message>
     <message>
+        <source>Shortcuts.Menus</source>
+        <comment>Keyboard shortcuts window: heading of the menu commands' keys</comment>
+        <translation>Menüs</translation>
+    </message>
+    <message>
         <source>Shortcuts.PreviousLook</source>
         <comment>Keyboard shortcut: apply the previous look in the strip</comment>
         <translation>Vorheriger Look</translation>

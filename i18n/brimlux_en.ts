@@ -264,6 +264,11 @@
         <translation>Strength panel</translation>
     </message>
     <message>
+        <source>Shortcuts.Menus</source>
+        <comment>Keyboard shortcuts window: heading of the menu commands' keys</comment>
+        <translation>Menus</translation>
+    </message>
+    <message>
         <source>Shortcuts.PreviousLook</source>
         <comment>Keyboard shortcut: apply the previous look in the strip</comment>
         <translation>Previous look</translation>

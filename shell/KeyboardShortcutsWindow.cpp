@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "MenuShortcuts.h"
 #include "editor/EditorShortcuts.h"
 #include "platform/foundation/LocalizedString.h"
 
@@ -30,21 +31,34 @@ KeyboardShortcutsWindow::KeyboardShortcutsWindow(QWidget* parent) : QDialog(pare
         label->setFont(font);
         grid->addWidget(label, row++, 0, 1, 2);
     };
+    auto keysOf = [this](const QList<QKeySequence>& keys) {
+        QStringList names;
+        for (const QKeySequence& key : keys) names << key.toString(QKeySequence::NativeText);
+        auto* label = new QLabel(names.join(QStringLiteral(" / ")), this);
+        label->setObjectName(QStringLiteral("shortcutKeys"));
+        label->setStyleSheet(QStringLiteral("font-family: 'DejaVu Sans Mono', monospace;"));
+        return label;
+    };
     for (bool panel : {false, true}) {
         if (row > 0) grid->setRowMinimumHeight(row++, 10);
         heading(panel ? localizedText("Shortcuts.StrengthPanel", "Keyboard shortcuts window: heading of the strength panel's keys")
                       : localizedText("Shortcuts.Editor", "Keyboard shortcuts window: heading of the editor's keys"));
         for (const EditorShortcut& shortcut : editorShortcuts()) {
             if (shortcut.inStrengthPanel != panel) continue;
-            QStringList keys;
-            for (const QKeySequence& key : shortcut.keys) keys << key.toString(QKeySequence::NativeText);
-            auto* keysLabel = new QLabel(keys.join(QStringLiteral(" / ")), this);
-            keysLabel->setObjectName(QStringLiteral("shortcutKeys"));
-            keysLabel->setStyleSheet(QStringLiteral("font-family: 'DejaVu Sans Mono', monospace;"));
-            grid->addWidget(keysLabel, row, 0);
+            grid->addWidget(keysOf(shortcut.keys), row, 0);
             grid->addWidget(new QLabel(localizedText(shortcut.descriptionKey, shortcut.descriptionComment), this), row, 1);
             ++row;
         }
+    }
+    grid->setRowMinimumHeight(row++, 10);
+    heading(localizedText("Shortcuts.Menus", "Keyboard shortcuts window: heading of the menu commands' keys"));
+    for (const MenuShortcut& shortcut : menuShortcuts()) {
+        auto* keysLabel = keysOf(menuShortcutKeys(shortcut));
+        // Which menu action these keys belong to, for whoever checks them.
+        keysLabel->setProperty("menuAction", QLatin1String(shortcut.actionName));
+        grid->addWidget(keysLabel, row, 0);
+        grid->addWidget(new QLabel(menuShortcutText(shortcut), this), row, 1);
+        ++row;
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

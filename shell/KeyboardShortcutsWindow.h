@@ -6,7 +6,7 @@
 namespace brimlux {
 
 /// Lists the editor's keys and the strength panel's, as the editor defines
-/// them, with what each does.
+/// them, and the menu commands' keys, with what each does.
 class KeyboardShortcutsWindow : public QDialog {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "BenchmarkRun.h"
 #include "EditorBenchmark.h"
 #include "KeyboardShortcutsWindow.h"
+#include "MenuShortcuts.h"
 #include "PreferencesWindow.h"
 #include "Scenes.h"
 #include "ScreenshotTour.h"
@@ -38,19 +39,23 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool ben
     root_->loadViewIfNeeded();
     photos::SharedPhotoLibrary::shared().setAuthorizationPrompt(makePhotoAccessPrompt(this));
 
+    auto addShortcutAction = [](QMenu* menu, const char* actionName) {
+        const MenuShortcut& shortcut = menuShortcut(actionName);
+        QAction* action = menu->addAction(localizedText(shortcut.textKey, shortcut.textComment));
+        action->setObjectName(QLatin1String(actionName));
+        action->setShortcuts(menuShortcutKeys(shortcut));
+        return action;
+    };
     QMenu* file = menuBar()->addMenu(localizedText("Menu.File", "Menu bar: the File menu"));
-    QAction* settings = file->addAction(localizedText("Menu.Settings", "File menu: opens the settings window"));
-    settings->setShortcut(QKeySequence::Preferences);
+    QAction* settings = addShortcutAction(file, "settingsAction");
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, [this] { showPreferences(); });
     file->addSeparator();
-    QAction* quit = file->addAction(localizedText("Menu.Quit", "File menu: quits the application"));
-    quit->setShortcut(QKeySequence::Quit);
+    QAction* quit = addShortcutAction(file, "quitAction");
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
     QMenu* help = menuBar()->addMenu(localizedText("Menu.Help", "Menu bar: the Help menu"));
-    QAction* keys = help->addAction(localizedText("Menu.KeyboardShortcuts", "Help menu item that shows the keyboard shortcuts window; & marks the accelerator"));
-    keys->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* keys = addShortcutAction(help, "keyboardShortcutsAction");
     connect(keys, &QAction::triggered, this, [this] { showKeyboardShortcuts(); });
     QAction* about = help->addAction(localizedText("Menu.About", "Help menu: shows the about screen"));
     about->setMenuRole(QAction::AboutRole);

@@ -75,6 +75,7 @@ constexpr KeyUse kKeysInUse[] = {
     {"Shortcuts.Title", "Title of the keyboard shortcuts window"},
     {"Shortcuts.Editor", "Keyboard shortcuts window: heading of the editor's keys"},
     {"Shortcuts.StrengthPanel", "Keyboard shortcuts window: heading of the strength panel's keys"},
+    {"Shortcuts.Menus", "Keyboard shortcuts window: heading of the menu commands' keys"},
     {"Shortcuts.PreviousLook", "Keyboard shortcut: apply the previous look in the strip"},
     {"Shortcuts.NextLook", "Keyboard shortcut: apply the next look in the strip"},
     {"Shortcuts.OpenStrength", "Keyboard shortcut: open the strength panel of the applied look"},

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The application shell: palette, dotted rule, settings screens, start-up.
+#include <QAction>
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QDir>
@@ -23,6 +24,8 @@
 #include "shell/Colors.h"
 #include "shell/DashedView.h"
 #include "shell/HapticEngine.h"
+#include "shell/KeyboardShortcutsWindow.h"
+#include "shell/MainWindow.h"
 #include "shell/PreferencesWindow.h"
 #include "shell/SettingsViewController.h"
 #include "tests/browser/BrowserSandbox.h"
@@ -180,6 +183,85 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 2);
         QVERIFY(QString::fromUtf8(app.readAllStandardError()).contains(named));
+    }
+
+    void withoutADisplayItSaysSoInOneLine_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no display at all") << "" << "" << "DISPLAY is not set";
+        QTest::newRow("a display that does not answer") << "" << ":97" << "':97'";
+        QTest::newRow("the X platform asked for, nothing there") << "xcb" << "" << "DISPLAY is not set";
+    }
+    void withoutADisplayItSaysSoInOneLine() {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QFETCH(QString, named);
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QLatin1String(name));
+        if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("BRIMLUX_SETTINGS"), userFolders_.filePath(QStringLiteral("launch.conf")));
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(BRIMLUX_APP), {});
+        QVERIFY(app.waitForFinished(60000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        const QString error = QString::fromUtf8(app.readAllStandardError());
+        QCOMPARE(error.count(QLatin1Char('\n')), 1);
+        QVERIFY2(error.startsWith(QLatin1String("brimlux: ")) && error.contains(named) && error.contains(QLatin1String("xvfb-run")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("einstall")), qPrintable(error));
+    }
+
+    void theVersionNeedsNoDisplay() {
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QLatin1String(name));
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(BRIMLUX_APP), {QStringLiteral("--version")});
+        QVERIFY(app.waitForFinished(60000));
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(app.readAllStandardOutput()), QStringLiteral("brimlux " BRIMLUX_EXPECTED_VERSION "\n"));
+    }
+
+    // The standard keys of a command can be empty on a desktop (Preferences
+    // under a plain X session, and under the offscreen platform the tests run
+    // on): what the shortcuts window lists must be on the action all the same.
+    void everyMenuKeyListedIsOnItsAction() {
+        test::BrowserSandbox sandbox;
+        LaunchOptions options;
+        options.libraryFolder = QString::fromStdString(sandbox.folder());
+        AppDelegate delegate(options);
+        auto* window = static_cast<MainWindow*>(delegate.window());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->showKeyboardShortcuts();
+        auto* list = window->findChild<KeyboardShortcutsWindow*>();
+        QVERIFY(list);
+        QStringList listed;
+        for (QLabel* keys : list->findChildren<QLabel*>(QStringLiteral("shortcutKeys"))) {
+            const QString name = keys->property("menuAction").toString();
+            if (name.isEmpty()) continue;  // an editor key
+            listed << name;
+            auto* action = window->findChild<QAction*>(name);
+            QVERIFY2(action, qPrintable(name));
+            QVERIFY2(!action->shortcuts().isEmpty(), qPrintable(name));
+            QStringList names;
+            for (const QKeySequence& key : action->shortcuts()) names << key.toString(QKeySequence::NativeText);
+            QCOMPARE(keys->text(), names.join(QStringLiteral(" / ")));
+        }
+        QCOMPARE(listed, (QStringList{"settingsAction", "quitAction", "keyboardShortcutsAction"}));
+        QCOMPARE(window->findChild<QAction*>(QStringLiteral("settingsAction"))->shortcuts().first(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        list->close();
+
+        // And the key does what the menu does.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(window->findChild<PreferencesWindow*>());
     }
 
     void escapeClosesTheAboutScreenOverTheBrowser() {
