@@ -8,9 +8,12 @@
 #include "engine/FilterManager.h"
 #include "engine/PreviewComposer.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/imaging/AssetStore.h"
+#include "platform/imaging/CubeData.h"
 #include "platform/imaging/Filter.h"
 #include "platform/imaging/Kernel.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/render/CubeLookup.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -50,13 +53,54 @@ Image previewPhoto() {
 }
 
 void BM_CubePreload(benchmark::State& state) {
+    size_t cubeBytes = 0;
     for (auto _ : state) {
         engine::LutManager manager;
         dispatch::waitForGlobalQueue();
         benchmark::DoNotOptimize(manager.cachedCount());
+        state.PauseTiming();
+        cubeBytes = 0;
+        for (FilterType f : engine::allFilters())
+            if (auto cube = manager.cachedFilter(f)) cubeBytes += std::get<Data>(cube->value("inputCubeData"))->size();
+        state.ResumeTiming();
     }
+    // What the 33 cubes hold once loaded, the application's largest start-up cost in memory.
+    state.counters["cubes_MiB"] = double(cubeBytes) / (1 << 20);
 }
 BENCHMARK(BM_CubePreload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The trilinear lookup alone over a megapixel of photo colours, with the cube's
+// entries as bytes (as the engine loads them, argument 1) and as floats (0).
+void BM_CubeLookup(benchmark::State& state) {
+    const auto lookupImage = AssetStore::imageNamed(engine::lutImageName(FilterType::L5));
+    if (!lookupImage) return state.SkipWithError(lookupImage.error().c_str());
+    auto bytes = engine::LutManager::colorCubeData(*lookupImage, engine::LutManager::kCubeDimension);
+    if (!bytes) return state.SkipWithError(bytes.error().c_str());
+    Data table = *bytes;
+    if (state.range(0) == 0) {
+        auto floats = std::make_shared<ByteBuffer>(table->size() * sizeof(float));
+        float* f = reinterpret_cast<float*>(floats->data());
+        for (size_t i = 0; i < table->size(); ++i) f[i] = float(table->data()[i]) / 255.f;
+        table = floats;
+    }
+    const auto cube = CubeData::fromData(engine::LutManager::kCubeDimension, table);
+    if (!cube) return state.SkipWithError(cube.error().c_str());
+    const auto source = test::photoLike(1024, 1024);
+    const int count = source->width() * source->height();
+    std::vector<float> in[3], out[4];
+    for (auto& plane : in) plane.resize(size_t(count));
+    for (auto& plane : out) plane.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) in[c][size_t(i)] = float(source->data()[size_t(i) * 4 + size_t(c)]) / 255.f;
+    for (auto _ : state) {
+        lookUpOpaque(**cube, in[0].data(), in[1].data(), in[2].data(), out[0].data(), out[1].data(), out[2].data(),
+                     out[3].data(), count);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetLabel(state.range(0) ? "byte entries" : "float entries");
+}
+BENCHMARK(BM_CubeLookup)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewRender(benchmark::State& state) {
     const Image preview = previewPhoto();
@@ -147,6 +191,7 @@ void BM_FullSizeRender(benchmark::State& state) {
 }
 BENCHMARK(BM_FullSizeRender)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+// The 33 strip thumbnails of the decoded photo, cubes already loaded.
 void BM_Thumbnails(benchmark::State& state) {
     auto manager = std::make_shared<engine::FilterManager>(loadedCubes());
     for (auto _ : state) benchmark::DoNotOptimize(manager->makeThumbnails(photo()));
