@@ -10,6 +10,7 @@
 #include "PreviewMix.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/Parallel.h"
+#include "platform/imaging/LargeMemory.h"
 #include "platform/imaging/render/Evaluator.h"
 
 namespace brimlux::engine {
@@ -22,14 +23,17 @@ namespace {
 /// rows top first like a bitmap, so a mix runs over all pixels as one line.
 struct Layer {
     Layer(int w, int h, int channels)
-        : width(w), height(h), channels(channels), values(new int16_t[size_t(w) * size_t(h) * size_t(channels)]) {}
+        : width(w),
+          height(h),
+          channels(channels),
+          values(static_cast<int16_t*>(allocateLarge(size_t(w) * size_t(h) * size_t(channels) * sizeof(int16_t)))) {}
     const int16_t* plane(int c) const { return values.get() + size_t(c) * pixels(); }
     int16_t* plane(int c) { return values.get() + size_t(c) * pixels(); }
     size_t pixels() const { return size_t(width) * size_t(height); }
     size_t bytes() const { return pixels() * size_t(channels) * sizeof(int16_t); }
 
     int width, height, channels;
-    std::unique_ptr<int16_t[]> values;
+    std::unique_ptr<int16_t, LargeMemoryDeleter> values;
 };
 using LayerPtr = std::shared_ptr<const Layer>;
 

@@ -153,6 +153,9 @@ private:
             }
             const int current = editor_->activeFilterIndexPath ? editor_->activeFilterIndexPath->item : 32;
             const int item = (current + 7) % 33;  // never the applied one, which would open its strength
+            // Changes in quick succession leave the background little time: most
+            // of these meet looks not yet prepared, and count as such.
+            const bool ready = editor_->previewComposer()->lookReady(engine::allFilters()[size_t(item)]);
             auto clock = std::make_shared<QElapsedTimer>();
             clock->start();
             editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item});
@@ -160,11 +163,12 @@ private:
             // Told by the editor rather than polled: a polling loop would take
             // a core from the render it measures.
             auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = QObject::connect(editor_, &FiltersViewController::previewShown, this, [this, clock, step, request, connection](quint64 shown) {
+            *connection = QObject::connect(editor_, &FiltersViewController::previewShown, this, [this, clock, step, request, connection, ready](quint64 shown) {
                 if (shown < request) return;
                 QObject::disconnect(*connection);
                 paint();
                 figures_.lookMs.push_back(ms(*clock));
+                (ready ? figures_.readyLookMs : figures_.coldLookMs).push_back(ms(*clock));
                 QTimer::singleShot(0, this, [step] { (*step)(); });
             });
         };
