@@ -198,36 +198,40 @@ void BM_Thumbnails(benchmark::State& state) {
 }
 BENCHMARK(BM_Thumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Single stages over the whole photo, to see where a render's time goes.
+// Single stages over the whole photo (second argument 0) or the editor's
+// preview of it (1), to see where a render's time goes.
 void BM_Stage(benchmark::State& state) {
     engine::FilterManager manager(loadedCubes());
     const Context& ctx = manager.context();
-    Image image = photo();
+    const Image source = state.range(1) ? previewPhoto() : photo();
+    Image image = source;
     const int stage = int(state.range(0));
     const char* names[] = {"source", "cube", "unsharp", "aberration", "vignette"};
-    if (stage == 1) image = manager.lutFilter(FilterType::L5)->outputImage(photo());
+    if (stage == 1) image = manager.lutFilter(FilterType::L5)->outputImage(source);
     if (stage == 2) {
         auto f = Filter::named("CIUnsharpMask");
-        f->setValue(kInputImageKey, photo());
+        f->setValue(kInputImageKey, source);
         image = f->outputImage();
     }
     if (stage == 3) {
         const auto k = Kernel::fromSource(
             "kernel vec4 chromaticAberrationFunction(sampler i, vec2 s, float n, float a, float b) { }");
-        const IRect e = photo().extent();
+        const IRect e = source.extent();
+        const int blur = engine::FilterManager::aberrationBlur(e.w, e.h);
         image = k->apply(
-            e, [](int, const IRect& r) { return r.outset(90); }, {photo(), Vector::of(e.w, e.h), 40.0, 0.0, 28.0});
+            e, [blur](int, const IRect& r) { return r.outset(3 * blur + 6); },
+            {source, Vector::of(e.w, e.h), 40.0, 0.0, double(blur)});
     }
     if (stage == 4) {
         auto f = Filter::named("CIVignette");
-        f->setValue(kInputImageKey, photo());
+        f->setValue(kInputImageKey, source);
         f->setValue("inputIntensity", 0.3);
         image = f->outputImage();
     }
     for (auto _ : state) benchmark::DoNotOptimize(ctx.createBitmap(image, image.extent()));
-    state.SetLabel(names[stage]);
+    state.SetLabel(std::string(names[stage]) + " " + std::to_string(source.extent().w) + "x" + std::to_string(source.extent().h));
 }
-BENCHMARK(BM_Stage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Stage)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -166,7 +166,10 @@ void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo:
     auto saved = [self, thumbnailSize](const std::string& identifier) {
         if (self) self->exportSaved(identifier, thumbnailSize);
     };
-    dispatch::globalQueue(dispatch::QoS::userInitiated).async([manager = filterManager, photoCI, filter, intensity, dust, sourcePath, fail, saved] {
+    // The previews' background work waits for the export a person is waiting for.
+    std::shared_ptr<void> hold = previewComposer() ? previewComposer()->holdBackground() : nullptr;
+    dispatch::globalQueue(dispatch::QoS::userInitiated).async([manager = filterManager, photoCI, filter, intensity, dust, sourcePath, fail, saved,
+                                                               hold = std::move(hold)]() mutable {
         // The camera's metadata of the source, dated now, so the new photo
         // stands first; the render is upright, and the file says so.
         std::optional<imaging::PhotoMetadata> source;
@@ -182,6 +185,7 @@ void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo:
         options.orientation = imaging::Orientation::up;
         // Rendered in bands straight into the encoder, as the command line does.
         auto jpeg = imaging::renderJpeg(manager->context(), chain, photoCI.extent(), options);
+        hold.reset();
         if (!jpeg) return dispatch::mainQueue().async([fail, error = jpeg.error()] { fail(QString::fromStdString(error)); });
         dispatch::mainQueue().async([jpeg = std::make_shared<std::vector<uint8_t>>(std::move(*jpeg)), fail, saved] {
             withOpenLibrary([jpeg, fail, saved](photos::PhotoLibrary* library, const QString& reason) {

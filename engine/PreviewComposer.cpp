@@ -76,7 +76,7 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
     size_t nextInOrder = 0;
     bool warming = false;     // a background step is queued or running
     bool stopped = false;
-    int foreground = 0;       // previews being composed now
+    int foreground = 0;       // previews being composed and other holds of the background
     struct Job {
         Part part;
         Image recipe;
@@ -301,21 +301,7 @@ BitmapPtr PreviewComposer::render(FilterType look, Dust dust, double intensity) 
     State& s = *state_;
     if (!s.composable || !std::isfinite(intensity)) return s.manager->applyFilter(look, dust, s.photo, false, intensity);
 
-    // The background waits while a person waits, and goes on after.
-    {
-        std::lock_guard lock(s.mutex);
-        ++s.foreground;
-    }
-    struct Resume {
-        State& s;
-        ~Resume() {
-            {
-                std::lock_guard lock(s.mutex);
-                --s.foreground;
-            }
-            s.kick();
-        }
-    } resume{s};
+    const auto hold = holdBackground();
 
     // Exactly 1 skips the chain's blend; otherwise its fade clamps the strength.
     const float t = intensity == 1.0 ? 1.f : std::clamp(float(intensity), 0.f, 1.f);
@@ -354,6 +340,20 @@ BitmapPtr PreviewComposer::render(FilterType look, Dust dust, double intensity) 
         previewmix::compose(at, t, out->data() + size_t(first) * 4, std::min(kMixChunk, pixels - first));
     });
     return out;
+}
+
+std::shared_ptr<void> PreviewComposer::holdBackground() {
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->foreground;
+    }
+    return std::shared_ptr<void>(nullptr, [state = state_](void*) {
+        {
+            std::lock_guard lock(state->mutex);
+            --state->foreground;
+        }
+        state->kick();
+    });
 }
 
 void PreviewComposer::warmAround(FilterType look, Dust dust) {

@@ -58,6 +58,11 @@ public:
     /// call replaces the order.
     void warmAround(FilterType look, Dust dust);
 
+    /// Keeps background preparation paused while the result lives (and while
+    /// any preview is composed): for other renders a person waits for, such
+    /// as an export.
+    std::shared_ptr<void> holdBackground();
+
     /// Whether a change to this look (or dust) is only a mix now.
     bool lookReady(FilterType look) const;
     bool dustReady(Dust dust) const;

@@ -80,6 +80,25 @@ TEST(PreviewComposer, PreparedInTheBackgroundGivesTheSamePixels) {
     for (FilterType look : kLooks) expectChainPixels(composer, *manager, photo, look, Dust::D3, 0.6);
 }
 
+TEST(PreviewComposer, BackgroundWaitsWhileHeld) {
+    auto manager = managerWithCubes();
+    PreviewComposer composer(manager, Image::fromBitmap(photoLike(51, 37)));
+    auto hold = composer.holdBackground();
+    composer.warmAround(FilterType::L5, Dust::D1);
+    dispatch::waitForGlobalQueue();
+    EXPECT_FALSE(composer.photoReady());
+    EXPECT_EQ(composer.layerBytes(), 0u);
+    // A preview composed meanwhile makes only what it needs.
+    ASSERT_TRUE(composer.render(FilterType::L5, Dust::D0, 1.0));
+    dispatch::waitForGlobalQueue();
+    EXPECT_TRUE(composer.lookReady(FilterType::L5));
+    EXPECT_FALSE(composer.photoReady());
+    hold.reset();
+    dispatch::waitForGlobalQueue();
+    EXPECT_TRUE(composer.photoReady());
+    EXPECT_TRUE(composer.dustReady(Dust::D1));
+}
+
 TEST(PreviewComposer, PhotoWithTransparencyIsRenderedThroughTheWholeChain) {
     // Where the photo is translucent the blend weighs the look by its alpha too,
     // which no mix of two opaque layers can give.
