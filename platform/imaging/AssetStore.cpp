@@ -35,11 +35,13 @@ std::vector<std::string> AssetStore::searchFolders() {
     return folders;
 }
 
-std::string AssetStore::pathFor(const std::string& name) {
+namespace {
+
+std::string pathIn(const std::string& name, std::initializer_list<const char*> subfolders) {
     // Names are ours (L1, D3, ...); refuse anything that could leave the folder.
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return {};
-    for (const std::string& folder : searchFolders()) {
-        for (const char* sub : {"", "luts", "dust"}) {
+    for (const std::string& folder : AssetStore::searchFolders()) {
+        for (const char* sub : subfolders) {
             const fs::path p = fs::path(folder) / sub / (name + ".png");
             std::error_code ec;
             if (fs::is_regular_file(p, ec)) return p.string();
@@ -48,11 +50,10 @@ std::string AssetStore::pathFor(const std::string& name) {
     return {};
 }
 
-Result<Picture> AssetStore::imageNamed(const std::string& name) {
-    const std::string path = pathFor(name);
+Result<Picture> readAsset(const std::string& name, const std::string& path) {
     if (path.empty()) {
         std::string where;
-        for (const auto& f : searchFolders()) where += (where.empty() ? "" : ", ") + f;
+        for (const auto& f : AssetStore::searchFolders()) where += (where.empty() ? "" : ", ") + f;
         return Result<Picture>::failure("asset image \"" + name + "\" not found in " + where);
     }
     // Our assets are PNGs made upright by our generator: their pixels are all we
@@ -65,6 +66,18 @@ Result<Picture> AssetStore::imageNamed(const std::string& name) {
     auto decoded = codec::decodePng(data, path, DecodeOptions{}.maxPixels);
     if (!decoded) return Result<Picture>::failure(decoded.error());
     return Picture(std::make_shared<const Bitmap>(std::move(decoded).value()), 1.0, Orientation::up);
+}
+
+}  // namespace
+
+std::string AssetStore::pathFor(const std::string& name) { return pathIn(name, {"", "luts", "dust"}); }
+
+Result<Picture> AssetStore::imageNamed(const std::string& name) { return readAsset(name, pathFor(name)); }
+
+std::string AssetStore::stripPathFor(const std::string& name) { return pathIn(name, {"strips"}); }
+
+Result<Picture> AssetStore::stripNamed(const std::string& name) {
+    return readAsset("strips/" + name, stripPathFor(name));
 }
 
 }  // namespace brimlux::imaging

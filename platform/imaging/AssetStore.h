@@ -14,11 +14,16 @@ namespace brimlux::imaging {
 /// $BRIMLUX_ASSETS (colon-separated) when it is set, else ../share/brimlux/assets
 /// beside the executable and then the source tree's assets folder the build was
 /// made from.
-/// Within a folder, "<name>.png" is looked up in it and its subfolders luts/ and dust/.
+/// Within a folder, "<name>.png" is looked up in it and its subfolders luts/ and
+/// dust/; strips are looked up in strips/ alone.
 class AssetStore {
 public:
     /// The picture of that name at scale 1, or an error naming what was searched.
     static Result<Picture> imageNamed(const std::string& name);
+    /// The strip form of the colour cube of that name ("strips/<name>.png"), at
+    /// scale 1: a look may ship both as a lookup image and as a strip under one name.
+    static Result<Picture> stripNamed(const std::string& name);
+    static std::string stripPathFor(const std::string& name);
     /// Where the file of that name is, or an empty string.
     static std::string pathFor(const std::string& name);
     static std::vector<std::string> searchFolders();

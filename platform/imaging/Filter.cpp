@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Filter.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "filters/Filters.h"
@@ -17,10 +18,48 @@ std::shared_ptr<Filter> Filter::named(std::string_view name) {
         {"CIUnsharpMask", makeUnsharpMaskFilter},
         {"CIVignette", makeVignetteFilter},
         {"CILanczosScaleTransform", makeLanczosScaleFilter},
+        {"CIPhotoEffectChrome", [] { return makePhotoEffectFilter("CIPhotoEffectChrome", "effect-chrome"); }},
+        {"CIPhotoEffectInstant", [] { return makePhotoEffectFilter("CIPhotoEffectInstant", "effect-instant"); }},
+        {"CIPhotoEffectFade", [] { return makePhotoEffectFilter("CIPhotoEffectFade", "effect-fade"); }},
+        {"CIPhotoEffectTransfer", [] { return makePhotoEffectFilter("CIPhotoEffectTransfer", "effect-transfer"); }},
+        {"CIPhotoEffectMono", [] { return makePhotoEffectFilter("CIPhotoEffectMono", "effect-mono"); }},
+        {"CIHueAdjust", makeHueAdjustFilter},
+        {"CISepiaTone", makeSepiaToneFilter},
+        {"CIVibrance", makeVibranceFilter},
+        {"CISharpenLuminance", makeSharpenLuminanceFilter},
+        {"CIGammaAdjust", makeGammaAdjustFilter},
+        {"CIExposureAdjust", makeExposureAdjustFilter},
+        {"CIColorControls", makeColorControlsFilter},
+        {"CIColorMonochrome", makeColorMonochromeFilter},
     };
     auto it = factories.find(name);
     if (it == factories.end()) return nullptr;
-    return it->second();
+    auto filter = it->second();
+    for (const auto& [key, value] : filter->values_) filter->keys_.push_back(key);
+    return filter;
+}
+
+bool Filter::knowsKey(std::string_view key) const {
+    if (key == kInputImageKey) return true;
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+}
+
+Result<Image> applyingFilter(const Image& image, std::string_view name, const FilterParameters& parameters) {
+    const std::string filterName(name);
+    auto filter = Filter::named(name);
+    if (!filter) return Result<Image>::failure("no filter named \"" + filterName + "\"");
+    for (const auto& [key, value] : parameters) {
+        if (!filter->knowsKey(key))
+            return Result<Image>::failure("filter \"" + filterName + "\" has no parameter \"" + key + "\"");
+        filter->setValue(key, value);
+    }
+    filter->setValue(kInputImageKey, image);
+    Image output = filter->outputImage();
+    if (!output) {
+        const std::string why = filter->failureReason();
+        return Result<Image>::failure("filter \"" + filterName + "\" made no image" + (why.empty() ? "" : ": " + why));
+    }
+    return output;
 }
 
 void Filter::setValue(std::string_view key, FilterValue value) {

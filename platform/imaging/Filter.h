@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "Geometry.h"
 #include "Image.h"
 #include "LargeMemory.h"
+#include "Result.h"
 
 namespace brimlux::imaging {
 
@@ -37,6 +39,9 @@ public:
     const std::string& name() const { return name_; }
     /// Sets a parameter. Keys the filter does not know are kept but ignored.
     void setValue(std::string_view key, FilterValue value);
+    /// Whether `key` is one of this filter's parameters: "inputImage" and every
+    /// key the filter gives a default when it is made by name.
+    bool knowsKey(std::string_view key) const;
     const FilterValue& value(std::string_view key) const;
 
     /// The recipe for the current parameters; empty when they cannot make one
@@ -46,6 +51,10 @@ public:
     Image outputImage(const Image& input) const;
 
     virtual std::shared_ptr<Filter> clone() const = 0;
+
+    /// Why outputImage() made nothing, when the filter knows more than "no
+    /// image" (an asset it needs is missing); empty otherwise.
+    virtual std::string failureReason() const { return {}; }
 
 protected:
     explicit Filter(std::string name) : name_(std::move(name)) {}
@@ -59,9 +68,19 @@ protected:
 private:
     std::string name_;
     std::map<std::string, FilterValue, std::less<>> values_;
+    std::vector<std::string> keys_;  // the defaults' keys, taken by named()
 };
 
 using FilterPtr = std::shared_ptr<Filter>;
+
+/// Parameters by key, for applyingFilter.
+using FilterParameters = std::map<std::string, FilterValue, std::less<>>;
+
+/// `image` through the named filter, with these parameters and the filter's
+/// defaults for the rest (the platform's "image by applying filter with input
+/// parameters"). An unknown name or key, or a filter that yields no image, is
+/// an error naming it: a misspelt parameter must not pass as a silent no-op.
+Result<Image> applyingFilter(const Image& image, std::string_view name, const FilterParameters& parameters = {});
 
 /// Helper for filters: a subclass that copies itself.
 template <class Derived>

@@ -50,7 +50,10 @@ private:
 
 class ColorCubeFilter final : public FilterBase<ColorCubeFilter> {
 public:
-    ColorCubeFilter() : FilterBase("CIColorCube") { setValue("inputCubeDimension", 2.0); }
+    ColorCubeFilter() : FilterBase("CIColorCube") {
+        setValue("inputCubeDimension", 2.0);
+        setValue("inputCubeData", Data{});
+    }
 
     Image outputImage() const override {
         const Image input = image(kInputImageKey);

@@ -53,7 +53,9 @@ public:
 template <class NodeType>
 class TwoInputFilter final : public FilterBase<TwoInputFilter<NodeType>> {
 public:
-    explicit TwoInputFilter(const char* name) : FilterBase<TwoInputFilter<NodeType>>(name) {}
+    explicit TwoInputFilter(const char* name) : FilterBase<TwoInputFilter<NodeType>>(name) {
+        this->setValue(kInputBackgroundImageKey, Image{});
+    }
     Image outputImage() const override {
         const Image source = this->image(kInputImageKey);
         const Image backdrop = this->image(kInputBackgroundImageKey);
