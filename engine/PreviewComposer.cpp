@@ -74,9 +74,9 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
     size_t bytes = 0;
     std::vector<Part> order;  // what to prepare, most wanted first
     size_t nextInOrder = 0;
-    bool warming = false;     // a background step is queued or running
+    bool warming = false;  // a background step is queued or running
     bool stopped = false;
-    int foreground = 0;       // previews being composed and other holds of the background
+    int foreground = 0;  // previews being composed and other holds of the background
     struct Job {
         Part part;
         Image recipe;
@@ -90,15 +90,15 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
 
     LayerPtr layerFor(const Part& p) const {
         switch (p.kind) {
-        case Part::Kind::photo: return photoLayer;
-        case Part::Kind::look: {
-            auto it = looks.find(p.look);
-            return it == looks.end() ? nullptr : it->second;
-        }
-        case Part::Kind::dust: {
-            auto it = dusts.find(p.dust);
-            return it == dusts.end() ? nullptr : it->second;
-        }
+            case Part::Kind::photo: return photoLayer;
+            case Part::Kind::look: {
+                auto it = looks.find(p.look);
+                return it == looks.end() ? nullptr : it->second;
+            }
+            case Part::Kind::dust: {
+                auto it = dusts.find(p.dust);
+                return it == dusts.end() ? nullptr : it->second;
+            }
         }
         return nullptr;
     }
@@ -107,9 +107,9 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
         if (layerFor(p)) return;  // made meanwhile by the other side
         bytes += layer->bytes();
         switch (p.kind) {
-        case Part::Kind::photo: photoLayer = std::move(layer); break;
-        case Part::Kind::look: looks[p.look] = std::move(layer); break;
-        case Part::Kind::dust: dusts[p.dust] = std::move(layer); break;
+            case Part::Kind::photo: photoLayer = std::move(layer); break;
+            case Part::Kind::look: looks[p.look] = std::move(layer); break;
+            case Part::Kind::dust: dusts[p.dust] = std::move(layer); break;
         }
     }
 
@@ -118,9 +118,9 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
         if (!layer) return;
         bytes -= layer->bytes();
         switch (p.kind) {
-        case Part::Kind::photo: photoLayer.reset(); break;
-        case Part::Kind::look: looks.erase(p.look); break;
-        case Part::Kind::dust: dusts.erase(p.dust); break;
+            case Part::Kind::photo: photoLayer.reset(); break;
+            case Part::Kind::look: looks.erase(p.look); break;
+            case Part::Kind::dust: dusts.erase(p.dust); break;
         }
     }
 
@@ -170,20 +170,20 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
     /// The chain values the part's layer holds, as a recipe over the photo's extent.
     Image recipe(const Part& p) const {
         switch (p.kind) {
-        case Part::Kind::photo: return manager->sharedEffects(photo);
-        case Part::Kind::look: {
-            const auto cube = manager->lutFilter(p.look);
-            return cube ? manager->sharedEffects(cube->outputImage(photo)) : Image{};
-        }
-        case Part::Kind::dust: {
-            const auto name = textureName(p.dust);
-            if (!name) return {};
-            Image overlay = manager->dustImage(*name, false, extent.w, extent.h, FilterManager::kDustAlpha);
-            // The preview overlays are kept by name alone: one made for another
-            // size would not lie over this photo as the chain lays it.
-            if (overlay && overlay.extent() != extent) return {};
-            return overlay;
-        }
+            case Part::Kind::photo: return manager->sharedEffects(photo);
+            case Part::Kind::look: {
+                const auto cube = manager->lutFilter(p.look);
+                return cube ? manager->sharedEffects(cube->outputImage(photo)) : Image{};
+            }
+            case Part::Kind::dust: {
+                const auto name = textureName(p.dust);
+                if (!name) return {};
+                Image overlay = manager->dustImage(*name, false, extent.w, extent.h, FilterManager::kDustAlpha);
+                // The preview overlays are kept by name alone: one made for another
+                // size would not lie over this photo as the chain lays it.
+                if (overlay && overlay.extent() != extent) return {};
+                return overlay;
+            }
         }
         return {};
     }
@@ -195,8 +195,7 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
         for (int row = tile.y; row < tile.y + tile.h; ++row) {
             const int y = extent.top() - 1 - row;
             for (int c = 0; c < layer.channels; ++c)
-                previewmix::quantize(pixels.row(c, y), layer.plane(c) + size_t(row) * size_t(extent.w) + size_t(tile.x),
-                                     tile.w);
+                previewmix::quantize(pixels.row(c, y), layer.plane(c) + size_t(row) * size_t(extent.w) + size_t(tile.x), tile.w);
         }
     }
 

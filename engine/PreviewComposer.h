@@ -38,8 +38,7 @@ public:
     /// 1000 x 750 preview.
     static constexpr size_t kDefaultBudgetBytes = size_t(128) << 20;
 
-    PreviewComposer(std::shared_ptr<FilterManager> manager, imaging::Image photo,
-                    size_t budgetBytes = kDefaultBudgetBytes);
+    PreviewComposer(std::shared_ptr<FilterManager> manager, imaging::Image photo, size_t budgetBytes = kDefaultBudgetBytes);
     /// Background preparation ends at its next step; nothing waits for it.
     ~PreviewComposer();
     PreviewComposer(const PreviewComposer&) = delete;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/PreviewMix.cpp"
+#include "PreviewMix.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
-
-#include "PreviewMix.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace brimlux::engine::previewmix {
@@ -44,9 +44,7 @@ void Compose(const Sources& sources, float t, uint8_t* rgba, int count) {
     const auto opaque = hn::Set(du, 0xFF000000u);
     const bool look = sources.look[0], photo = sources.photo[0], dust = sources.dust[0];
 
-    auto at = [&](const int16_t* p, int i) {
-        return hn::Mul(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, p + i))), inv);
-    };
+    auto at = [&](const int16_t* p, int i) { return hn::Mul(hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d16, p + i))), inv); };
     // The chain's own arithmetic: the blend as the atop compositing does it
     // (look · t + photo · (1 − t)), the lighten over an opaque backdrop
     // (max(cs, cb · αs) + cb · (1 − αs)), then clamp, · 255, + 0.5, truncate.

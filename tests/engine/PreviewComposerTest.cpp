@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "engine/PreviewComposer.h"
-
 #include <gtest/gtest.h>
 
 #include "EngineSupport.h"
+#include "engine/PreviewComposer.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace brimlux::engine {
@@ -31,9 +30,8 @@ void expectChainPixels(PreviewComposer& composer, FilterManager& manager, const 
     ASSERT_TRUE(preview && chain);
     ASSERT_EQ(preview->width(), chain->width());
     ASSERT_EQ(preview->height(), chain->height());
-    EXPECT_LE(test::maxDifference(*preview, *chain), 1)
-        << lutImageName(look) << " " << dustName(dust) << " at " << intensity << ", " << photo.extent().w << "x"
-        << photo.extent().h;
+    EXPECT_LE(test::maxDifference(*preview, *chain), 1) << lutImageName(look) << " " << dustName(dust) << " at " << intensity
+                                                        << ", " << photo.extent().w << "x" << photo.extent().h;
 }
 
 TEST(PreviewComposer, GivesThePixelsOfTheWholeChain) {
@@ -55,9 +53,11 @@ TEST(PreviewComposer, GivesThePixelsOfTheWholeChainAtPreviewSize) {
     auto manager = managerWithCubes();
     const Image photo = Image::fromBitmap(photoLike(1001, 751, 3));
     PreviewComposer composer(manager, photo);
-    const std::tuple<FilterType, Dust, double> cases[] = {
-        {FilterType::L5, Dust::D0, 1.0}, {FilterType::L5, Dust::D2, 0.375}, {FilterType::L34, Dust::D5, 0.999},
-        {FilterType::L17, Dust::D3, 0.0}, {FilterType::L1, Dust::D1, 1.0}};
+    const std::tuple<FilterType, Dust, double> cases[] = {{FilterType::L5, Dust::D0, 1.0},
+                                                          {FilterType::L5, Dust::D2, 0.375},
+                                                          {FilterType::L34, Dust::D5, 0.999},
+                                                          {FilterType::L17, Dust::D3, 0.0},
+                                                          {FilterType::L1, Dust::D1, 1.0}};
     for (auto [look, dust, intensity] : cases) expectChainPixels(composer, *manager, photo, look, dust, intensity);
 }
 
@@ -65,7 +65,8 @@ TEST(PreviewComposer, StrengthsOutsideTheSliderAreClampedAsTheChainClampsThem) {
     auto manager = managerWithCubes();
     const Image photo = Image::fromBitmap(photoLike(65, 47));
     PreviewComposer composer(manager, photo);
-    for (double intensity : {-0.5, 1.0000001, 1.5}) expectChainPixels(composer, *manager, photo, FilterType::L5, Dust::D1, intensity);
+    for (double intensity : {-0.5, 1.0000001, 1.5})
+        expectChainPixels(composer, *manager, photo, FilterType::L5, Dust::D1, intensity);
 }
 
 TEST(PreviewComposer, PreparedInTheBackgroundGivesTheSamePixels) {
@@ -128,7 +129,9 @@ TEST(PreviewComposer, WarmsTheStripNeighboursAndSwipedDustsFirst) {
         std::vector<Part> first;
     };
     const Case cases[] = {
-        {10, Dust::D1, {photo, look(strip[10]), dust(Dust::D1), look(strip[11]), look(strip[9]), dust(Dust::D2), look(strip[12])}},
+        {10,
+         Dust::D1,
+         {photo, look(strip[10]), dust(Dust::D1), look(strip[11]), look(strip[9]), dust(Dust::D2), look(strip[12])}},
         // At the ends of the strip the neighbours are on one side; the dusts
         // wrap round through D0, which has no layer.
         {0, Dust::D0, {photo, look(strip[0]), look(strip[1]), dust(Dust::D1), dust(Dust::D5), look(strip[2])}},
