@@ -26,7 +26,9 @@ Image FilterManager::texture(const std::string& name) {
         std::fprintf(stderr, "brimlux: %s\n", picture.error().c_str());
         return {};
     }
-    Image image = Image::fromPicture(*picture);
+    // Kept for the whole run and read at every full-size render: as grey bytes
+    // it costs a quarter of the decoded RGBA (4 MB instead of 16 for 2048²).
+    Image image = Image::fromPictureCompact(*picture);
     std::lock_guard lock(dustMutex_);
     textures_.emplace(name, image);
     return image;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Image.h"
 
+#include <vector>
+
 #include "render/ColorTransfer.h"
 #include "render/Evaluator.h"
 #include "render/PixelConversion.h"
@@ -56,6 +58,36 @@ private:
     BitmapPtr bitmap_;
 };
 
+/// Opaque grey pixels, one byte each: what BitmapSource gives for a bitmap
+/// whose pixels are (v, v, v, 255).
+class GreySource final : public Node {
+public:
+    GreySource(int width, int height, std::vector<uint8_t> values)
+        : Node(Kind::pointwise, IRect{0, 0, width, height}, {}, true), values_(std::move(values)) {}
+    const char* name() const override { return "grey"; }
+
+    void evalSpan(const Evaluator& ev, const ConstPixelSpan*, PixelSpan& out) const override {
+        const IRect& e = extent();
+        const int n = out.count;
+        if (out.y < e.y || out.y >= e.top()) {
+            for (int c = 0; c < 4; ++c) std::fill(out.c[c], out.c[c] + n, 0.f);
+            return;
+        }
+        const uint8_t* row = values_.data() + size_t(e.top() - 1 - out.y) * size_t(e.w);
+        const float* decode = ev.workingSpace() == WorkingSpace::linearSRGB ? srgbToLinearTable() : unitTable();
+        for (int i = 0; i < n; ++i) {
+            const int x = out.x + i;
+            const bool inside = x >= e.x && x < e.right();
+            const float v = inside ? decode[row[x - e.x]] : 0.f;
+            out.c[0][i] = out.c[1][i] = out.c[2][i] = v;
+            out.c[3][i] = inside ? 1.f : 0.f;
+        }
+    }
+
+private:
+    std::vector<uint8_t> values_;
+};
+
 class CropNode final : public Node {
 public:
     CropNode(NodePtr input, IRect rect)
@@ -107,6 +139,21 @@ Image Image::fromPicture(const Picture& picture) {
     if (picture.empty()) return {};
     if (picture.orientation() == Orientation::up) return fromBitmap(picture.bitmap());
     return fromBitmap(std::make_shared<Bitmap>(applyOrientation(*picture.bitmap(), picture.orientation())));
+}
+
+Image Image::fromPictureCompact(const Picture& picture) {
+    if (picture.empty() || picture.orientation() != Orientation::up) return fromPicture(picture);
+    const Bitmap& b = *picture.bitmap();
+    std::vector<uint8_t> values(size_t(b.width()) * size_t(b.height()));
+    for (int y = 0; y < b.height(); ++y) {
+        const uint8_t* p = b.row(y);
+        uint8_t* v = values.data() + size_t(y) * size_t(b.width());
+        for (int x = 0; x < b.width(); ++x, p += 4) {
+            if (p[0] != p[1] || p[0] != p[2] || p[3] != 255) return fromPicture(picture);
+            v[x] = p[0];
+        }
+    }
+    return Image(std::make_shared<GreySource>(b.width(), b.height(), std::move(values)));
 }
 
 Image Image::cropped(IRect rect) const {

@@ -20,6 +20,10 @@ public:
     static Image fromBitmap(BitmapPtr bitmap);
     /// The upright pixels of a displayable image (its orientation applied).
     static Image fromPicture(const Picture& picture);
+    /// The same pixels as fromPicture, in a quarter of the memory when every
+    /// pixel is opaque grey (a dust texture: specks on black); the bitmap is not
+    /// kept then. Otherwise fromPicture itself.
+    static Image fromPictureCompact(const Picture& picture);
 
     bool empty() const { return !node_; }
     explicit operator bool() const { return !empty(); }

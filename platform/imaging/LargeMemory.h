@@ -11,7 +11,9 @@ namespace brimlux::imaging {
 /// are aligned to 2 MiB and marked for transparent huge pages: first touching
 /// fresh memory costs one page fault per 2 MiB instead of one per 4 KiB. On our
 /// 2-core machines that took a 12 MP render from 2.37 s to 2.0 s and the preload
-/// of the 33 colour cubes from 400 ms to 170 ms. Small blocks are 64-byte aligned.
+/// of the 33 colour cubes from 400 ms to 170 ms. Such blocks are mapped from the
+/// kernel and unmapped when freed, so a long render's peak memory is what it
+/// holds at once, not what malloc kept. Small blocks are 64-byte aligned.
 /// Never returns null (throws std::bad_alloc like new).
 void* allocateLarge(size_t bytes);
 void freeLarge(void* block) noexcept;

@@ -83,5 +83,42 @@ TEST(LanczosScale, DownscaleAveragesFineDetail) {
     for (int x = 2; x < out->width() - 2; ++x) EXPECT_NEAR(at(*out, x, 2).r, 127.5, 2) << x;
 }
 
+TEST(CompactPicture, OpaqueGreyKeepsEveryPixelOfTheBitmapThroughAScaledCrop) {
+    // The full-size dust recipe: an upscaled texture, cut and moved, in both
+    // working spaces. Specks of every level on black, a grey ramp, odd sizes.
+    const auto grey = makeBitmap(67, 53, [](int x, int y) {
+        const uint8_t v = uint8_t((x * 37 + y * 101) % 7 == 0 ? (x * 13 + y * 29) % 256 : 0);
+        return Rgba{v, v, v, 255};
+    });
+    auto recipe = [](const Image& texture) {
+        const Image scaled =
+            makeFilter("CILanczosScaleTransform", texture, {{"inputScale", 1.9}, {"inputAspectRatio", 1.0}})
+                ->outputImage();
+        return scaled.cropped(IRect{3, 11, 120, 90}).translated(-3, -11);
+    };
+    const Picture picture(grey, 1.0, Orientation::up);
+    for (const Context& context : {deviceContext(32), linearContext()}) {
+        const auto compact = render(context, recipe(Image::fromPictureCompact(picture)));
+        const auto plain = render(context, recipe(Image::fromPicture(picture)));
+        ASSERT_TRUE(compact && plain);
+        EXPECT_TRUE(sameBytes(*compact, *plain));
+    }
+}
+
+TEST(CompactPicture, ColourOrTransparencyKeepsTheBitmap) {
+    const BitmapPtr pictures[] = {
+        makeBitmap(9, 7, [](int x, int) { return Rgba{uint8_t(x * 20), uint8_t(x * 20), uint8_t(x * 20 + 1), 255}; }),
+        makeBitmap(9, 7, [](int x, int) { return Rgba{uint8_t(x * 10), uint8_t(x * 10), uint8_t(x * 10), 200}; }),
+    };
+    for (const BitmapPtr& b : pictures) {
+        const Picture picture(b, 1.0, Orientation::up);
+        const Context context = deviceContext();
+        EXPECT_TRUE(sameBytes(*render(context, Image::fromPictureCompact(picture)), *b));
+    }
+    // An orientation still applies.
+    const Picture turned(pictures[0], 1.0, Orientation::left);
+    EXPECT_EQ(Image::fromPictureCompact(turned).extent(), Image::fromPicture(turned).extent());
+}
+
 }  // namespace
 }  // namespace brimlux::test
