@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "AssetFiles.h"
+#include "DustStats.h"
 #include "DustTexture.h"
 #include "platform/imaging/codec/AtomicFile.h"
 
@@ -95,6 +96,19 @@ TEST(ShippedDust, EachTextureHasItsOwnCharacter) {
     for (const auto& [name, c] : all) {
         if (name == "D3") continue;
         EXPECT_GT(scratches->second.vertical, c.vertical) << name;
+    }
+}
+
+TEST(ShippedDust, EachTextureReadsInThePreviewAsItDoesAtFullSize) {
+    for (const DustRecipe& recipe : dustRecipes()) {
+        auto image = readAssetImage(dustPath(recipe.name));
+        ASSERT_TRUE(image.ok()) << image.error();
+        const DustVisibility seen = dustVisibility(**image);
+        std::printf("%.*s: mid-grey pixels moved 8+ levels: preview %.3f %%, full size %.3f %%\n",
+                    int(recipe.name.size()), recipe.name.data(), 100 * seen.preview, 100 * seen.fullSize);
+        EXPECT_GE(seen.preview, 0.001) << recipe.name << ": too faint to see in the editor's preview";
+        EXPECT_GE(seen.preview, seen.fullSize / 3)
+            << recipe.name << ": its dust is too fine for the preview, so the saved photo surprises";
     }
 }
 

@@ -71,7 +71,7 @@ TEST(ShippedLooks, EveryPairDiffersVisibly) {
     std::printf("smallest mean dE2000 between two looks: %.2f (%s, %s)\n", pairs.front().meanDeltaE,
                 pairs.front().first.c_str(), pairs.front().second.c_str());
     for (const LookPair& pair : pairs)
-        EXPECT_GE(pair.meanDeltaE, 6.0) << pair.first << " and " << pair.second << " look alike";
+        EXPECT_GE(pair.meanDeltaE, 7.0) << pair.first << " and " << pair.second << " look alike";
 }
 
 TEST(ShippedLooks, NoLookClipsMuchOfTheGridToBlackOrWhite) {
@@ -102,6 +102,66 @@ TEST(ShippedLooks, SelfieLooksKeepSkinHues) {
         worst = std::max(worst, turn);
     }
     std::printf("largest skin hue turn of a Selfie look: %.2f degrees\n", worst);
+}
+
+TEST(ShippedLooks, NearGreysKeepEveryChannel) {
+    const ShippedLooks& looks = shippedLooks();
+    ASSERT_TRUE(looks.error.empty()) << looks.error;
+    ASSERT_GE(nearGreys().size(), 1000u);
+    double worst = 0;
+    for (const LookResponse& look : looks.responses) {
+        EXPECT_LE(look.nearGreyLoss, 0.01)
+            << look.name << " drives a channel to zero for " << 100 * look.nearGreyLoss << " % of near-greys";
+        worst = std::max(worst, look.nearGreyLoss);
+    }
+    std::printf("largest share of near-greys with a channel at zero: %.2f %%\n", 100 * worst);
+}
+
+TEST(ShippedLooks, DarkGreyStaysAboveBlack) {
+    const ShippedLooks& looks = shippedLooks();
+    ASSERT_TRUE(looks.error.empty()) << looks.error;
+    double darkest = 1;
+    for (const LookResponse& look : looks.responses) {
+        EXPECT_GT(look.darkGreyLuma, 10 / 255.0) << look.name << " turns grey 20 into " << 255 * look.darkGreyLuma;
+        darkest = std::min(darkest, look.darkGreyLuma);
+    }
+    std::printf("darkest answer to grey 20: luma %.1f\n", 255 * darkest);
+}
+
+TEST(ShippedLooks, SkinStaysSkin) {
+    const ShippedLooks& looks = shippedLooks();
+    ASSERT_TRUE(looks.error.empty()) << looks.error;
+    for (const Rgb& tone : skinTones()) {
+        const Lch in = lchFromLab(labFromRgb(tone));
+        ASSERT_TRUE(in.h >= 38 && in.h <= 72 && in.C >= 10) << "the reference skin tones must be skin themselves";
+    }
+    SkinVerdict worst;
+    worst.minChromaRatio = 1;
+    worst.maxChromaRatio = 1;
+    for (size_t i = 0; i < looks.responses.size(); ++i) {
+        const LookResponse& look = looks.responses[i];
+        if (isMonochrome(look)) continue;
+        const SkinVerdict skin = skinVerdict(look);
+        EXPECT_GE(skin.minHue, 38.0) << look.name << " turns skin pink or red";
+        EXPECT_LE(skin.maxHue, 72.0) << look.name << " turns skin yellow or olive";
+        EXPECT_GE(skin.minChroma, 10.0) << look.name << " turns skin grey";
+        worst.minHue = std::min(worst.minHue, skin.minHue);
+        worst.maxHue = std::max(worst.maxHue, skin.maxHue);
+        worst.minChroma = std::min(worst.minChroma, skin.minChroma);
+        if (looks.categories[i] != LookCategory::selfie) continue;
+        EXPECT_LE(skin.maxHueTurn, 8.0) << look.name;
+        EXPECT_GE(skin.minChromaRatio, 0.67) << look.name << " drains the colour from skin";
+        EXPECT_LE(skin.maxChromaRatio, 1.5) << look.name << " paints skin";
+        EXPECT_LE(skin.maxLightnessMove, 12.0) << look.name << " blows out or darkens faces";
+        worst.maxHueTurn = std::max(worst.maxHueTurn, skin.maxHueTurn);
+        worst.minChromaRatio = std::min(worst.minChromaRatio, skin.minChromaRatio);
+        worst.maxChromaRatio = std::max(worst.maxChromaRatio, skin.maxChromaRatio);
+        worst.maxLightnessMove = std::max(worst.maxLightnessMove, skin.maxLightnessMove);
+    }
+    std::printf("skin in every colour look: hue %.1f to %.1f, chroma at least %.1f\n", worst.minHue, worst.maxHue,
+                worst.minChroma);
+    std::printf("skin in Selfie looks: hue turn at most %.1f, chroma x %.2f to %.2f, L* move at most %.1f\n",
+                worst.maxHueTurn, worst.minChromaRatio, worst.maxChromaRatio, worst.maxLightnessMove);
 }
 
 TEST(ShippedLooks, LookupImagesAreExactlyWhatTheirRecipesMake) {

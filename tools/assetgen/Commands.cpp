@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AssetFiles.h"
+#include "DustStats.h"
 #include "DustTexture.h"
 #include "LookCatalog.h"
 #include "LookSheet.h"
@@ -83,8 +84,11 @@ int runDustCommand(const CommandOptions& options) {
     for (const DustRecipe& recipe : dustRecipes()) {
         if (!selected(options, recipe.name)) continue;
         const std::string path = out + "/" + std::string(recipe.name) + ".png";
-        if (Status s = writeAssetPng(renderDustTexture(recipe), path); !s) return fail(s.error());
-        std::printf("%s  %.*s\n", path.c_str(), int(recipe.character.size()), recipe.character.data());
+        const imaging::Bitmap texture = renderDustTexture(recipe);
+        if (Status s = writeAssetPng(texture, path); !s) return fail(s.error());
+        const DustVisibility seen = dustVisibility(texture);
+        std::printf("%s  %.*s\n    mid-grey pixels moved 8+ levels: preview %.3f %%, full size %.3f %%\n", path.c_str(),
+                    int(recipe.character.size()), recipe.character.data(), 100 * seen.preview, 100 * seen.fullSize);
     }
     return 0;
 }
@@ -114,6 +118,25 @@ int runReportCommand(const CommandOptions& options) {
                     std::string(categoryName(categories[i])).c_str(), meanShiftFromInput(looks[i]), summary.blackL,
                     summary.greyL, summary.whiteL, summary.chromaKept, 100 * clip.black, 100 * clip.white,
                     maxSkinHueShift(looks[i]), other.c_str(), nearest->meanDeltaE);
+    }
+    std::printf("\n%-4s %-9s %7s %6s %13s %7s %6s %13s %6s\n", "look", "category", "greys0%", "luma20", "skin hue",
+                "skin C", "turn", "C ratio", "dL*");
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const SkinVerdict skin = skinVerdict(looks[i]);
+        std::printf("%-4s %-9s %7.2f %6.1f %6.1f-%-6.1f %7.1f %6.1f %6.2f-%-6.2f %6.1f%s\n", looks[i].name.c_str(),
+                    std::string(categoryName(categories[i])).c_str(), 100 * looks[i].nearGreyLoss,
+                    255 * looks[i].darkGreyLuma, skin.minHue, skin.maxHue, skin.minChroma, skin.maxHueTurn,
+                    skin.minChromaRatio, skin.maxChromaRatio, skin.maxLightnessMove,
+                    isMonochrome(looks[i]) ? "  (monochrome)" : "");
+    }
+    const std::string skinLook = option(options, "skin");
+    for (const LookResponse& look : looks) {
+        if (look.name != skinLook) continue;
+        std::printf("\n%s on the skin tones (L* C* h, in -> out):\n", look.name.c_str());
+        for (size_t t = 0; t < skinTones().size(); ++t) {
+            const Lch in = lchFromLab(labFromRgb(skinTones()[t])), out = lchFromLab(look.skinLab[t]);
+            std::printf("  %5.1f %5.1f %5.1f -> %5.1f %5.1f %5.1f\n", in.L, in.C, in.h, out.L, out.C, out.h);
+        }
     }
     std::printf("\nclosest pairs:\n");
     const size_t shown = size_t(std::stoi(option(options, "closest", "12")));

@@ -19,18 +19,59 @@ const std::vector<Rgb>& judgingGrid() {
     return grid;
 }
 
+std::span<const Rgb> skinTones() {
+    // Measured on faces under daylight: very fair, fair, light, light olive,
+    // medium, tan, brown, dark brown, deep, very deep.
+    static constexpr Rgb kTones[] = {
+        {247 / 255.0, 218 / 255.0, 200 / 255.0}, {241 / 255.0, 194 / 255.0, 167 / 255.0},
+        {224 / 255.0, 172 / 255.0, 138 / 255.0}, {205 / 255.0, 155 / 255.0, 122 / 255.0},
+        {198 / 255.0, 134 / 255.0, 103 / 255.0}, {175 / 255.0, 120 / 255.0, 85 / 255.0},
+        {141 / 255.0, 85 / 255.0, 60 / 255.0},   {120 / 255.0, 72 / 255.0, 48 / 255.0},
+        {92 / 255.0, 56 / 255.0, 40 / 255.0},    {62 / 255.0, 40 / 255.0, 30 / 255.0},
+    };
+    return kTones;
+}
+
+const std::vector<Rgb>& nearGreys() {
+    static const std::vector<Rgb> greys = [] {
+        std::vector<Rgb> g;
+        constexpr int steps = 33;
+        constexpr double step = 1.0 / (steps - 1);
+        for (int b = 0; b < steps; ++b)
+            for (int gr = 0; gr < steps; ++gr)
+                for (int r = 0; r < steps; ++r) {
+                    const Rgb c{r * step, gr * step, b * step};
+                    const double lo = std::min({c.r, c.g, c.b}), hi = std::max({c.r, c.g, c.b});
+                    if (lo >= 24 / 255.0 && hi - lo <= 0.15 + 1e-9) g.push_back(c);
+                }
+        return g;
+    }();
+    return greys;
+}
+
 LookResponse sampleLook(const imaging::CubeData& cube, std::string name) {
     LookResponse response;
     response.name = std::move(name);
+    auto answer = [&](const Rgb& in) {
+        const auto s = cube.sample(float(in.r), float(in.g), float(in.b));
+        return Rgb{s[0], s[1], s[2]};
+    };
     const auto& grid = judgingGrid();
     response.output.reserve(grid.size());
     response.outputLab.reserve(grid.size());
     for (const Rgb& in : grid) {
-        const auto s = cube.sample(float(in.r), float(in.g), float(in.b));
-        const Rgb out{s[0], s[1], s[2]};
+        const Rgb out = answer(in);
         response.output.push_back(out);
         response.outputLab.push_back(labFromRgb(out));
     }
+    for (const Rgb& tone : skinTones()) response.skinLab.push_back(labFromRgb(answer(tone)));
+    size_t lost = 0;
+    for (const Rgb& grey : nearGreys()) {
+        const Rgb out = answer(grey);
+        if (std::min({out.r, out.g, out.b}) <= 2 / 255.0) ++lost;
+    }
+    response.nearGreyLoss = double(lost) / double(nearGreys().size());
+    response.darkGreyLuma = luma(answer({20 / 255.0, 20 / 255.0, 20 / 255.0}));
     return response;
 }
 
@@ -77,6 +118,25 @@ double maxSkinHueShift(const LookResponse& look) {
         worst = std::max(worst, turn);
     }
     return worst;
+}
+
+bool isMonochrome(const LookResponse& look) { return summarise(look).chromaKept < 0.1; }
+
+SkinVerdict skinVerdict(const LookResponse& look) {
+    SkinVerdict v;
+    const auto tones = skinTones();
+    for (size_t i = 0; i < tones.size() && i < look.skinLab.size(); ++i) {
+        const Lch in = lchFromLab(labFromRgb(tones[i]));
+        const Lch out = lchFromLab(look.skinLab[i]);
+        v.minHue = std::min(v.minHue, out.h);
+        v.maxHue = std::max(v.maxHue, out.h);
+        v.minChroma = std::min(v.minChroma, out.C);
+        v.maxHueTurn = std::max(v.maxHueTurn, std::abs(hueDifference(in.h, out.h)));
+        v.minChromaRatio = std::min(v.minChromaRatio, out.C / in.C);
+        v.maxChromaRatio = std::max(v.maxChromaRatio, out.C / in.C);
+        v.maxLightnessMove = std::max(v.maxLightnessMove, std::abs(out.L - in.L));
+    }
+    return v;
 }
 
 double meanShiftFromInput(const LookResponse& look) {

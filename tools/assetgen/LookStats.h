@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct LookResponse {
     std::string name;
     std::vector<Rgb> output;
     std::vector<Lab> outputLab;
+    std::vector<Lab> skinLab;     // the answer to each of skinTones()
+    double nearGreyLoss = 0;      // share of near-greys left with a channel at or below 2/255
+    double darkGreyLuma = 0;      // luma of the answer to device grey 20/255
 };
 LookResponse sampleLook(const imaging::CubeData& cube, std::string name);
 
@@ -45,6 +50,27 @@ bool isSkinTone(const Lab& colour);
 
 /// Largest hue turn (degrees) the look gives any skin-tone grid input.
 double maxSkinHueShift(const LookResponse& look);
+
+/// Ten skin tones of real people, light to dark, as device colours.
+std::span<const Rgb> skinTones();
+
+/// Near-greys a photo is full of (fog, overcast skies, concrete, shadowed
+/// skin): no channel below 24/255 and channels within 0.15 of each other,
+/// taken from a 33³ grid.
+const std::vector<Rgb>& nearGreys();
+
+/// A look that leaves no colour to speak of (black and white, toned or not).
+bool isMonochrome(const LookResponse& look);
+
+/// What a look does to the ten skin tones, at its worst.
+struct SkinVerdict {
+    double minHue = 360, maxHue = 0;  // LCh hue of the answers, degrees
+    double minChroma = 1e9;           // C* of the answers
+    double maxHueTurn = 0;            // |hue change|, degrees
+    double minChromaRatio = 1e9, maxChromaRatio = 0;
+    double maxLightnessMove = 0;      // |L* change|
+};
+SkinVerdict skinVerdict(const LookResponse& look);
 
 /// How far the look moves colours at all (mean ΔE2000 from the input).
 double meanShiftFromInput(const LookResponse& look);

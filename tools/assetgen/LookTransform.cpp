@@ -41,11 +41,12 @@ void bandWeights(double h, double weights[kHueBandCount]) {
 }
 
 // Where skin lives in CIE LCh, generously: full weight across the range
-// portraits cover, fading out before reds, yellows and near-greys.
+// portraits cover (the deepest skin in shadow too), fading out before reds,
+// yellows and near-greys.
 double skinWeight(const Lch& c) {
-    const double hue = smoothstep(0, 14, c.h) * (1 - smoothstep(56, 74, c.h));
+    const double hue = smoothstep(0, 14, c.h) * (1 - smoothstep(62, 80, c.h));
     const double chroma = smoothstep(4, 12, c.C) * (1 - smoothstep(55, 75, c.C));
-    const double lightness = smoothstep(10, 24, c.L) * (1 - smoothstep(90, 98, c.L));
+    const double lightness = smoothstep(4, 16, c.L) * (1 - smoothstep(90, 98, c.L));
     return hue * chroma * lightness;
 }
 
@@ -116,9 +117,15 @@ Lch LookTransform::skinProtected(const Lch& original, Lch graded) const {
     if (recipe_.skinProtect <= 0 && recipe_.skinChroma <= 0) return graded;
     const double weight = skinWeight(original);
     if (weight <= 0) return graded;
-    graded.h = std::fmod(graded.h + weight * recipe_.skinProtect * hueDifference(graded.h, original.h) + 360.0, 360.0);
-    graded.C += weight * recipe_.skinChroma * (original.C - graded.C);
-    return graded;
+    // Pull a*b* straight towards the original hue rather than turning the hue
+    // angle: a look that nearly greys a pale skin leaves its hue arbitrary, and
+    // turning from there would pass through pink or green on the way back.
+    const Lab moved = labFromLch(graded);
+    const Lab kept = labFromLch({graded.L, graded.C, original.h});
+    const double hold = weight * recipe_.skinProtect;
+    Lch held = lchFromLab({moved.L, moved.a + hold * (kept.a - moved.a), moved.b + hold * (kept.b - moved.b)});
+    held.C += weight * recipe_.skinChroma * (original.C - held.C);
+    return held;
 }
 
 Rgb LookTransform::apply(const Rgb& in) const {

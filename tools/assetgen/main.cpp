@@ -12,7 +12,8 @@ constexpr const char* kUsage =
     "usage: brimlux-assetgen COMMAND [--option value ...]\n"
     "  luts    --looks assets/looks --out assets/luts [--only L1,L2]   lookup images from recipes\n"
     "  dust    --out assets/dust [--only D1]                           dust textures\n"
-    "  report  --luts assets/luts | --looks assets/looks [--closest 12]  per-look statistics, closest pairs\n"
+    "  report  --luts assets/luts | --looks assets/looks [--closest 12] [--skin L7]\n"
+    "          per-look statistics, closest pairs, one look's answers to the skin tones\n"
     "  preview --photo IN.jpg --out sheet.png [--luts DIR] [--looks DIR] [--tile 300] [--columns 6]\n";
 
 }  // namespace
