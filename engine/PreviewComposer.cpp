@@ -304,9 +304,15 @@ BitmapPtr PreviewComposer::render(FilterType look, Dust dust, double intensity) 
 
     // Exactly 1 skips the chain's blend; otherwise its fade clamps the strength.
     const float t = intensity == 1.0 ? 1.f : std::clamp(float(intensity), 0.f, 1.f);
+    const bool withDust = textureName(dust).has_value();
+    // A preview too large for its parts to be kept is rendered whole, as it
+    // would be without the composer, rather than holding more than the budget.
+    const size_t neededBytes = (t > 0.f ? s.bytesOf(Part{Part::Kind::look, look}) : 0) +
+                               (t < 1.f ? s.bytesOf(Part{Part::Kind::photo}) : 0) +
+                               (withDust ? s.bytesOf(Part{Part::Kind::dust, FilterType{}, dust}) : 0);
+    if (neededBytes > s.budget) return s.manager->applyFilter(look, dust, s.photo, false, intensity);
     const LayerPtr lookLayer = t > 0.f ? s.ensure(Part{Part::Kind::look, look}) : nullptr;
     const LayerPtr photoLayer = t < 1.f ? s.ensure(Part{Part::Kind::photo}) : nullptr;
-    const bool withDust = textureName(dust).has_value();
     const LayerPtr dustLayer = withDust ? s.ensure(Part{Part::Kind::dust, FilterType{}, dust}) : nullptr;
     if ((t > 0.f && !lookLayer) || (t < 1.f && !photoLayer) || (withDust && !dustLayer))
         return s.manager->applyFilter(look, dust, s.photo, false, intensity);

@@ -165,6 +165,20 @@ TEST(PreviewComposer, KeepsLayersWithinItsBudgetNearestFirst) {
     EXPECT_FALSE(composer.dustReady(Dust::D1));
     EXPECT_EQ(composer.layerBytes(), 4 * colourLayer);
 
+    // A preview whose parts alone are over the budget is rendered whole, keeping nothing more.
+    {
+        PreviewComposer small(manager, photo, colourLayer);
+        for (double intensity : {0.5, 1.0}) {
+            const auto preview = small.render(strip[at], Dust::D2, intensity);
+            const auto chain = manager->applyFilter(strip[at], Dust::D2, photo, false, intensity);
+            ASSERT_TRUE(preview && chain);
+            EXPECT_TRUE(test::sameBytes(*preview, *chain)) << intensity;
+        }
+        EXPECT_EQ(small.layerBytes(), 0u);
+        ASSERT_TRUE(small.render(strip[at], Dust::D0, 1.0));  // one look alone fits
+        EXPECT_EQ(small.layerBytes(), colourLayer);
+    }
+
     // A far look asked for is made and kept; the least wanted layer makes room.
     ASSERT_TRUE(composer.render(strip[0], Dust::D0, 1.0));
     EXPECT_TRUE(composer.lookReady(strip[0]));
