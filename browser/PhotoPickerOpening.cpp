@@ -48,15 +48,15 @@ QString PhotoPickerViewController::fileNameOf(const photos::Asset& asset) {
 }
 
 void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
-    if (!userPhotosAssets || !imageManager || indexPath.item < 0 || size_t(indexPath.item) >= userPhotosAssets->size()) return;
+    if (!userPhotosAssets_ || !imageManager || indexPath.item < 0 || size_t(indexPath.item) >= userPhotosAssets_->size()) return;
     // One editor at a time: while one opens, shows or leaves, the grid beneath chooses nothing.
     if (openEditor_) return;
-    const photos::Asset asset = (*userPhotosAssets)[size_t(indexPath.item)];
+    const photos::Asset asset = (*userPhotosAssets_)[size_t(indexPath.item)];
     // Chosen again while it downloads: that download goes on.
     if (photoRequest_ && photoRequest_->assetIdentifier == asset.localIdentifier) return;
 
     selectedIndexPath = indexPath;
-    selectedAsset = asset;
+    selectedAsset_ = asset;
     const uint64_t tap = ++*newestTap_;
     if (photoRequest_) {
         // Given up at once rather than at its next progress report.
@@ -78,9 +78,9 @@ void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPa
     options.resizeMode = photos::ResizeMode::fast;
     options.networkAccessAllowed = true;
 
-    animator.setPickerImageView(flyIn);
-    animator.originalPhotoFrame = cellFrame;
-    animator.imageSize = zoomTarget;
+    animator_.setPickerImageView(flyIn);
+    animator_.originalPhotoFrame = cellFrame;
+    animator_.imageSize = zoomTarget;
 
     std::unique_ptr<FiltersViewController> editor = makeEditor();
     if (!editor) return;
@@ -121,9 +121,9 @@ void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging
     setDownloadIndicator(arrived.assetIdentifier, false);
     if (info.cancelled) return;
     if (!picture && info.unreadable) {
-        const photos::PhotoLibrary* library = photoLibrary.library();
-        const QString name = selectedAsset ? fileNameOf(*selectedAsset) : QString();
-        const QString path = library && selectedAsset ? QString::fromStdString(library->absolutePath(*selectedAsset)) : QString();
+        const photos::PhotoLibrary* library = photoLibrary_.library();
+        const QString name = selectedAsset_ ? fileNameOf(*selectedAsset_) : QString();
+        const QString path = library && selectedAsset_ ? QString::fromStdString(library->absolutePath(*selectedAsset_)) : QString();
         showBriefMessage(unreadableFileMessage(name, reasonOf(info.error, path)), kUnreadableFileMessageSeconds);
         return;
     }
@@ -134,19 +134,19 @@ void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging
         return;
     }
     if (openEditor_) return;
-    if (ui::ImageView* flyIn = animator.pickerImageView()) flyIn->setImage(ui::toQImage(*picture));
+    if (ui::ImageView* flyIn = animator_.pickerImageView()) flyIn->setImage(ui::toQImage(*picture));
     // The grid may have scrolled while the photo downloaded: the flight starts where the cell is now.
-    if (std::optional<QRectF> frame = selectedPhotoFrame()) animator.originalPhotoFrame = *frame;
+    if (std::optional<QRectF> frame = selectedPhotoFrame()) animator_.originalPhotoFrame = *frame;
     arrived.editor->setOriginalImage(*picture);
     presentEditor(std::move(arrived.editor));
 }
 
 void PhotoPickerViewController::requestLastGalleryImage(FiltersViewController& editor, photos::ImageRequestOptions options, double scale) {
-    if (!imageManager || !userPhotosAssets || userPhotosAssets->empty()) return;
+    if (!imageManager || !userPhotosAssets_ || userPhotosAssets_->empty()) return;
     options.progressHandler = nullptr;
     const int side = int(std::lround(FiltersViewController::kGalleryButtonSide * scale));
     QPointer<FiltersViewController> target(&editor);
-    imageManager->requestImage(userPhotosAssets->front(), {side, side}, photos::ContentMode::aspectFill, options,
+    imageManager->requestImage(userPhotosAssets_->front(), {side, side}, photos::ContentMode::aspectFill, options,
                                [target](std::optional<imaging::Picture> picture, const photos::ImageResultInfo&) {
                                    if (target && picture) target->setLastGalleryImage(std::move(*picture));
                                });
@@ -163,7 +163,7 @@ std::unique_ptr<FiltersViewController> PhotoPickerViewController::makeEditor() c
 
 void PhotoPickerViewController::presentEditor(std::unique_ptr<FiltersViewController> editor) {
     editor->setModalPresentationStyle(ui::ModalPresentationStyle::fullScreen);
-    editor->setTransitioningDelegate(&animator);
+    editor->setTransitioningDelegate(&animator_);
     openEditor_ = editor.get();
     present(editor.release(), true);
 }
@@ -171,28 +171,28 @@ void PhotoPickerViewController::presentEditor(std::unique_ptr<FiltersViewControl
 void PhotoPickerViewController::setDownloadIndicator(const std::string& assetIdentifier, bool downloading) {
     if (downloading) downloadingAsset_ = assetIdentifier;
     else if (downloadingAsset_ == assetIdentifier) downloadingAsset_.clear();
-    if (!photoPickerCollectionView) return;
-    for (const ui::IndexPath& path : photoPickerCollectionView->indexPathsForVisibleItems()) {
-        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(photoPickerCollectionView->cellForItem(path));
+    if (!photoPickerCollectionView_) return;
+    for (const ui::IndexPath& path : photoPickerCollectionView_->indexPathsForVisibleItems()) {
+        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(photoPickerCollectionView_->cellForItem(path));
         if (cell && cell->representedAssetIdentifier() == assetIdentifier) cell->setDownloading(downloading);
     }
 }
 
 QRectF PhotoPickerViewController::itemFrame(int item) const {
-    const ui::CollectionView& grid = *photoPickerCollectionView;
+    const ui::CollectionView& grid = *photoPickerCollectionView_;
     const QRectF frame = grid.frameForItem(item).translated(-grid.contentOffset());
     return QRectF(grid.viewport()->mapTo(this, frame.topLeft()), frame.size());
 }
 
 std::optional<QRectF> PhotoPickerViewController::selectedPhotoFrame() const {
-    if (!selectedAsset || !userPhotosAssets || !photoPickerCollectionView || !photoPickerCollectionView->isVisible()) return std::nullopt;
-    const photos::FetchResult& assets = *userPhotosAssets;
+    if (!selectedAsset_ || !userPhotosAssets_ || !photoPickerCollectionView_ || !photoPickerCollectionView_->isVisible()) return std::nullopt;
+    const photos::FetchResult& assets = *userPhotosAssets_;
     const auto found = std::find_if(assets.begin(), assets.end(), [&](const photos::Asset& asset) {
-        return asset.localIdentifier == selectedAsset->localIdentifier;
+        return asset.localIdentifier == selectedAsset_->localIdentifier;
     });
     if (found == assets.end()) return std::nullopt;
     const QRectF frame = itemFrame(int(found - assets.begin()));
-    const QWidget* viewport = photoPickerCollectionView->viewport();
+    const QWidget* viewport = photoPickerCollectionView_->viewport();
     const QRectF visible(viewport->mapTo(this, QPointF()), QSizeF(viewport->size()));
     if (!visible.intersects(frame)) return std::nullopt;
     return frame;
@@ -234,19 +234,19 @@ void PhotoPickerViewController::photoFileDecoded(const QString& path, const Resu
     options.networkAccessAllowed = true;
     requestLastGalleryImage(*editor, options, devicePixelRatioF());
     // No cell to fly from: the editor fades in, and out again.
-    animator.setPickerImageView(nullptr);
+    animator_.setPickerImageView(nullptr);
     editor->setOriginalImage(*picture);
     presentEditor(std::move(editor));
 }
 
 std::optional<photos::Asset> PhotoPickerViewController::libraryAssetForFile(const QString& path) const {
     if (!imageManager) return std::nullopt;  // the library is read only with access
-    const QString root = QFileInfo(QString::fromStdString(photoLibrary.configuration().folder)).canonicalFilePath();
+    const QString root = QFileInfo(QString::fromStdString(photoLibrary_.configuration().folder)).canonicalFilePath();
     const QString file = QFileInfo(path).canonicalFilePath();
     if (root.isEmpty() || file.isEmpty()) return std::nullopt;
     const QString relative = QDir(root).relativeFilePath(file);
     if (relative.startsWith(QStringLiteral("../")) || QDir::isAbsolutePath(relative)) return std::nullopt;
-    const photos::FetchResult found = photoLibrary.fetchAssets({photos::localIdentifierForPath(relative.toStdString())});
+    const photos::FetchResult found = photoLibrary_.fetchAssets({photos::localIdentifierForPath(relative.toStdString())});
     if (found.empty()) return std::nullopt;
     return found.front();
 }

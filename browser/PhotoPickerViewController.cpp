@@ -51,13 +51,13 @@ double PhotoPickerViewController::columnsForDeviceModel(const QString& model) {
 
 PhotoPickerViewController::PhotoPickerViewController(QWidget* parent, std::optional<QString> deviceModel)
     : ui::ViewController(parent),
-      photoLibrary(photos::SharedPhotoLibrary::shared()),
-      numberOfItems(columnsForDeviceModel(deviceModel.value_or(foundation::deviceModel()))) {
-    animator.currentPhotoFrame = [this] { return selectedPhotoFrame(); };
+      photoLibrary_(photos::SharedPhotoLibrary::shared()),
+      numberOfItems_(columnsForDeviceModel(deviceModel.value_or(foundation::deviceModel()))) {
+    animator_.currentPhotoFrame = [this] { return selectedPhotoFrame(); };
 }
 
 PhotoPickerViewController::~PhotoPickerViewController() {
-    if (observer_) photoLibrary.unregisterChangeObserver(*observer_);
+    if (observer_) photoLibrary_.unregisterChangeObserver(*observer_);
 }
 
 void PhotoPickerViewController::setupView() {
@@ -66,18 +66,18 @@ void PhotoPickerViewController::setupView() {
     // Backgrounds of the form's style sheet.
     setAttribute(Qt::WA_StyledBackground);
     visualEffectsBg = form_->visualEffectsBg;
-    allowAccessButton = form_->allowAccessButton;
+    allowAccessButton_ = form_->allowAccessButton;
     allowAccellSubtitleLabel = form_->allowAccellSubtitleLabel;
     allowAccessTitleLabel = form_->allowAccessTitleLabel;
     selectPhotoTitleLabel = form_->selectPhotoTitleLabel;
-    permissionRequestView = form_->permissionRequestView;
-    photoPickerView = form_->photoPickerView;
-    photoPickerCollectionView = form_->photoPickerCollectionView;
-    settingsView = form_->settingsView;
+    permissionRequestView_ = form_->permissionRequestView;
+    photoPickerView_ = form_->photoPickerView;
+    photoPickerCollectionView_ = form_->photoPickerCollectionView;
+    settingsView_ = form_->settingsView;
     appDescription = form_->appDescription;
     feedbackButton = form_->feedbackButton;
 
-    connect(allowAccessButton, &QPushButton::clicked, this, [this] { requestPhotoLibraryAuthorization(); });
+    connect(allowAccessButton_, &QPushButton::clicked, this, [this] { requestPhotoLibraryAuthorization(); });
     connect(form_->settingsButton, &QPushButton::clicked, this, [this] { showSettingsView(); });
     connect(form_->hashtagButton, &QPushButton::clicked, this, [this] { hashtagTapped(); });
     connect(feedbackButton, &QPushButton::clicked, this, [this] { feedbackButtonPressed(); });
@@ -85,25 +85,25 @@ void PhotoPickerViewController::setupView() {
     form_->libraryOpeningIndicator->setHidesWhenStopped(true);
     form_->libraryOpeningIndicator->stopAnimating();
 
-    photoPickerCollectionView->registerCell(itemReusableID, [] { return new PhotoPickerCollectionViewCell; });
-    photoPickerCollectionView->setDataSource(this);
-    photoPickerCollectionView->setDelegate(this);
+    photoPickerCollectionView_->registerCell(itemReusableID, [] { return new PhotoPickerCollectionViewCell; });
+    photoPickerCollectionView_->setDataSource(this);
+    photoPickerCollectionView_->setDelegate(this);
     ui::FlowLayout layout;  // 4-point gaps between items and at both sides
     layout.minimumInteritemSpacing = kGap;
     layout.minimumLineSpacing = kGap;
     layout.sectionInset = {kGap, kGap, kGap, kGap};
-    photoPickerCollectionView->setLayout(layout);
-    QPalette gridPalette = photoPickerCollectionView->palette();
+    photoPickerCollectionView_->setLayout(layout);
+    QPalette gridPalette = photoPickerCollectionView_->palette();
     gridPalette.setColor(QPalette::Base, QColor(18, 18, 18));
     gridPalette.setColor(QPalette::Window, QColor(18, 18, 18));
-    photoPickerCollectionView->setPalette(gridPalette);
-    photoPickerCollectionView->viewport()->setAutoFillBackground(true);
+    photoPickerCollectionView_->setPalette(gridPalette);
+    photoPickerCollectionView_->viewport()->setAutoFillBackground(true);
     visualEffectsBg->setTintColor(QColor(38, 38, 42, 215));
 
     // The panel starts hidden and lets touches through to the grid. A panel
     // that has faded out is also taken out of the way of the keyboard.
-    ui::setAlpha(settingsView, 0);
-    settingsView->hide();
+    ui::setAlpha(settingsView_, 0);
+    settingsView_->hide();
 
     // Only while the panel shows: a second Escape shortcut in the window (a
     // presented screen's) would make the key ambiguous and close nothing.
@@ -119,7 +119,7 @@ void PhotoPickerViewController::viewDidLoad() {
     allowAccessTitleLabel->setText(foundation::localizedText("PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"));
     allowAccellSubtitleLabel->setText(
         foundation::localizedText("PhotoPickerVC.AllowAccessSubtitle", "First screen allow access text, subtitle"));
-    allowAccessButton->setText(
+    allowAccessButton_->setText(
         foundation::localizedText("PhotoPickerVC.AllowAccess.AllowButton", "Allow photo library access 'allow' button title"));
 
     appDescription->setText(foundation::localizedText("PhotoPickerVC.Settings.AppDescription", "Settings View") + QStringLiteral(" V.") +
@@ -130,7 +130,7 @@ void PhotoPickerViewController::viewDidLoad() {
 
     new ui::TapGestureRecognizer(selectPhotoTitleLabel, [this](ui::GestureRecognizer&) { selectPhotoTitleTapped(); });
     auto* settingsTap = new ui::TapGestureRecognizer(
-        settingsView, [this](ui::GestureRecognizer& gesture) { settingsBackgroundTappedWithGesture(gesture); });
+        settingsView_, [this](ui::GestureRecognizer& gesture) { settingsBackgroundTappedWithGesture(gesture); });
     settingsTap->shouldBegin = [this](ui::GestureRecognizer& gesture) { return gestureRecognizerShouldBegin(gesture); };
 }
 
@@ -138,11 +138,11 @@ void PhotoPickerViewController::resizeEvent(QResizeEvent* event) {
     ui::ViewController::resizeEvent(event);
     // Size changes reach an appeared screen as transitions; a window laid out
     // before it first appears resizes the screen without one.
-    if (isViewLoaded() && !isAppeared() && itemSize && event->size().width() != event->oldSize().width())
+    if (isViewLoaded() && !isAppeared() && itemSize_ && event->size().width() != event->oldSize().width())
         applyItemSize(width());
-    if (settingsView) {
-        settingsView->setGeometry(rect());
-        if (QWidget* card = viewWithTag(settingsView, 1)) {
+    if (settingsView_) {
+        settingsView_->setGeometry(rect());
+        if (QWidget* card = viewWithTag(settingsView_, 1)) {
             const QSize size(360, std::max(card->sizeHint().height(), 230));
             card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
         }
@@ -158,51 +158,51 @@ void PhotoPickerViewController::viewWillAppear(bool animated) {
 
 void PhotoPickerViewController::registerAsObserver() {
     if (observer_) return;  // registering twice would deliver every change twice
-    observer_ = photoLibrary.registerChangeObserver([this](const photos::LibraryChange& change) { photoLibraryDidChange(change); });
+    observer_ = photoLibrary_.registerChangeObserver([this](const photos::LibraryChange& change) { photoLibraryDidChange(change); });
 }
 
 void PhotoPickerViewController::applyItemSize(double width) {
-    itemSize = itemSizeFor(width, numberOfItems);
-    photoPickerCollectionView->setItemSize({*itemSize, *itemSize});
+    itemSize_ = itemSizeFor(width, numberOfItems_);
+    photoPickerCollectionView_->setItemSize({*itemSize_, *itemSize_});
 }
 
 void PhotoPickerViewController::accessGranted() {
     registerAsObserver();
-    imageManager = &photoLibrary;
-    photoLibraryPermissionDetermined = true;
+    imageManager = &photoLibrary_;
+    photoLibraryPermissionDetermined_ = true;
 }
 
 void PhotoPickerViewController::showGrid() {
-    permissionRequestView->hide();
-    photoPickerView->show();
+    permissionRequestView_->hide();
+    photoPickerView_->show();
     fetchUserPhotos();
-    photoPickerCollectionView->setFocus();  // the arrow keys move through the grid at once
+    photoPickerCollectionView_->setFocus();  // the arrow keys move through the grid at once
 }
 
 void PhotoPickerViewController::checkPhotoLibraryAuthorization() {
-    const photos::AuthorizationStatus status = photoLibrary.authorizationStatus();
+    const photos::AuthorizationStatus status = photoLibrary_.authorizationStatus();
     if (status == photos::AuthorizationStatus::authorized) {
         accessGranted();
         showGrid();
         return;
     }
-    photoLibraryPermissionDetermined = status != photos::AuthorizationStatus::notDetermined;
+    photoLibraryPermissionDetermined_ = status != photos::AuthorizationStatus::notDetermined;
     if (imageManager) {
         // Access was withdrawn on the Settings page while the grid showed: the
         // photos go and the request for access comes back, rather than a grid
         // that goes on showing what the user no longer allows us to read.
-        if (observer_) photoLibrary.unregisterChangeObserver(*observer_);
+        if (observer_) photoLibrary_.unregisterChangeObserver(*observer_);
         observer_.reset();
         imageManager = nullptr;
-        userPhotosAssets.reset();
-        photoPickerCollectionView->reloadData();
-        photoPickerView->hide();
-        permissionRequestView->show();
+        userPhotosAssets_.reset();
+        photoPickerCollectionView_->reloadData();
+        photoPickerView_->hide();
+        permissionRequestView_->show();
     }
 }
 
 void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
-    if (photoLibraryPermissionDetermined) {
+    if (photoLibraryPermissionDetermined_) {
         // Already answered: the way to change the answer is the Settings page.
         const QUrl settings(QStringLiteral("app-settings:"));
         if (!settings.isValid()) return;
@@ -210,7 +210,7 @@ void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
         return;
     }
     QPointer<PhotoPickerViewController> self(this);
-    photoLibrary.requestAuthorization([self](photos::AuthorizationStatus status) {
+    photoLibrary_.requestAuthorization([self](photos::AuthorizationStatus status) {
         if (!self) return;
         if (status == photos::AuthorizationStatus::authorized) {
             self->accessGranted();
@@ -218,7 +218,7 @@ void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
                 if (self) self->showGrid();
             });
         } else {
-            self->photoLibraryPermissionDetermined = true;
+            self->photoLibraryPermissionDetermined_ = true;
         }
     });
 }
@@ -226,34 +226,34 @@ void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
 // ---- the grid
 
 void PhotoPickerViewController::fetchUserPhotos() {
-    userPhotosAssets = photoLibrary.fetchAssets();
-    photoPickerCollectionView->reloadData();
+    userPhotosAssets_ = photoLibrary_.fetchAssets();
+    photoPickerCollectionView_->reloadData();
     updateEmptyState();
 }
 
 void PhotoPickerViewController::updateEmptyState() {
     // While the library opens (the first reading of a large folder takes a
     // few seconds) the grid is empty but not yet known to be: a spinner says so.
-    const bool opening = photoLibrary.isOpening();
-    const bool empty = userPhotosAssets && userPhotosAssets->empty() && !opening;
+    const bool opening = photoLibrary_.isOpening();
+    const bool empty = userPhotosAssets_ && userPhotosAssets_->empty() && !opening;
     form_->emptyLibraryLabel->setVisible(empty);
     if (empty) {
-        const std::string& error = photoLibrary.openError();
+        const std::string& error = photoLibrary_.openError();
         form_->emptyLibraryLabel->setText(
             error.empty()
                 ? foundation::localizedText("PhotoPickerVC.EmptyLibrary", "Shown in place of the grid when the library folder holds no photos")
                 : foundation::localizedText("PhotoPickerVC.LibraryUnavailable", "Shown in place of the grid when the library folder cannot be read")
-                      .arg(QDir::toNativeSeparators(QString::fromStdString(photoLibrary.configuration().folder))));
+                      .arg(QDir::toNativeSeparators(QString::fromStdString(photoLibrary_.configuration().folder))));
         form_->emptyLibraryLabel->setToolTip(QString::fromStdString(error));
     }
-    if (opening && userPhotosAssets && userPhotosAssets->empty()) form_->libraryOpeningIndicator->startAnimating();
+    if (opening && userPhotosAssets_ && userPhotosAssets_->empty()) form_->libraryOpeningIndicator->startAnimating();
     else form_->libraryOpeningIndicator->stopAnimating();
     noteIndexNotKept();
 }
 
 void PhotoPickerViewController::noteIndexNotKept() {
     // Once per opened library: every photo is there, only the next start reads the folder again.
-    const photos::PhotoLibrary* library = photoLibrary.library();
+    const photos::PhotoLibrary* library = photoLibrary_.library();
     if (!library || library == indexNoteShownFor_ || library->indexNote().empty()) return;
     indexNoteShownFor_ = library;
     showBriefMessage(foundation::localizedText("PhotoPickerVC.IndexNotKept", "Short message on the photo grid, once, when the library's index cannot be saved where it belongs (a read-only or full disk)"), kIndexNoteSeconds);
@@ -269,20 +269,20 @@ void PhotoPickerViewController::viewWillTransitionToSize(QSize size, ui::Transit
 }
 
 int PhotoPickerViewController::numberOfItemsInSection(ui::CollectionView&, int) {
-    return userPhotosAssets ? int(userPhotosAssets->size()) : 0;
+    return userPhotosAssets_ ? int(userPhotosAssets_->size()) : 0;
 }
 
 ui::CollectionViewCell* PhotoPickerViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     auto* cell = static_cast<PhotoPickerCollectionViewCell*>(collectionView.dequeueReusableCell(itemReusableID, indexPath));
     ui::setCornerRadius(cell->downloadingIndicatorBackgroundView, 12, true);
-    const photos::Asset& asset = (*userPhotosAssets)[size_t(indexPath.item)];
+    const photos::Asset& asset = (*userPhotosAssets_)[size_t(indexPath.item)];
 
     // A cell handed out again stops caring for its old photo: the old request is
     // cancelled and a late result for it is dropped below.
     if (cell->thumbnailRequest) imageManager->cancelImageRequest(cell->thumbnailRequest);
     cell->setRepresentedAssetIdentifier(asset.localIdentifier);
     cell->setDownloading(asset.localIdentifier == downloadingAsset_);
-    const int side = int(std::lround(2 * itemSize.value_or(0)));
+    const int side = int(std::lround(2 * itemSize_.value_or(0)));
     QPointer<PhotoPickerCollectionViewCell> target(cell);
     const int64_t request = imageManager->requestImage(
         asset, {side, side}, photos::ContentMode::aspectFit, {},
@@ -300,11 +300,11 @@ ui::CollectionViewCell* PhotoPickerViewController::cellForItemAt(ui::CollectionV
 }
 
 bool PhotoPickerViewController::visibleThumbnailsShown() const {
-    if (!userPhotosAssets || !photoPickerCollectionView) return false;
-    const auto visible = photoPickerCollectionView->indexPathsForVisibleItems();
-    if (visible.empty()) return photoLibrary.library() && userPhotosAssets->empty();
+    if (!userPhotosAssets_ || !photoPickerCollectionView_) return false;
+    const auto visible = photoPickerCollectionView_->indexPathsForVisibleItems();
+    if (visible.empty()) return photoLibrary_.library() && userPhotosAssets_->empty();
     for (const auto& path : visible) {
-        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(photoPickerCollectionView->cellForItem(path));
+        auto* cell = static_cast<PhotoPickerCollectionViewCell*>(photoPickerCollectionView_->cellForItem(path));
         if (!cell || (cell->photo->image().isNull() && !cell->isUnreadable())) return false;
     }
     return true;
@@ -318,14 +318,14 @@ void PhotoPickerViewController::didUnhighlightItemAt(ui::CollectionView& collect
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 1.0);
 }
 
-void PhotoPickerViewController::selectPhotoTitleTapped() { photoPickerCollectionView->setContentOffset({0, 0}, true); }
+void PhotoPickerViewController::selectPhotoTitleTapped() { photoPickerCollectionView_->setContentOffset({0, 0}, true); }
 
 void PhotoPickerViewController::photoLibraryDidChange(const photos::LibraryChange& change) {
-    if (!isViewLoaded() || !photoPickerCollectionView) return;
+    if (!isViewLoaded() || !photoPickerCollectionView_) return;
     // Observers are called on the main queue, where the grid lives.
-    if (!userPhotosAssets) return;
-    const photos::ChangeDetails details = change.changeDetailsFor(*userPhotosAssets);
-    userPhotosAssets = details.fetchResultAfterChanges;
+    if (!userPhotosAssets_) return;
+    const photos::ChangeDetails details = change.changeDetailsFor(*userPhotosAssets_);
+    userPhotosAssets_ = details.fetchResultAfterChanges;
     if (details.hasIncrementalChanges) {
         auto paths = [](const std::vector<size_t>& indexes) {
             std::vector<ui::IndexPath> result;
@@ -333,15 +333,15 @@ void PhotoPickerViewController::photoLibraryDidChange(const photos::LibraryChang
             for (size_t index : indexes) result.push_back({0, int(index)});
             return result;
         };
-        photoPickerCollectionView->performBatchUpdates([&] {
-            if (!details.removedIndexes.empty()) photoPickerCollectionView->deleteItems(paths(details.removedIndexes));
-            if (!details.insertedIndexes.empty()) photoPickerCollectionView->insertItems(paths(details.insertedIndexes));
-            if (!details.changedIndexes.empty()) photoPickerCollectionView->reloadItems(paths(details.changedIndexes));
+        photoPickerCollectionView_->performBatchUpdates([&] {
+            if (!details.removedIndexes.empty()) photoPickerCollectionView_->deleteItems(paths(details.removedIndexes));
+            if (!details.insertedIndexes.empty()) photoPickerCollectionView_->insertItems(paths(details.insertedIndexes));
+            if (!details.changedIndexes.empty()) photoPickerCollectionView_->reloadItems(paths(details.changedIndexes));
             for (const photos::Move& move : details.moves)
-                photoPickerCollectionView->moveItem({0, int(move.from)}, {0, int(move.to)});
+                photoPickerCollectionView_->moveItem({0, int(move.from)}, {0, int(move.to)});
         });
     } else {
-        photoPickerCollectionView->reloadData();
+        photoPickerCollectionView_->reloadData();
     }
     updateEmptyState();
 }
@@ -354,36 +354,36 @@ void PhotoPickerViewController::settingsBackgroundTappedWithGesture(ui::GestureR
 
 bool PhotoPickerViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer& gesture) {
     if (!dynamic_cast<ui::TapGestureRecognizer*>(&gesture)) return true;
-    if (!settingsView) return false;
-    const QPoint location = gesture.locationInView(settingsView).toPoint();
-    if (!settingsView->rect().contains(location)) return true;
+    if (!settingsView_) return false;
+    const QPoint location = gesture.locationInView(settingsView_).toPoint();
+    if (!settingsView_->rect().contains(location)) return true;
     // Only the dimmed area closes the panel: nothing of the card is hit there.
-    return settingsView->childAt(location) == nullptr;
+    return settingsView_->childAt(location) == nullptr;
 }
 
 void PhotoPickerViewController::setSettingsViewShown(bool shown) {
-    QWidget* card = viewWithTag(settingsView, 1);
+    QWidget* card = viewWithTag(settingsView_, 1);
     Q_ASSERT_X(card, "PhotoPickerViewController", "the settings panel has no card (tag 1)");
     settingsShown_ = shown;
     settingsEscape_->setEnabled(shown);
     if (shown) {
-        settingsView->show();
-        ui::setAlpha(settingsView, 1);
-        settingsView->raise();
+        settingsView_->show();
+        ui::setAlpha(settingsView_, 1);
+        settingsView_->raise();
         ui::setScale(card, 1.1);
         ui::AnimationOptions options;
         options.allowUserInteraction = true;
-        ui::animateWithSpring(0.25, 0, 0.2, 4, [card](ui::Animator& animator) { animator.set(card, "scale", 1.0); }, {}, options);
+        ui::animateWithSpring(0.25, 0, 0.2, 4, [card](ui::Animator& animator_) { animator_.set(card, "scale", 1.0); }, {}, options);
         return;
     }
-    QPointer<QWidget> overlay(settingsView);
+    QPointer<QWidget> overlay(settingsView_);
     QPointer<PhotoPickerViewController> self(this);
     ui::animate(
-        0.225, 0, [overlay](ui::Animator& animator) { animator.set(overlay, "alpha", 0.0); },
+        0.225, 0, [overlay](ui::Animator& animator_) { animator_.set(overlay, "alpha", 0.0); },
         [overlay, self](bool finished) {
             if (finished && overlay && self && !self->settingsShown_) overlay->hide();
         });
-    ui::animate(0.15, [card](ui::Animator& animator) { animator.set(card, "scale", 1.1); });
+    ui::animate(0.15, [card](ui::Animator& animator_) { animator_.set(card, "scale", 1.1); });
 }
 
 QUrl PhotoPickerViewController::hashtagPageUrl() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QPushButton>
 #include <QRectF>
 #include <QString>
 
@@ -17,7 +18,6 @@
 
 class QLabel;
 class QShortcut;
-class QPushButton;
 
 namespace Ui {
 class PhotoPickerViewController;
@@ -49,32 +49,24 @@ public:
     explicit PhotoPickerViewController(QWidget* parent = nullptr, std::optional<QString> deviceModel = std::nullopt);
     ~PhotoPickerViewController() override;
 
-    // Views of the form.
-    QPointer<ui::VisualEffectView> visualEffectsBg;
-    QPointer<QPushButton> allowAccessButton;
-    QPointer<QLabel> allowAccellSubtitleLabel;
-    QPointer<QLabel> allowAccessTitleLabel;
-    QPointer<QLabel> selectPhotoTitleLabel;
-    const QString itemReusableID = QStringLiteral("Photo");
-    photos::SharedPhotoLibrary& photoLibrary;
-    /// Set once access is granted.
-    photos::SharedPhotoLibrary* imageManager = nullptr;
-    QPointer<QWidget> permissionRequestView;
-    QPointer<QWidget> photoPickerView;
-    QPointer<ui::CollectionView> photoPickerCollectionView;
+    // What other screens and the tests read; the state itself is private.
+    ui::CollectionView* photoPickerCollectionView() const { return photoPickerCollectionView_; }
+    QWidget* photoPickerView() const { return photoPickerView_; }
+    QWidget* permissionRequestView() const { return permissionRequestView_; }
+    QPushButton* allowAccessButton() const { return allowAccessButton_; }
+    QWidget* settingsView() const { return settingsView_; }
+    photos::SharedPhotoLibrary& photoLibrary() const { return photoLibrary_; }
+    /// The library's photos, newest first, once access is granted.
+    const std::optional<photos::FetchResult>& userPhotosAssets() const { return userPhotosAssets_; }
+    /// The photo last tapped in the grid.
+    const std::optional<photos::Asset>& selectedAsset() const { return selectedAsset_; }
     /// Side of a grid item in points; set when the view loads.
-    std::optional<double> itemSize;
+    std::optional<double> itemSize() const { return itemSize_; }
     /// Grid columns: 4 on a phone, 8 elsewhere.
-    const double numberOfItems;
-    bool photoLibraryPermissionDetermined = false;
-    std::optional<photos::FetchResult> userPhotosAssets;
-    std::optional<photos::Asset> selectedAsset;
-    std::optional<ui::IndexPath> selectedIndexPath;
-    QPointer<QWidget> settingsView;
-    QPointer<QLabel> appDescription;
-    QPointer<QPushButton> feedbackButton;
+    double numberOfItems() const { return numberOfItems_; }
+    bool photoLibraryPermissionDetermined() const { return photoLibraryPermissionDetermined_; }
     /// Animates every presentation of the editor and its way back.
-    FiltersSegueAnimator animator;
+    const FiltersSegueAnimator& animator() const { return animator_; }
 
     /// The side of a square item that fits `columns` items and their 4-point gaps into `width`.
     static double itemSizeFor(double width, double columns);
@@ -125,6 +117,30 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Views of the form.
+    QPointer<ui::VisualEffectView> visualEffectsBg;
+    QPointer<QPushButton> allowAccessButton_;
+    QPointer<QLabel> allowAccellSubtitleLabel;
+    QPointer<QLabel> allowAccessTitleLabel;
+    QPointer<QLabel> selectPhotoTitleLabel;
+    QPointer<QWidget> permissionRequestView_;
+    QPointer<QWidget> photoPickerView_;
+    QPointer<ui::CollectionView> photoPickerCollectionView_;
+    QPointer<QWidget> settingsView_;
+    QPointer<QLabel> appDescription;
+    QPointer<QPushButton> feedbackButton;
+    const QString itemReusableID = QStringLiteral("Photo");
+    photos::SharedPhotoLibrary& photoLibrary_;
+    /// Set once access is granted.
+    photos::SharedPhotoLibrary* imageManager = nullptr;
+    std::optional<double> itemSize_;
+    const double numberOfItems_;
+    bool photoLibraryPermissionDetermined_ = false;
+    std::optional<photos::FetchResult> userPhotosAssets_;
+    std::optional<photos::Asset> selectedAsset_;
+    std::optional<ui::IndexPath> selectedIndexPath;
+    FiltersSegueAnimator animator_;
+
     void registerAsObserver();
     /// Observer, image manager and answer, once access is granted.
     void accessGranted();

@@ -65,7 +65,7 @@ void runBenchmark(MainWindow& window) {
     waiting->start();
     QObject::connect(poll, &QTimer::timeout, &window, [poll, picker, &window, waiting] {
         // Nothing to measure without access, without a library, or when the grid never fills.
-        const auto& library = picker->photoLibrary;
+        const auto& library = picker->photoLibrary();
         QString failure;
         if (library.authorizationStatus() != photos::AuthorizationStatus::authorized)
             failure = QStringLiteral("access to the photo library is not granted in the settings this run uses");
@@ -82,9 +82,9 @@ void runBenchmark(MainWindow& window) {
         if (!picker->visibleThumbnailsShown()) return;
         poll->stop();
         poll->deleteLater();
-        const size_t count = picker->userPhotosAssets ? picker->userPhotosAssets->size() : 0;
+        const size_t count = picker->userPhotosAssets() ? picker->userPhotosAssets()->size() : 0;
         std::printf("first grid frame with thumbnails: %.0f ms after process start (%zu photos, %zu on screen)\n",
-                    secondsSinceProcessStart() * 1000, count, picker->photoPickerCollectionView->indexPathsForVisibleItems().size());
+                    secondsSinceProcessStart() * 1000, count, picker->photoPickerCollectionView()->indexPathsForVisibleItems().size());
         std::fflush(stdout);
 
         // Scroll to the end a screenful per frame and time every frame's gap.
@@ -95,7 +95,7 @@ void runBenchmark(MainWindow& window) {
         QObject::connect(frame, &QTimer::timeout, &window, [frame, picker, measurement] {
             measurement->gapsMs.push_back(measurement->sinceLastTick.nsecsElapsed() / 1e6);
             measurement->sinceLastTick.restart();
-            auto& grid = *picker->photoPickerCollectionView;
+            auto& grid = *picker->photoPickerCollectionView();
             const double end = grid.verticalScrollBar()->maximum();
             const double next = std::min(end, grid.contentOffset().y() + grid.viewport()->height());
             grid.setContentOffset({0, next}, false);

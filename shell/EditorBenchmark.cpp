@@ -98,14 +98,14 @@ private:
     void paint() { window_.repaint(); }
 
     void waitForGrid(std::function<void()> next) {
-        waitUntil([this] { return picker_.visibleThumbnailsShown() && picker_.userPhotosAssets && !picker_.userPhotosAssets->empty(); },
+        waitUntil([this] { return picker_.visibleThumbnailsShown() && picker_.userPhotosAssets() && !picker_.userPhotosAssets()->empty(); },
                   300'000, [this, next](bool ok) { ok ? next() : fail("the grid did not show its thumbnails"); });
     }
 
     void open(std::function<void()> next) {
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
-        picker_.didSelectItemAt(*picker_.photoPickerCollectionView, {0, 0});
+        picker_.didSelectItemAt(*picker_.photoPickerCollectionView(), {0, 0});
         // The photo has arrived and the editor's presentation begins: its first
         // frame shows the photo leaving the grid.
         waitUntil([this] { return picker_.openEditor() != nullptr; }, kWaitMs,

@@ -58,7 +58,7 @@ private:
 void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
     auto editor = std::make_shared<QPointer<FiltersViewController>>();
     tour.add([&tour, picker, editor](auto next) {
-        picker->didSelectItemAt(*picker->photoPickerCollectionView, {0, 0});
+        picker->didSelectItemAt(*picker->photoPickerCollectionView(), {0, 0});
         tour.waitUntil(
             [picker, editor] {
                 *editor = picker->openEditor();
@@ -161,7 +161,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     });
     tour->add([tour, picker](auto next) {
         // The real way in: the allow-access button asks the application's question.
-        picker->allowAccessButton->click();
+        picker->allowAccessButton()->click();
         tour->waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000, [tour, next] {
             auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!question) {

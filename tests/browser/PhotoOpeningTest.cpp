@@ -43,29 +43,29 @@ std::unique_ptr<PhotoPickerViewController> showPhoneGrid(const BrowserSandbox& s
 }
 
 bool gridReady(PhotoPickerViewController& picker, int photos) {
-    auto& grid = *picker.photoPickerCollectionView;
+    auto& grid = *picker.photoPickerCollectionView();
     return QTest::qWaitFor([&] { return grid.numberOfItems() == photos && grid.cellForItem({0, 1}); }, kWaitMs);
 }
 
 /// Item `item`'s frame in the browser, wherever the grid is scrolled to.
 QRect itemFrame(PhotoPickerViewController& picker, int item) {
-    auto& grid = *picker.photoPickerCollectionView;
+    auto& grid = *picker.photoPickerCollectionView();
     const QRectF frame = grid.frameForItem(item).translated(-grid.contentOffset());
     return QRectF(grid.viewport()->mapTo(&picker, frame.topLeft()), frame.size()).toRect();
 }
 
 void tap(PhotoPickerViewController& picker, int item) {
-    auto& grid = *picker.photoPickerCollectionView;
+    auto& grid = *picker.photoPickerCollectionView();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.frameForItem(item).translated(-grid.contentOffset()).center().toPoint());
 }
 
 std::string identifierAt(const PhotoPickerViewController& picker, int item) {
-    return (*picker.userPhotosAssets)[size_t(item)].localIdentifier;
+    return (*picker.userPhotosAssets())[size_t(item)].localIdentifier;
 }
 
 /// Whether the cell on screen showing the asset spins; nothing when none shows it.
 std::optional<bool> spinnerOf(PhotoPickerViewController& picker, const std::string& identifier) {
-    auto& grid = *picker.photoPickerCollectionView;
+    auto& grid = *picker.photoPickerCollectionView();
     for (const auto& path : grid.indexPathsForVisibleItems()) {
         auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem(path));
         if (cell && cell->representedAssetIdentifier() == identifier)
@@ -75,7 +75,7 @@ std::optional<bool> spinnerOf(PhotoPickerViewController& picker, const std::stri
 }
 
 int spinningCells(PhotoPickerViewController& picker) {
-    auto& grid = *picker.photoPickerCollectionView;
+    auto& grid = *picker.photoPickerCollectionView();
     int spinning = 0;
     for (const auto& path : grid.indexPathsForVisibleItems())
         spinning += static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem(path))->downloadingIndicator->isAnimating();
@@ -183,7 +183,7 @@ private slots:
         const QRect cell = itemFrame(*picker, 1);
 
         tap(*picker, 1);
-        ui::ImageView* flyIn = picker->animator.pickerImageView();
+        ui::ImageView* flyIn = picker->animator().pickerImageView();
         QVERIFY(flyIn);
         QCOMPARE(flyIn->contentMode(), ui::ViewContentMode::scaleAspectFill);
         FlightRecorder flights(flyIn, *picker);
@@ -211,11 +211,11 @@ private slots:
         QRect back = cell;
         if (meanwhile == QLatin1String("new photo")) {
             sandbox.addPhoto("new.jpg", {250, 250, 250, 255}, 1'700'000'000, 64, 48);
-            QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 61, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 61, kWaitMs);
             back = itemFrame(*picker, 2);  // one place on
             QVERIFY(back != cell);
         } else if (meanwhile == QLatin1String("scrolled")) {
-            picker->photoPickerCollectionView->setContentOffset({0, 1e9}, false);
+            picker->photoPickerCollectionView()->setContentOffset({0, 1e9}, false);
             QVERIFY(!picker->selectedPhotoFrame());
         }
 
@@ -238,7 +238,7 @@ private slots:
         BrowserSandbox sandbox(AuthorizationStatus::authorized, download);
         auto picker = showPhoneGrid(sandbox, 60, 667);
         QVERIFY(gridReady(*picker, 60));
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         const std::string a = identifierAt(*picker, 0), b = identifierAt(*picker, 1);
 
         tap(*picker, 0);
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(spinningCells(*picker), 0);
         // While it is open the grid chooses nothing.
         picker->didSelectItemAt(grid, {0, 2});
-        QCOMPARE(picker->selectedAsset->localIdentifier, b);
+        QCOMPARE(picker->selectedAsset()->localIdentifier, b);
         QTest::qWait(300);  // time for a late result of A to do harm
         QCOMPARE(picker->presentedViewController(), editor);
         QVERIFY(closeEditor(*picker));

@@ -57,7 +57,7 @@ std::unique_ptr<PhotoPickerViewController> showPhoneGrid(const BrowserSandbox& s
 }
 
 QString assetIdentifierAt(const PhotoPickerViewController& picker, int item) {
-    return QString::fromStdString((*picker.userPhotosAssets)[size_t(item)].localIdentifier);
+    return QString::fromStdString((*picker.userPhotosAssets())[size_t(item)].localIdentifier);
 }
 
 QColor centreColour(PhotoPickerCollectionViewCell* cell) {
@@ -112,38 +112,38 @@ private slots:
         ui::registerApplicationUrlHandler(QStringLiteral("app-settings"), [&](const QUrl&) { ++settingsPages; });
 
         auto picker = showPicker({800, 600});
-        QCOMPARE(picker->photoPickerView->isVisible(), gridAfterAppearing);
-        QCOMPARE(picker->permissionRequestView->isVisible(), !gridAfterAppearing);
-        QCOMPARE(picker->photoLibraryPermissionDetermined, stored != AuthorizationStatus::notDetermined);
+        QCOMPARE(picker->photoPickerView()->isVisible(), gridAfterAppearing);
+        QCOMPARE(picker->permissionRequestView()->isVisible(), !gridAfterAppearing);
+        QCOMPARE(picker->photoLibraryPermissionDetermined(), stored != AuthorizationStatus::notDetermined);
 
         if (!gridAfterAppearing) {
-            QTest::mouseClick(picker->allowAccessButton, Qt::LeftButton);
+            QTest::mouseClick(picker->allowAccessButton(), Qt::LeftButton);
             if (gridAfterFirstTap) {
                 // Shown without the screen appearing again.
-                QTRY_VERIFY_WITH_TIMEOUT(picker->photoPickerView->isVisible(), kLibraryWaitMs);
-                QVERIFY(!picker->permissionRequestView->isVisible());
-                QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+                QTRY_VERIFY_WITH_TIMEOUT(picker->photoPickerView()->isVisible(), kLibraryWaitMs);
+                QVERIFY(!picker->permissionRequestView()->isVisible());
+                QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 1, kLibraryWaitMs);
             } else {
-                QTRY_VERIFY_WITH_TIMEOUT(picker->photoLibraryPermissionDetermined, kLibraryWaitMs);
-                QVERIFY(picker->permissionRequestView->isVisible());
-                QTest::mouseClick(picker->allowAccessButton, Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(picker->photoLibraryPermissionDetermined(), kLibraryWaitMs);
+                QVERIFY(picker->permissionRequestView()->isVisible());
+                QTest::mouseClick(picker->allowAccessButton(), Qt::LeftButton);
             }
         }
         QTRY_COMPARE_WITH_TIMEOUT(settingsPages, settingsPagesAfterTwoTaps, kLibraryWaitMs);
         QCOMPARE(prompts, promptsAfterTwoTaps);
-        if (gridAfterAppearing) QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+        if (gridAfterAppearing) QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 1, kLibraryWaitMs);
     }
 
     void accessGrantedOnTheSettingsPageShowsTheGridAtTheNextAppearance() {
         BrowserSandbox sandbox(AuthorizationStatus::denied);
         sandbox.addPhoto("a.jpg", {200, 40, 40, 255}, 1'600'000'000);
         auto picker = showPicker({800, 600});
-        QVERIFY(picker->permissionRequestView->isVisible());
+        QVERIFY(picker->permissionRequestView()->isVisible());
         photos::SharedPhotoLibrary::shared().setStoredAuthorization(AuthorizationStatus::authorized);
-        QVERIFY(picker->permissionRequestView->isVisible());  // not watched while on screen
+        QVERIFY(picker->permissionRequestView()->isVisible());  // not watched while on screen
         picker->viewWillAppear(false);
-        QVERIFY(picker->photoPickerView->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+        QVERIFY(picker->photoPickerView()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 1, kLibraryWaitMs);
     }
 
     void gridOrderAndItemSizes_data() {
@@ -170,14 +170,14 @@ private slots:
         for (int i = 0; i < 10; ++i)
             sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {uint8_t(20 * i), 90, 160, 255}, 1'500'000'000 + ((i * 7) % 10) * day);
         auto picker = showPicker({width, 700}, model);
-        QCOMPARE(picker->numberOfItems, double(columns));
-        QCOMPARE(*picker->itemSize, itemSide);
-        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 10, kLibraryWaitMs);
+        QCOMPARE(picker->numberOfItems(), double(columns));
+        QCOMPARE(*picker->itemSize(), itemSide);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 10, kLibraryWaitMs);
 
-        for (size_t i = 1; i < picker->userPhotosAssets->size(); ++i)
-            QVERIFY((*picker->userPhotosAssets)[i - 1].creationDate >= (*picker->userPhotosAssets)[i].creationDate);
+        for (size_t i = 1; i < picker->userPhotosAssets()->size(); ++i)
+            QVERIFY((*picker->userPhotosAssets())[i - 1].creationDate >= (*picker->userPhotosAssets())[i].creationDate);
         // Each row holds exactly `columns` items with 4-point gaps at both sides and between.
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         for (int item = 0; item < 10; ++item) {
             const QRectF frame = grid.frameForItem(item);
             QCOMPARE(frame.width(), itemSide);
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(grid.frameForItem(columns).top(), grid.frameForItem(0).bottom() + 4);
 
         picker->resize(resizedWidth, 700);
-        QTRY_COMPARE_WITH_TIMEOUT(*picker->itemSize, resizedSide, kLibraryWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(*picker->itemSize(), resizedSide, kLibraryWaitMs);
         QCOMPARE(grid.layout().itemSize, QSizeF(resizedSide, resizedSide));
         QCOMPARE(grid.frameForItem(columns - 1).right(), resizedWidth - 4.0);
         QCOMPARE(grid.frameForItem(columns).left(), 4.0);
@@ -196,7 +196,7 @@ private slots:
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         sandbox.addPhoto("wide.jpg", {30, 160, 90, 255}, 1'600'000'000, 800, 400);
         auto picker = showPicker({375, 600}, QStringLiteral("iPhone"));
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 0}), kLibraryWaitMs);
         auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, 0}));
         QTRY_VERIFY_WITH_TIMEOUT(!cell->photo->image().isNull(), kLibraryWaitMs);
@@ -213,7 +213,7 @@ private slots:
         sandbox.addPhoto("whole.jpg", {30, 160, 90, 255}, 1'600'000'000);
         sandbox.addCutShortPhoto("interrupted copy.jpg", 1'600'000'100);
         auto picker = showPicker({800, 600});
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 2, kLibraryWaitMs);
         // The start-up benchmark and the screenshot tour wait for this; a damaged photo must not hold it back.
         QTRY_VERIFY_WITH_TIMEOUT(picker->visibleThumbnailsShown(), kLibraryWaitMs);
@@ -238,14 +238,14 @@ private slots:
         // A file where the folder of indexes should be: unwritable even for root, who runs the tests.
         std::ofstream(sandbox.folder() + "/../data") << "not a folder";
         auto picker = showPicker({800, 600});
-        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 1, kLibraryWaitMs);
         auto message = [&] { return picker->findChild<QLabel*>(QStringLiteral("briefMessage")); };
         QTRY_VERIFY_WITH_TIMEOUT(message() && message()->isVisible(), kLibraryWaitMs);
         QCOMPARE(message()->text(), foundation::localizedText("PhotoPickerVC.IndexNotKept", ""));
         message()->hide();
         // Later changes of the same library do not repeat it.
         sandbox.addPhoto("b.jpg", {30, 160, 90, 255}, 1'600'000'100);
-        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 2, kLibraryWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 2, kLibraryWaitMs);
         QVERIFY(!message()->isVisible());
     }
 
@@ -258,8 +258,8 @@ private slots:
         QVERIFY(opening->isAnimating());
         QVERIFY(!picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"))->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(photos::SharedPhotoLibrary::shared().library(), kLibraryWaitMs);
-        QCOMPARE(picker->photoPickerCollectionView->numberOfItems(), 0);
-        QVERIFY(picker->photoPickerCollectionView->indexPathsForVisibleItems().empty());
+        QCOMPARE(picker->photoPickerCollectionView()->numberOfItems(), 0);
+        QVERIFY(picker->photoPickerCollectionView()->indexPathsForVisibleItems().empty());
         QTRY_VERIFY_WITH_TIMEOUT(picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"))->isVisible(), kLibraryWaitMs);
         QVERIFY(!opening->isAnimating());
     }
@@ -271,14 +271,14 @@ private slots:
         auto* note = picker->findChild<QLabel*>(QStringLiteral("emptyLibraryLabel"));
         QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), kLibraryWaitMs);
         QVERIFY2(note->text().contains(QString::fromStdString(sandbox.folder())), qPrintable(note->text()));
-        QCOMPARE(picker->photoPickerCollectionView->numberOfItems(), 0);
+        QCOMPARE(picker->photoPickerCollectionView()->numberOfItems(), 0);
     }
 
     void beforeAccessTheGridHasNoItems() {
         BrowserSandbox sandbox;
         sandbox.addPhoto("a.jpg", {200, 40, 40, 255}, 1'600'000'000);
         auto picker = showPicker({800, 600});
-        QCOMPARE(picker->numberOfItemsInSection(*picker->photoPickerCollectionView, 0), 0);
+        QCOMPARE(picker->numberOfItemsInSection(*picker->photoPickerCollectionView(), 0), 0);
     }
 
     void liveChangesReachTheGridAsBatchUpdates() {
@@ -287,7 +287,7 @@ private slots:
         sandbox.addPhoto("older.jpg", {40, 200, 40, 255}, 1'400'000'000);
         sandbox.addPhoto("oldest.jpg", {40, 40, 200, 255}, 1'300'000'000);
         auto picker = showPicker({800, 600});
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 3, kLibraryWaitMs);
         QSignalSpy batches(&grid, &ui::CollectionView::didPerformBatchUpdates);
         QSignalSpy reloads(&grid, &ui::CollectionView::didReloadData);
@@ -307,15 +307,15 @@ private slots:
 
         // Renamed: the old name goes, the new one comes, in date order.
         std::filesystem::rename(sandbox.path("oldest.jpg"), sandbox.path("renamed.jpg"));
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(picker->userPhotosAssets->begin(), picker->userPhotosAssets->end(),
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(picker->userPhotosAssets()->begin(), picker->userPhotosAssets()->end(),
                                 [](const photos::Asset& asset) { return asset.relativePath == "renamed.jpg"; }), kLibraryWaitMs);
         QCOMPARE(grid.numberOfItems(), 3);
-        QCOMPARE(QString::fromStdString(picker->userPhotosAssets->back().relativePath), QStringLiteral("renamed.jpg"));
+        QCOMPARE(QString::fromStdString(picker->userPhotosAssets()->back().relativePath), QStringLiteral("renamed.jpg"));
 
         QVERIFY(batches.count() >= 3);
         QCOMPARE(reloads.count(), 0);
         for (int item = 0; item < 3; ++item)
-            QCOMPARE(QString::fromStdString((*picker->userPhotosAssets)[size_t(item)].localIdentifier),
+            QCOMPARE(QString::fromStdString((*picker->userPhotosAssets())[size_t(item)].localIdentifier),
                      QString::fromStdString(photos::SharedPhotoLibrary::shared().fetchAssets()[size_t(item)].localIdentifier));
         // Every cell shows its own photo, in place: new (white), old (red), renamed (blue).
         const int reds[] = {250, 200, 40};
@@ -332,25 +332,25 @@ private slots:
         sandbox.addPhoto("a.jpg", {200, 40, 40, 255}, 1'600'000'000);
         auto picker = showPicker({800, 600});
         auto& library = photos::SharedPhotoLibrary::shared();
-        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 1, kLibraryWaitMs);
 
         library.setStoredAuthorization(AuthorizationStatus::denied);  // the Settings page
         QVERIFY(!library.library());
         picker->viewWillAppear(false);  // back from the Settings page
-        QVERIFY(picker->permissionRequestView->isVisible());
-        QVERIFY(!picker->photoPickerView->isVisible());
-        QCOMPARE(picker->photoPickerCollectionView->numberOfItems(), 0);
+        QVERIFY(picker->permissionRequestView()->isVisible());
+        QVERIFY(!picker->photoPickerView()->isVisible());
+        QCOMPARE(picker->photoPickerCollectionView()->numberOfItems(), 0);
 
         library.setStoredAuthorization(AuthorizationStatus::authorized);
         picker->viewWillAppear(false);
-        QVERIFY(picker->photoPickerView->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView->numberOfItems(), 1, kLibraryWaitMs);
+        QVERIFY(picker->photoPickerView()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 1, kLibraryWaitMs);
     }
 
     void cellsFollowTheirItemsWhenScrolledDuringAGlide() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         auto picker = showPhoneGrid(sandbox, 60, 400);
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 60, kLibraryWaitMs);
         QSignalSpy batches(&grid, &ui::CollectionView::didPerformBatchUpdates);
         sandbox.addPhoto("new.jpg", {250, 250, 250, 255}, 1'700'000'000);
@@ -364,7 +364,7 @@ private slots:
     void aPressedCellIsNotLeftDimmedWhenTheGridChanges() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         auto picker = showPhoneGrid(sandbox, 80, 400);
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 80, kLibraryWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 1}), kLibraryWaitMs);
         const QPoint centre = grid.frameForItem(1).center().toPoint();
@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(ui::alpha(grid.cellForItem({0, 1})), 0.5);
         picker->viewWillAppear(false);  // a fresh fetch reloads the grid under the finger
         QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre);
-        QVERIFY(!picker->selectedAsset);  // the press lost its item: no choice
+        QVERIFY(!picker->selectedAsset());  // the press lost its item: no choice
         grid.setContentOffset({0, 1e9}, false);
         for (const auto& path : grid.indexPathsForVisibleItems()) QCOMPARE(ui::alpha(grid.cellForItem(path)), 1.0);
         grid.setContentOffset({0, 0}, false);
@@ -383,7 +383,7 @@ private slots:
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         PhotoPickerViewController picker(nullptr, QStringLiteral("Linux PC"));
         picker.photoLibraryDidChange(photos::LibraryChange({}, {}));
-        QVERIFY(!picker.userPhotosAssets);
+        QVERIFY(!picker.userPhotosAssets());
     }
 
     void aReusedCellNeverShowsTheThumbnailOfItsFormerPhoto() {
@@ -395,7 +395,7 @@ private slots:
                              1'500'000'000 + i * 60, 320, 240);
         }
         auto picker = showPicker({375, 300}, QStringLiteral("iPhone"));
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 120, kLibraryWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 0}), kLibraryWaitMs);
         std::vector<PhotoPickerCollectionViewCell*> topCells;
@@ -417,7 +417,7 @@ private slots:
     void highlightAndTitleTap() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         auto picker = showPhoneGrid(sandbox, 80, 400);
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 80, kLibraryWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 1}), kLibraryWaitMs);
 
@@ -432,14 +432,14 @@ private slots:
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid.viewport(), &wheel);
         QVERIFY(grid.contentOffset().y() > 0);
-        QTest::mouseClick(picker->selectPhotoTitleLabel, Qt::LeftButton);
+        QTest::mouseClick(picker->findChild<QLabel*>(QStringLiteral("selectPhotoTitleLabel")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(grid.contentOffset().y(), 0.0, kLibraryWaitMs);
     }
 
     void arrowKeysMoveThroughTheGridAndEnterChooses() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         auto picker = showPhoneGrid(sandbox, 30, 300);
-        auto& grid = *picker->photoPickerCollectionView;
+        auto& grid = *picker->photoPickerCollectionView();
         QTRY_COMPARE_WITH_TIMEOUT(grid.numberOfItems(), 30, kLibraryWaitMs);
         struct Step {
             Qt::Key key;
@@ -453,14 +453,14 @@ private slots:
         QTest::keyClick(&grid, Qt::Key_End);
         QVERIFY(grid.contentOffset().y() > 0);  // the focused item is scrolled into view
         QTest::keyClick(&grid, Qt::Key_Return);
-        QVERIFY(picker->selectedAsset);
-        QCOMPARE(QString::fromStdString(picker->selectedAsset->localIdentifier), assetIdentifierAt(*picker, 29));
+        QVERIFY(picker->selectedAsset());
+        QCOMPARE(QString::fromStdString(picker->selectedAsset()->localIdentifier), assetIdentifierAt(*picker, 29));
     }
 
     void settingsPanelShowsAndClosesOnlyOnTheDimmedArea() {
         BrowserSandbox sandbox;
         auto picker = showPicker({800, 600});
-        QWidget* overlay = picker->settingsView;
+        QWidget* overlay = picker->settingsView();
         QWidget* card = overlay->findChild<QWidget*>(QStringLiteral("settingsCard"));
         QCOMPARE(card->property("tag").toInt(), 1);
         QCOMPARE(ui::alpha(overlay), 0.0);
@@ -507,7 +507,7 @@ private slots:
             foundation::Bundle::setMainForTesting(foundation::Bundle(std::nullopt));
         auto picker = showPicker({800, 600});
         const QString description = foundation::localizedText("PhotoPickerVC.Settings.AppDescription", "Settings View");
-        QCOMPARE(picker->appDescription->text(), description + " V." + version);
+        QCOMPARE(picker->findChild<QLabel*>(QStringLiteral("appDescription"))->text(), description + " V." + version);
     }
 
     void hashtagAndFeedbackOpenTheirPages() {
@@ -525,7 +525,7 @@ private slots:
         picker->showSettingsView();
 
         for (int tap = 0; tap < 2; ++tap) QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("hashtagButton")), Qt::LeftButton);
-        QTest::mouseClick(picker->feedbackButton, Qt::LeftButton);
+        QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("feedbackButton")), Qt::LeftButton);
 
         QCOMPARE(int(opened.size()), 3);
         QCOMPARE(opened[0], QUrl(QStringLiteral("https://www.instagram.com/explore/tags/brimlux/")));

@@ -65,7 +65,7 @@ private slots:
         auto* browser = qobject_cast<PhotoPickerViewController*>(window->rootViewController());
         QVERIFY(browser);
         // The library read first, so that a photo of it is known as one.
-        QTRY_COMPARE_WITH_TIMEOUT(browser->photoPickerCollectionView->numberOfItems(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->photoPickerCollectionView()->numberOfItems(), 1, kWaitMs);
         QVERIFY(delegate.didFinishLaunching({}));
 
         if (!opens) {
@@ -73,7 +73,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(message() && message()->isVisible(), kWaitMs);
             QVERIFY2(message()->text().contains(QFileInfo(path).fileName()) && message()->text().contains(reason),
                      qPrintable(message()->text()));
-            QVERIFY(browser->photoPickerView->isVisible());
+            QVERIFY(browser->photoPickerView()->isVisible());
             QTest::qWait(200);
             QVERIFY(!browser->presentedViewController());
             return;
