@@ -79,7 +79,9 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
     Image photo = Image::fromPicture(Picture(decoded->bitmap, 1.0, metadata.orientation));
     decoded.value().bitmap.reset();  // the upright copy (or the same pixels) lives on in `photo`
 
-    const Image chain = manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
+    const Image chain = settings.look
+                            ? manager.filterChain(*settings.look, settings.dust, photo, true, settings.intensity)
+                            : manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
     if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
     Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
     if (*format == OutputFormat::jpeg) {

@@ -10,6 +10,8 @@ namespace brimlux::cli {
 
 struct RenderSettings {
     engine::FilterType filter = engine::FilterType::L1;
+    /// A cube filter used instead of `filter` (a person's look), when set.
+    std::shared_ptr<const imaging::Filter> look;
     engine::Dust dust = engine::Dust::D0;
     double intensity = 1.0;  // 0 to 1
     int quality = 92;

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 1 ? 2 : argc), argv + argc);
     if (command == "render") return renderCommand(args);
     if (command == "thumbnails") return thumbnailsCommand(args);
+    if (command == "looks") return looksCommand(args);
     std::fprintf(stderr, "%s runs the photo commands of brimlux-cli; try 'brimlux-cli --help'.\n", kPhotosProgram);
     return kUsageError;
 }

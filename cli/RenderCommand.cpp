@@ -9,6 +9,8 @@
 #include "Commands.h"
 #include "PhotoJob.h"
 #include "Progress.h"
+#include "engine/LookFiles.h"
+#include "platform/imaging/text/DisplayText.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace brimlux::cli {
@@ -16,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kHelp = R"(Usage: brimlux-cli render --filter NAME [OPTION]... INPUT... (-o FILE | --out-dir DIR)
+constexpr const char* kHelp = R"(Usage: brimlux-cli render (--filter NAME | --lut FILE) [OPTION]... INPUT... (-o FILE | --out-dir DIR)
 
 Renders photos at full size through a filter, the way the editor exports them:
 the filter's look at the chosen intensity, sharpening, chromatic aberration,
@@ -26,7 +28,10 @@ without --force.
 
 Options:
   -f, --filter NAME      the filter, by the name the app shows (S7, L5, R9, ...)
-                         or by its case name (case:L5); see 'brimlux-cli filters'
+                         or by its case name (case:L5), or one of your looks
+                         by its name; see 'brimlux-cli filters'
+      --lut FILE         a look from a .cube file, a Hald image or a 512 x 512
+                         lookup image (PNG) instead of --filter
   -i, --intensity N      strength from 0 to 100 (default 100)
   -d, --dust NAME        dust overlay D0 (none, the default) or D1 to D5
   -o, --output FILE      where to write the result of a single INPUT (.jpg or .png)
@@ -50,10 +55,19 @@ struct Job {
     std::string input, output;
 };
 
+/// The person's looks for the list of valid names, each quoted (names may hold spaces).
+std::string ownLookNames() {
+    std::string names;
+    for (const engine::PersonalLook& look : engine::LookStore::standard().list())
+        names += (names.empty() ? "; yours: '" : ", '") + look.name + "'";
+    return names;
+}
+
 }  // namespace
 
 int renderCommand(const std::vector<std::string>& args) {
     ArgumentParser parser({{"filter", 'f'},
+                           {"lut", 0},
                            {"intensity", 'i'},
                            {"dust", 'd'},
                            {"output", 'o'},
@@ -67,6 +81,10 @@ int renderCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "brimlux-cli render: %s\nTry 'brimlux-cli render --help'.\n", message.c_str());
         return kUsageError;
     };
+    auto refused = [](const std::string& message) {
+        std::fprintf(stderr, "brimlux-cli render: %s\n", message.c_str());
+        return kUsageError;
+    };
     if (!parser.parse(args)) return usage(parser.error());
     if (parser.has("help")) {
         std::fputs(kHelp, stdout);
@@ -75,10 +93,25 @@ int renderCommand(const std::vector<std::string>& args) {
 
     RenderSettings settings;
     const auto filterName = parser.value("filter");
-    if (!filterName) return usage("--filter is required");
-    const auto filter = engine::filterNamed(*filterName);
-    if (!filter) return usage("unknown filter '" + *filterName + "'; valid names: " + filterNameList());
-    settings.filter = *filter;
+    const auto lutFile = parser.value("lut");
+    if (filterName && lutFile) return usage("give either --filter NAME or --lut FILE, not both");
+    if (!filterName && !lutFile) return usage("--filter NAME or --lut FILE is required");
+    if (lutFile) {
+        // Nothing can be rendered without the look: refused like a wrong command
+        // line, though the file's fault needs no pointer to --help.
+        auto table = engine::readLookFile(*lutFile);
+        if (!table) return refused(table.error());
+        settings.look = table->cubeFilter();
+    } else if (const auto filter = engine::filterNamed(*filterName)) {
+        settings.filter = *filter;
+    } else if (const auto own = engine::LookStore::standard().find(*filterName)) {
+        auto table = engine::readLookFile(own->path);
+        if (!table) return refused("your look '" + own->name + "' cannot be read: " + table.error());
+        settings.look = table->cubeFilter();
+    } else {
+        return usage("unknown filter '" + imaging::cleanForDisplay(*filterName) + "'; valid names: " +
+                     filterNameList() + ownLookNames());
+    }
     if (auto v = parser.value("intensity")) {
         const auto intensity = parseNumber(*v, 0, 100);
         if (!intensity) return usage("--intensity '" + *v + "' is not a decimal number from 0 to 100");
@@ -134,7 +167,7 @@ int renderCommand(const std::vector<std::string>& args) {
     }
 
     auto lutManager = std::make_shared<engine::LutManager>(engine::LutManager::Preload::none);
-    lutManager->preloadFilters({settings.filter});
+    if (!settings.look) lutManager->preloadFilters({settings.filter});
     auto manager = std::make_shared<engine::FilterManager>(lutManager);
 
     Progress progress(int(batch.size() + rejected.size()), !parser.has("no-progress"));

@@ -15,6 +15,7 @@ Brimlux's film-like filters from the command line.
 Commands:
   render       render photos through a filter at full size
   filters      list the filters in the app's order
+  looks        add, list and remove your own looks (.cube and Hald files)
   thumbnails   draw a contact sheet of a photo in every filter
 
 Run 'brimlux-cli COMMAND --help' for a command's options.
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     }
     if (command == "filters") return filtersCommand(args);
     // Only these load the codecs and the engine, in a program of their own.
-    if (command == "render" || command == "thumbnails") return runPhotoCommand(argv);
+    if (command == "render" || command == "thumbnails" || command == "looks") return runPhotoCommand(argv);
     std::fprintf(stderr, "brimlux-cli: unknown command '%s'\nTry 'brimlux-cli --help'.\n", command.c_str());
     return kUsageError;
 }

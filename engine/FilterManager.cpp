@@ -27,12 +27,17 @@ std::shared_ptr<const Filter> FilterManager::lutFilter(FilterType filter) const 
 
 Image FilterManager::filterChain(FilterType filter, Dust dust, const Image& image, bool fullSize, double intensity) {
     if (image.empty()) return {};
+    const auto cube = lutFilter(filter);
+    if (!cube) return {};
+    return filterChain(*cube, dust, image, fullSize, intensity);
+}
+
+Image FilterManager::filterChain(const Filter& cube, Dust dust, const Image& image, bool fullSize, double intensity) {
+    if (image.empty()) return {};
     const IRect extent = image.extent();
     const int w = extent.w, h = extent.h;
 
-    const auto cube = lutFilter(filter);
-    if (!cube) return {};
-    const Image looked = cube->outputImage(image);
+    const Image looked = cube.outputImage(image);
     if (!looked) return {};
 
     Image blended = looked;

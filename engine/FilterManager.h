@@ -48,6 +48,11 @@ public:
     /// The recipe applyFilter renders, for tools that stream the render themselves.
     imaging::Image filterChain(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize,
                                double intensity);
+    /// The same chain with another cube filter in place of a catalog look's (a
+    /// person's own look, LookTable::cubeFilter): bound with `outputImage(input)`,
+    /// so it may be shared.
+    imaging::Image filterChain(const imaging::Filter& cube, Dust dust, const imaging::Image& image, bool fullSize,
+                               double intensity);
 
     /// The stages every look shares after the strength blend: sharpening, chromatic
     /// aberration and vignette, sized by `blended`'s extent. Each is linear in the

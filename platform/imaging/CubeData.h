@@ -25,7 +25,11 @@ struct CubeData {
     std::span<const uint8_t> rgba8;  // N³ · 4 bytes inside `storage`, or empty for a cube of floats
     std::shared_ptr<const ByteBuffer> storage;
 
-    /// Checks the dimension (2 to 64) and that the data holds exactly N³ entries.
+    /// The largest table taken: 128³ entries of floats are 32 MiB, and people's
+    /// own tables (65³ is common) must be usable at their own size.
+    static constexpr int kMaxDimension = 128;
+
+    /// Checks the dimension (2 to kMaxDimension) and that the data holds exactly N³ entries.
     static Result<std::shared_ptr<const CubeData>> make(int dimension, const std::vector<float>& rgba);
     /// Over the filter's byte buffer ("inputCubeData"), shared, not copied: N³ · 16
     /// bytes are entries of floats, N³ · 4 bytes entries of bytes; any other size

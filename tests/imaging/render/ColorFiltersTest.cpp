@@ -133,7 +133,8 @@ TEST(ColorCube, OutOfRangeInputClampsAndWrongDataYieldsNoImage) {
                           {{"inputCubeDimension", 64.0},
                            {"inputCubeData", Data(std::make_shared<ByteBuffer>(64 * 64 * 64 * 16 - 1))}});
     EXPECT_TRUE(bad->outputImage().empty());
-    EXPECT_FALSE(CubeData::make(65, std::vector<float>(65 * 65 * 65 * 4)));
+    EXPECT_FALSE(CubeData::make(129, std::vector<float>(size_t(129) * 129 * 129 * 4)));
+    EXPECT_FALSE(CubeData::make(1, std::vector<float>(4)));
     // Only whole tables of floats or of bytes are taken.
     const size_t entries = 17 * 17 * 17;
     for (size_t size : {size_t(0), entries * 4 - 1, entries * 4 + 1, entries * 8, entries * 16 + 4}) {
