@@ -1,24 +1,46 @@
 // SPDX-License-Identifier: MIT
 #include "LookCatalog.h"
 
+#include <vector>
+
+#include "engine/FilterType.h"
+
 namespace brimlux::assetgen {
 namespace {
 
-using enum LookCategory;
+LookCategory lookCategory(engine::FilterCategory category) {
+    switch (category) {
+        case engine::FilterCategory::lifestyle: return LookCategory::lifestyle;
+        case engine::FilterCategory::city: return LookCategory::city;
+        case engine::FilterCategory::nature: return LookCategory::nature;
+        case engine::FilterCategory::selfie: return LookCategory::selfie;
+    }
+    return LookCategory::selfie;
+}
 
-constexpr LookCatalogEntry kCatalog[] = {
-    {"L1", lifestyle}, {"L2", city},      {"L3", selfie},    {"L4", selfie},    {"L5", nature},
-    {"L6", selfie},    {"L7", lifestyle}, {"L8", lifestyle}, {"L9", nature},    {"L10", lifestyle},
-    {"L11", nature},   {"L13", city},     {"L31", nature},   {"L32", nature},   {"L33", city},
-    {"L34", lifestyle}, {"L14", selfie},  {"L16", selfie},   {"L15", selfie},   {"L17", city},
-    {"L18", selfie},   {"L19", city},     {"L20", city},     {"L21", selfie},   {"L22", selfie},
-    {"L23", nature},   {"L24", lifestyle}, {"L25", city},    {"L26", selfie},   {"L27", selfie},
-    {"L28", lifestyle}, {"L29", lifestyle}, {"L30", selfie},
-};
+// The engine's catalogue is the one list of looks; the generator only reads it,
+// so a look can never be made for a name or category the application lacks.
+const std::vector<std::string>& lookNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const engine::FilterType filter : engine::allFilters()) all.push_back(engine::lutImageName(filter));
+        return all;
+    }();
+    return names;
+}
 
 }  // namespace
 
-std::span<const LookCatalogEntry> lookCatalog() { return kCatalog; }
+std::span<const LookCatalogEntry> lookCatalog() {
+    static const std::vector<LookCatalogEntry> entries = [] {
+        std::vector<LookCatalogEntry> all;
+        const auto& filters = engine::allFilters();
+        for (size_t i = 0; i < filters.size(); ++i)
+            all.push_back({lookNames()[i], lookCategory(engine::category(filters[i]))});
+        return all;
+    }();
+    return entries;
+}
 
 }  // namespace brimlux::assetgen
 

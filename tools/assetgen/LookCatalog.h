@@ -15,7 +15,8 @@ struct LookCatalogEntry {
 };
 
 /// The 33 lookup images in the order the filter strip shows them, with the
-/// category each look is designed for. A recipe's own `category` line must agree.
+/// category each look is designed for, read from the engine's catalogue.
+/// A recipe's own `category` line must agree.
 std::span<const LookCatalogEntry> lookCatalog();
 
 }  // namespace brimlux::assetgen
