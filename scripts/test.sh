@@ -8,7 +8,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# BRIMLUX_WERROR=ON (as CI sets it) makes a warning in our code fail the build.
+"$root/scripts/build.sh" ${BRIMLUX_WERROR:+-DBRIMLUX_WERROR="$BRIMLUX_WERROR"}
 export XDG_RUNTIME_DIR="$(mktemp -d)"; chmod 700 "$XDG_RUNTIME_DIR"
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
 for sanitizer in ${SANITIZE:-}; do
