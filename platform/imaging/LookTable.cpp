@@ -273,18 +273,21 @@ Result<LookTable> cubeFromHald(const Bitmap& image, const std::string& name) {
     const int n = level * level;
     // Pixels in reading order are the entries in table order (red fastest), and
     // our bitmaps are unpadded 8-bit premultiplied RGBA: the pixels are the table.
-    auto bytes = std::make_shared<ByteBuffer>(size_t(n) * n * n * 4);
-    std::memcpy(bytes->data(), image.data(), bytes->size());
+    const size_t size = size_t(n) * n * n * 4;
     LookTable table;
     if (n <= CubeData::kMaxDimension) {
+        auto bytes = std::make_shared<ByteBuffer>(size);
+        std::memcpy(bytes->data(), image.data(), size);
         table.dimension = n;
         table.data = std::move(bytes);
         return table;
     }
-    auto source = CubeData::fromData(n, std::move(bytes));
-    if (!source) return R::failure(name + ": " + source.error());
+    // Larger than any cube we render: looked up in place, only while resampling.
+    CubeData source;
+    source.dimension = n;
+    source.rgba8 = std::span<const uint8_t>(image.data(), size);
     table.dimension = CubeData::kMaxDimension;
-    table.data = resample(**source, table.dimension, [](Rgb x) { return x; });
+    table.data = resample(source, table.dimension, [](Rgb x) { return x; });
     return table;
 }
 
