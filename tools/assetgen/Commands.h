@@ -14,5 +14,7 @@ int runLutsCommand(const CommandOptions& options);
 int runDustCommand(const CommandOptions& options);
 int runReportCommand(const CommandOptions& options);
 int runPreviewCommand(const CommandOptions& options);
+/// The classic set: photo-effect strips, "colorLUT-2" in both forms, classic dust.
+int runClassicCommand(const CommandOptions& options);
 
 }  // namespace brimlux::assetgen
