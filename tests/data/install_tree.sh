@@ -3,9 +3,9 @@
 # Installs the build into a prefix, moves that prefix elsewhere, and runs the
 # installed programs from there: they must find the installed assets beside
 # themselves, wherever the tree lands.
-# usage: install_tree.sh BUILD_DIR ICON_SVG
+# usage: install_tree.sh BUILD_DIR ICON_SVG ASSET_DIR
 set -euo pipefail
-build="$1" svg="$2"
+build="$1" svg="$2" assets="$3"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 unset BRIMLUX_ASSETS
@@ -31,8 +31,10 @@ for file in \
     share/brimlux/assets/dust/D1.png share/brimlux/assets/dust/D5.png; do
     [ -s "$prefix/$file" ] || { echo "not installed: $file"; failed=1; }
 done
-luts="$(ls "$prefix/share/brimlux/assets/luts" | wc -l)"
-[ "$luts" = 33 ] || { echo "installed $luts lookup images, not 33"; failed=1; }
+# Every image of the source's asset folders, and nothing else of them.
+shipped="$(cd "$assets" && find . -name '*.png' | sort)"
+installed="$(cd "$prefix/share/brimlux/assets" && find . -type f | sort)"
+[ "$shipped" = "$installed" ] || { echo "installed assets differ from the source's:"; diff <(echo "$shipped") <(echo "$installed"); failed=1; }
 # Nothing of the build's own (static libraries, tests, benchmarks) comes along.
 extra="$(cd "$prefix" && find . -type f \( -name '*.a' -o -name '*test*' -o -name '*bench*' \))"
 [ -z "$extra" ] || { echo "installed by mistake: $extra"; failed=1; }
