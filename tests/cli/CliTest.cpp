@@ -41,7 +41,9 @@ protected:
     CliRun run(const std::string& args) {
         testAssetFolder();  // the stand-in assets are in $BRIMLUX_ASSETS
         const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-        const std::string command = std::string(BRIMLUX_CLI_PATH) + " " + args + " >" + out + " 2>" + err;
+        // The person's own looks of this test only, never those of whoever runs it.
+        const std::string command = "BRIMLUX_DATA_DIR=" + dir.file("data") + " " + std::string(BRIMLUX_CLI_PATH) + " " +
+                                    args + " >" + out + " 2>" + err;
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
     }
@@ -125,7 +127,7 @@ TEST_F(Cli, CommandLineMistakesAreExplained) {
     };
     const Case cases[] = {
         {"render --filter Z9 " + in + " -o x.jpg", "unknown filter 'Z9'; valid names: L1 L2 L3 L4 S7"},
-        {"render " + in + " -o x.jpg", "--filter is required"},
+        {"render " + in + " -o x.jpg", "--filter NAME or --lut FILE is required"},
         {"render --filter L1 --intensity 150 " + in + " -o x.jpg", "intensity '150'"},
         {"render --filter L1 --dust D7 " + in + " -o x.jpg", "unknown dust 'D7'"},
         {"render --filter L1 " + in + " " + in + " -o x.jpg", "-o takes one input"},
@@ -247,11 +249,73 @@ TEST_F(Cli, FiltersAndThumbnailsAndHelp) {
     ASSERT_TRUE(sheet);
     EXPECT_GT(sheet->bitmap->width(), 11 * 210);  // 11 thumbnails of 210 x 140 in a row
 
-    for (const char* command : {"render", "filters", "thumbnails"}) {
+    for (const char* command : {"render", "filters", "thumbnails", "looks"}) {
         r = run(std::string(command) + " --help");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind("Usage: brimlux-cli " + std::string(command), 0), 0u) << r.out;
     }
+}
+
+TEST_F(Cli, OwnLooksAreAddedListedRenderedAndRemoved) {
+    std::string swap = "TITLE \"../../evil\"\nLUT_3D_SIZE 2\n";
+    for (int i = 0; i < 8; ++i) swap += std::to_string(i >> 2) + " " + std::to_string(i >> 1 & 1) + " " + std::to_string(i & 1) + "\n";
+    const std::string cube = dir.file("swap.cube"), bad = dir.file("bad.cube");
+    std::ofstream(cube) << swap;
+    std::ofstream(bad) << "LUT_3D_SIZE 2\n0 0 0\n0 0 zero\n";
+    const std::string in = photo("in.jpg", 120, 80);
+
+    CliRun r = run("looks add " + cube + " " + bad);
+    EXPECT_EQ(r.status, 1) << "one refused, the other still added";
+    EXPECT_EQ(r.out, "added swap\n");
+    EXPECT_NE(r.err.find(bad + ": line 3: 'zero' is not a number"), std::string::npos) << r.err;
+    ASSERT_EQ(run("looks add " + cube + " --name 'Cross process'").status, 0);
+    EXPECT_EQ(run("looks list").out, "Cross process\nswap\n");
+    r = run("filters");
+    EXPECT_NE(r.out.find("34   Cross process Yours"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("35   swap  Yours"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(cube), swap) << "the original is only read";
+
+    // The look by name, and the same file given directly, make the same photo;
+    // a built-in look makes another.
+    ASSERT_EQ(run("render --filter 'Cross process' " + in + " -o " + dir.file("named.png")).status, 0);
+    ASSERT_EQ(run("render --lut " + cube + " --dust D1 -i 100 " + in + " -o " + dir.file("file.png")).status, 0);
+    ASSERT_EQ(run("render --filter S7 --dust D1 " + in + " -o " + dir.file("builtin.png")).status, 0);
+    const auto named = decodeImageFile(dir.file("named.png")), file = decodeImageFile(dir.file("file.png")),
+               builtin = decodeImageFile(dir.file("builtin.png"));
+    ASSERT_TRUE(named && file && builtin);
+    EXPECT_FALSE(sameBytes(*named->bitmap, *file->bitmap)) << "dust D1 is laid over one of them only";
+    ASSERT_EQ(run("render --lut " + cube + " " + in + " -o " + dir.file("plain.png")).status, 0);
+    EXPECT_TRUE(sameBytes(*named->bitmap, *decodeImageFile(dir.file("plain.png"))->bitmap));
+    EXPECT_FALSE(sameBytes(*file->bitmap, *builtin->bitmap));
+
+    const struct {
+        std::string args;
+        int status;
+        std::string message;
+    } mistakes[] = {
+        {"looks", 2, "say what to do: add, list or remove"},
+        {"looks add", 2, "'looks add' needs a FILE"},
+        {"looks add " + cube + " " + bad + " --name x", 2, "--name names one look"},
+        {"looks list --name x", 2, "--name is for 'looks add'"},
+        {"looks rename swap", 2, "unknown action 'rename'"},
+        {"looks add " + cube, 1, "there is already a look named 'swap'"},
+        {"looks add " + cube + " --name R9", 1, "'R9' is the name of a built-in look"},
+        {"looks add " + dir.file("none.cube"), 1, "none.cube"},
+        {"looks remove nothing", 1, "no look named 'nothing'"},
+        {"render --lut " + bad + " " + in + " -o " + dir.file("x.jpg"), 2, bad + ": line 3: 'zero' is not a number"},
+        {"render --lut " + cube + " --filter S7 " + in + " -o " + dir.file("x.jpg"), 2, "either --filter NAME or --lut FILE"},
+        {"render --filter Swap " + in + " -o " + dir.file("x.jpg"), 2, "yours: 'Cross process', 'swap'"},
+    };
+    for (const auto& m : mistakes) {
+        r = run(m.args);
+        EXPECT_EQ(r.status, m.status) << m.args;
+        EXPECT_NE(r.err.find(m.message), std::string::npos) << m.args << "\n" << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("x.jpg")));
+
+    ASSERT_EQ(run("looks remove swap").status, 0);
+    EXPECT_EQ(run("looks list").out, "Cross process\n");
+    EXPECT_TRUE(fs::exists(cube));
 }
 
 }  // namespace
