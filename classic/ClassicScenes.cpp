@@ -4,14 +4,18 @@
 #include <QAbstractButton>
 #include <QShortcut>
 
+#include "OmbrevoViewController.h"
 #include "TestFiltersViewController.h"
 #include "TestScrollViewController.h"
+#include "ViewController.h"
 #include "platform/imaging/AssetStore.h"
 #include "platform/ui/Storyboard.h"
 
 namespace brimlux::classic {
 
 void registerClassicScenes() {
+    ui::Storyboard::registerScene(kClassicStartScene, [] { return new ViewController; });
+    ui::Storyboard::registerScene(kClassicBrowserScene, [] { return new OmbrevoViewController; });
     ui::Storyboard::registerScene(kTestFiltersScene, [] { return new TestFiltersViewController; });
     ui::Storyboard::registerScene(kTestScrollScene, [] { return new TestScrollViewController; });
 }

@@ -358,5 +358,105 @@
         <comment>Keyboard shortcut: cancel the strength change</comment>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Menu.Developer</source>
+        <comment>Menu bar: the Developer menu, shown when started with --developer</comment>
+        <translation>&amp;Entwickler</translation>
+    </message>
+    <message>
+        <source>Menu.ClassicLooks</source>
+        <comment>Developer menu: opens the classic start screen, which picks a photo for the 30 classic looks</comment>
+        <translation>&amp;Klassische Looks …</translation>
+    </message>
+    <message>
+        <source>Menu.TestFilters</source>
+        <comment>Developer menu: opens the screen that switches a vignette on and off</comment>
+        <translation>&amp;Vignettentest</translation>
+    </message>
+    <message>
+        <source>Menu.TestScroll</source>
+        <comment>Developer menu: opens the screen that zooms an image and keeps it centred</comment>
+        <translation>&amp;Zoomtest</translation>
+    </message>
+    <message>
+        <source>ClassicVC.CloseButton</source>
+        <comment>Classic and developer screens: button that closes the screen</comment>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Title</source>
+        <comment>Classic start screen: title</comment>
+        <translation>Klassische Looks</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Explanation</source>
+        <comment>Classic start screen: what happens after a photo is picked</comment>
+        <translation>Wähle ein Foto, um die 30 klassischen Looks daran auszuprobieren. Dein Original bleibt, wie es ist.</translation>
+    </message>
+    <message>
+        <source>ClassicVC.PickButton</source>
+        <comment>Classic start screen: button that opens the photo picker</comment>
+        <translation>Foto auswählen …</translation>
+    </message>
+    <message>
+        <source>ClassicVC.NotAPhoto</source>
+        <comment>Classic start screen: a picked file is not a photo; %1 is the file's name</comment>
+        <translation>„%1“ ist kein Foto, das Brimlux öffnen kann. Wähle ein JPEG-, PNG- oder HEIC-Foto.</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Picker.Title</source>
+        <comment>Photo picker: window title</comment>
+        <translation>Foto auswählen</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Picker.Photos</source>
+        <comment>Photo picker: the file type choice for photos</comment>
+        <translation>Fotos</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Picker.AllFiles</source>
+        <comment>Photo picker: the file type choice for every file</comment>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>OmbrevoVC.Title</source>
+        <comment>Classic filter browser: title</comment>
+        <translation>Klassische Looks</translation>
+    </message>
+    <message>
+        <source>OmbrevoVC.BackButton</source>
+        <comment>Classic filter browser: button that goes back to pick another photo</comment>
+        <translation>Anderes Foto</translation>
+    </message>
+    <message>
+        <source>OmbrevoVC.RenderFailed</source>
+        <comment>Classic filter browser: a look could not be rendered; %1 is the look's name, %2 the reason</comment>
+        <translation>Der Look %1 ließ sich nicht berechnen: %2</translation>
+    </message>
+    <message>
+        <source>TestFiltersVC.Title</source>
+        <comment>Developer screen that switches a vignette on and off: title</comment>
+        <translation>Vignettentest</translation>
+    </message>
+    <message>
+        <source>TestFiltersVC.Hint</source>
+        <comment>Developer screen that switches a vignette on and off: what the button does</comment>
+        <translation>Jeder Klick schaltet die Vignette ein oder aus.</translation>
+    </message>
+    <message>
+        <source>TestFiltersVC.ActionButton</source>
+        <comment>Developer screen: button that switches the vignette on or off</comment>
+        <translation>Vignette</translation>
+    </message>
+    <message>
+        <source>TestScrollVC.Title</source>
+        <comment>Developer screen that zooms an image and keeps it centred: title</comment>
+        <translation>Zoomtest</translation>
+    </message>
+    <message>
+        <source>TestScrollVC.Hint</source>
+        <comment>Developer screen that zooms an image: how to zoom</comment>
+        <translation>Mit zwei Fingern oder Strg + Mausrad zoomen; das Bild bleibt mittig.</translation>
+    </message>
 </context>
 </TS>

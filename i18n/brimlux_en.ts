@@ -358,5 +358,105 @@
         <comment>Keyboard shortcut: cancel the strength change</comment>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Menu.Developer</source>
+        <comment>Menu bar: the Developer menu, shown when started with --developer</comment>
+        <translation>&amp;Developer</translation>
+    </message>
+    <message>
+        <source>Menu.ClassicLooks</source>
+        <comment>Developer menu: opens the classic start screen, which picks a photo for the 30 classic looks</comment>
+        <translation>&amp;Classic Looks…</translation>
+    </message>
+    <message>
+        <source>Menu.TestFilters</source>
+        <comment>Developer menu: opens the screen that switches a vignette on and off</comment>
+        <translation>&amp;Vignette Test</translation>
+    </message>
+    <message>
+        <source>Menu.TestScroll</source>
+        <comment>Developer menu: opens the screen that zooms an image and keeps it centred</comment>
+        <translation>&amp;Zoom Test</translation>
+    </message>
+    <message>
+        <source>ClassicVC.CloseButton</source>
+        <comment>Classic and developer screens: button that closes the screen</comment>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Title</source>
+        <comment>Classic start screen: title</comment>
+        <translation>Classic Looks</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Explanation</source>
+        <comment>Classic start screen: what happens after a photo is picked</comment>
+        <translation>Pick a photo to try the 30 classic looks on it. Your original stays as it is.</translation>
+    </message>
+    <message>
+        <source>ClassicVC.PickButton</source>
+        <comment>Classic start screen: button that opens the photo picker</comment>
+        <translation>Choose a Photo…</translation>
+    </message>
+    <message>
+        <source>ClassicVC.NotAPhoto</source>
+        <comment>Classic start screen: a picked file is not a photo; %1 is the file's name</comment>
+        <translation>“%1” is not a photo Brimlux can open. Choose a JPEG, PNG or HEIC photo.</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Picker.Title</source>
+        <comment>Photo picker: window title</comment>
+        <translation>Choose a Photo</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Picker.Photos</source>
+        <comment>Photo picker: the file type choice for photos</comment>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>ClassicVC.Picker.AllFiles</source>
+        <comment>Photo picker: the file type choice for every file</comment>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>OmbrevoVC.Title</source>
+        <comment>Classic filter browser: title</comment>
+        <translation>Classic Looks</translation>
+    </message>
+    <message>
+        <source>OmbrevoVC.BackButton</source>
+        <comment>Classic filter browser: button that goes back to pick another photo</comment>
+        <translation>Other Photo</translation>
+    </message>
+    <message>
+        <source>OmbrevoVC.RenderFailed</source>
+        <comment>Classic filter browser: a look could not be rendered; %1 is the look's name, %2 the reason</comment>
+        <translation>The look %1 could not be rendered: %2</translation>
+    </message>
+    <message>
+        <source>TestFiltersVC.Title</source>
+        <comment>Developer screen that switches a vignette on and off: title</comment>
+        <translation>Vignette Test</translation>
+    </message>
+    <message>
+        <source>TestFiltersVC.Hint</source>
+        <comment>Developer screen that switches a vignette on and off: what the button does</comment>
+        <translation>Each click switches the vignette on or off.</translation>
+    </message>
+    <message>
+        <source>TestFiltersVC.ActionButton</source>
+        <comment>Developer screen: button that switches the vignette on or off</comment>
+        <translation>Vignette</translation>
+    </message>
+    <message>
+        <source>TestScrollVC.Title</source>
+        <comment>Developer screen that zooms an image and keeps it centred: title</comment>
+        <translation>Zoom Test</translation>
+    </message>
+    <message>
+        <source>TestScrollVC.Hint</source>
+        <comment>Developer screen that zooms an image: how to zoom</comment>
+        <translation>Pinch or Ctrl + wheel to zoom; the image stays centred.</translation>
+    </message>
 </context>
 </TS>

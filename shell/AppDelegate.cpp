@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "DeveloperMenu.h"
 #include "LibrarySetup.h"
 #include "MainWindow.h"
 #include "Scenes.h"
@@ -34,6 +35,8 @@ std::optional<LaunchOptions> parseLaunchOptions(const QStringList& arguments, QS
             options.libraryFolder = QDir(*folder).absolutePath();
         } else if (argument == QLatin1String("--demo-slow-library")) {
             options.demoSlowLibrary = true;
+        } else if (argument == QLatin1String("--developer")) {
+            options.developer = true;
         } else if (argument == QLatin1String("--benchmark")) {
             options.benchmark = true;
         } else if (argument == QLatin1String("--benchmark-editor")) {
@@ -92,7 +95,10 @@ void AppDelegate::openLaunchPhoto() {
 }
 
 QWidget* AppDelegate::window() const {
-    if (!window_) window_ = std::make_unique<MainWindow>(options_.screenshotFolder, options_.benchmark, options_.benchmarkEditor);
+    if (!window_) {
+        window_ = std::make_unique<MainWindow>(options_.screenshotFolder, options_.benchmark, options_.benchmarkEditor);
+        if (options_.developer) installDeveloperMenu(*window_);
+    }
     return window_.get();
 }
 

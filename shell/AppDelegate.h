@@ -27,6 +27,8 @@ struct LaunchOptions {
     bool benchmark = false;
     /// Time the editor on the newest photo, print the figures, quit.
     bool benchmarkEditor = false;
+    /// Show the Developer menu (the classic looks and the developer screens).
+    bool developer = false;
     /// A photo to open in the editor once the window shows (absolute).
     QString photoPath;
 };

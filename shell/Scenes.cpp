@@ -3,6 +3,7 @@
 
 #include "SettingsViewController.h"
 #include "browser/PhotoPickerViewController.h"
+#include "classic/ClassicScenes.h"
 #include "editor/FiltersViewController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -12,6 +13,7 @@ void registerScenes(std::shared_ptr<engine::LutManager> lutManager) {
     ui::Storyboard::registerScene(kPhotoPickerScene, [] { return new PhotoPickerViewController; });
     ui::Storyboard::registerScene(kFiltersScene, [lutManager] { return new FiltersViewController(lutManager); });
     ui::Storyboard::registerScene(kSettingsScene, [] { return new SettingsViewController; });
+    classic::registerClassicScenes();
     ui::Storyboard::setInitialScene(kPhotoPickerScene);
 }
 

@@ -18,12 +18,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: brimlux [--library DIR] [--demo-slow-library] [--screenshots DIR] [--benchmark] [--benchmark-editor] [PHOTO]\n"
+    "usage: brimlux [--library DIR] [--demo-slow-library] [--screenshots DIR] [--benchmark] [--benchmark-editor] [--developer] [PHOTO]\n"
     "       brimlux --help | --version\n"
     "  PHOTO                open this photo straight in the editor\n"
     "  --library DIR        show the photos under DIR (default: the folder chosen in Settings, else Pictures)\n"
     "  --demo-slow-library  serve the library as if every photo had to be downloaded first\n"
     "  --screenshots DIR    write a picture of every screen to DIR and quit\n"
+    "  --developer          add the Developer menu: the classic looks and the developer screens\n"
     "  --benchmark          time the start-up and a scroll through the grid, print the figures and quit\n"
     "  --benchmark-editor   time the editor on the newest photo, print the figures and quit\n"
     "  --version            print the version and quit\n";

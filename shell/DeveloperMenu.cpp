@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include "DeveloperMenu.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include "MainWindow.h"
+#include "classic/ClassicScenes.h"
+#include "platform/foundation/LocalizedString.h"
+#include "platform/ui/Storyboard.h"
+
+namespace brimlux {
+namespace {
+
+void openScene(MainWindow& window, const char* scene) {
+    ui::ViewController* top = window.rootViewController();
+    if (!top) return;
+    while (top->presentedViewController()) top = top->presentedViewController();
+    ui::ViewController* controller = ui::Storyboard::instantiateViewController(QLatin1String(scene));
+    if (!controller) return;
+    top->present(controller, true);
+}
+
+}  // namespace
+
+void installDeveloperMenu(MainWindow& window) {
+    using foundation::localizedText;
+    QMenu* menu = window.menuBar()->addMenu(localizedText("Menu.Developer", "Menu bar: the Developer menu, shown when started with --developer"));
+    menu->setObjectName(QStringLiteral("developerMenu"));
+    const struct {
+        const char* objectName;
+        const char* textKey;
+        const char* comment;
+        const char* scene;
+    } items[] = {
+        {"classicLooksAction", "Menu.ClassicLooks", "Developer menu: opens the classic start screen, which picks a photo for the 30 classic looks", classic::kClassicStartScene},
+        {"testFiltersAction", "Menu.TestFilters", "Developer menu: opens the screen that switches a vignette on and off", classic::kTestFiltersScene},
+        {"testScrollAction", "Menu.TestScroll", "Developer menu: opens the screen that zooms an image and keeps it centred", classic::kTestScrollScene},
+    };
+    for (const auto& item : items) {
+        QAction* action = menu->addAction(localizedText(item.textKey, item.comment));
+        action->setObjectName(QLatin1String(item.objectName));
+        QObject::connect(action, &QAction::triggered, &window, [&window, scene = item.scene] { openScene(window, scene); });
+    }
+}
+
+}  // namespace brimlux
