@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A person's own look: reading a 65³ .cube file until its cube is ready to
-// render, and the full-size chain through it beside a built-in look.
-// BRIMLUX_BENCH_PHOTO names a JPEG for the render; without it a generated
-// 4032 x 3024 picture is used.
+// render, and the full-size chain through it beside a built-in look (on a
+// generated 4032 x 3024 picture: the two differ only in their cube).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +13,6 @@
 #include "engine/LookFiles.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/codec/AtomicFile.h"
-#include "platform/imaging/codec/ImageFile.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
@@ -63,14 +61,7 @@ BENCHMARK(BM_LookFileReady)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The export chain (look, sharpening, aberration, vignette, dust D1) at full
 // size: argument 1 the built-in L5 (64³ bytes), 0 the person's 65³ floats.
 void BM_FullSizeRenderOwnLook(benchmark::State& state) {
-    static const Image photo = [] {
-        if (const char* path = std::getenv("BRIMLUX_BENCH_PHOTO")) {
-            auto decoded = decodeImageFile(path);
-            if (decoded) return Image::fromPicture(Picture(decoded->bitmap, 1.0, decoded->metadata.orientation));
-            std::fprintf(stderr, "%s\n", decoded.error().c_str());
-        }
-        return Image::fromBitmap(test::photoLike(4032, 3024));
-    }();
+    static const Image photo = Image::fromBitmap(test::photoLike(4032, 3024));
     auto cubes = std::make_shared<engine::LutManager>(engine::LutManager::Preload::none);
     cubes->preloadFilters({engine::FilterType::L5});
     dispatch::waitForGlobalQueue();
