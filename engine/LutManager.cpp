@@ -57,36 +57,54 @@ std::shared_ptr<Filter> LutManager::colorCubeFilter(const std::string& lutImageN
 
 Result<std::shared_ptr<Filter>> LutManager::colorCubeFilterOrError(const std::string& lutImageName) {
     using R = Result<std::shared_ptr<Filter>>;
-    auto image = imaging::AssetStore::imageNamed(lutImageName);
-    if (!image) return R::failure(image.error());
-    auto data = colorCubeData(*image, kCubeDimension);
-    if (!data) return R::failure("lookup image \"" + lutImageName + "\": " + data.error());
+    // The cube's memory is taken before the lookup image is decoded and the
+    // image is gone before anything else is allocated: the image's pixels then
+    // go back to the top of the heap. Freed below a cube or a filter, they
+    // stayed holes that the next (aligned, a little larger) request did not
+    // fit, and the 33 cubes cost half as much again in such holes.
+    auto bytes = std::make_shared<imaging::ByteBuffer>(cubeBytes(kCubeDimension));
+    {
+        auto image = imaging::AssetStore::imageNamed(lutImageName);
+        if (!image) return R::failure(image.error());
+        if (auto usable = checkLookupImage(*image, kCubeDimension); !usable)
+            return R::failure("lookup image \"" + lutImageName + "\": " + usable.error());
+        fillCube(*image->bitmap(), kCubeDimension, bytes->data());
+    }
     auto filter = Filter::named("CIColorCube");
     filter->setValue("inputCubeDimension", double(kCubeDimension));
-    filter->setValue("inputCubeData", std::move(data).value());
+    filter->setValue("inputCubeData", imaging::Data(std::move(bytes)));
     return R(std::move(filter));
 }
 
 Result<imaging::Data> LutManager::colorCubeData(const imaging::Picture& image, int n) {
     using R = Result<imaging::Data>;
-    if (image.empty()) return R::failure("the image has no bitmap");
+    if (auto usable = checkLookupImage(image, n); !usable) return R::failure(usable.error());
+    auto bytes = std::make_shared<imaging::ByteBuffer>(cubeBytes(n));
+    fillCube(*image.bitmap(), n, bytes->data());
+    return R(imaging::Data(std::move(bytes)));
+}
+
+Status LutManager::checkLookupImage(const imaging::Picture& image, int n) {
+    if (image.empty()) return Status::failure("the image has no bitmap");
     const imaging::Bitmap& bitmap = *image.bitmap();
     const int w = bitmap.width(), h = bitmap.height();
     const int tilesPerRow = int(std::lround(std::sqrt(double(n))));
     // Anything but a square of √n × √n tiles of n × n would leave parts of the cube
     // empty or write past its end.
     if (n < 2 || tilesPerRow * tilesPerRow != n || w != n * tilesPerRow || h != n * tilesPerRow)
-        return R::failure("is " + std::to_string(w) + " x " + std::to_string(h) + " pixels; a lookup image for a " +
-                          std::to_string(n) + "³ cube must be " + std::to_string(n * tilesPerRow) + " x " +
-                          std::to_string(n * tilesPerRow) + " (" + std::to_string(tilesPerRow) + " x " +
-                          std::to_string(tilesPerRow) + " tiles of " + std::to_string(n) + " x " + std::to_string(n) +
-                          ")");
+        return Status::failure("is " + std::to_string(w) + " x " + std::to_string(h) + " pixels; a lookup image for a " +
+                               std::to_string(n) + "³ cube must be " + std::to_string(n * tilesPerRow) + " x " +
+                               std::to_string(n * tilesPerRow) + " (" + std::to_string(tilesPerRow) + " x " +
+                               std::to_string(tilesPerRow) + " tiles of " + std::to_string(n) + " x " +
+                               std::to_string(n) + ")");
+    return {};
+}
+
+void LutManager::fillCube(const imaging::Bitmap& bitmap, int n, uint8_t* cube) {
     // Our bitmaps are 8-bit premultiplied RGBA, top row first, unpadded: the
     // entries are the pixels themselves, only reordered.
     const uint8_t* px = bitmap.data();
-    auto bytes = std::make_shared<imaging::ByteBuffer>(size_t(n) * n * n * 4);
-    uint8_t* cube = bytes->data();
-    const int tiles = w / n;
+    const int tiles = bitmap.width() / n;
     // Each row of a tile is n entries of consecutive red at one green and blue,
     // so it moves as one block; the walk reads the pixels in memory order.
     for (int tileRow = 0; tileRow < tiles; ++tileRow)
@@ -95,7 +113,6 @@ Result<imaging::Data> LutManager::colorCubeData(const imaging::Picture& image, i
                 const int b = tileRow * tiles + tileCol;
                 std::memcpy(cube + (size_t(n) * g + size_t(n) * n * b) * 4, px, size_t(n) * 4);
             }
-    return R(imaging::Data(std::move(bytes)));
 }
 
 Result<std::vector<uint8_t>> LutManager::rgbaBitmap(const imaging::Bitmap& bitmap) {

@@ -52,6 +52,12 @@ public:
     static Result<std::vector<uint8_t>> rgbaBitmap(const imaging::Bitmap& bitmap);
 
 private:
+    static size_t cubeBytes(int dimension) { return size_t(dimension) * dimension * dimension * 4; }
+    /// Whether the image is a lookup image for an n³ cube (see colorCubeData).
+    static Status checkLookupImage(const imaging::Picture& image, int n);
+    /// Writes a checked lookup image's pixels into their entries of `cube` (cubeBytes(n)).
+    static void fillCube(const imaging::Bitmap& bitmap, int n, uint8_t* cube);
+
     struct Cache {
         mutable std::mutex mutex;  // guards `filters`; entries are complete when inserted
         std::unordered_map<FilterType, std::shared_ptr<const imaging::Filter>> filters;
