@@ -13,7 +13,8 @@ namespace brimlux::cli {
 namespace {
 
 /// brimlux-cli-photos beside this program (the build tree and the installed
-/// tree alike), or just its name when this program cannot tell where it is.
+/// tree alike), or just its name, for a search of PATH, when this program
+/// cannot tell where it is.
 std::string photosProgram() {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -27,7 +28,7 @@ std::string photosProgram() {
 
 int runPhotoCommand(char** argv) {
     const std::string program = photosProgram();
-    ::execv(program.c_str(), argv);
+    ::execvp(program.c_str(), argv);
     std::fprintf(stderr, "brimlux-cli: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return kSomeFailed;
 }

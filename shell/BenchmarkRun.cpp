@@ -85,6 +85,8 @@ void runBenchmark(MainWindow& window) {
         const size_t count = picker->userPhotosAssets() ? picker->userPhotosAssets()->size() : 0;
         std::printf("first grid frame with thumbnails: %.0f ms after process start (%zu photos, %zu on screen)\n",
                     secondsSinceProcessStart() * 1000, count, picker->photoPickerCollectionView()->indexPathsForVisibleItems().size());
+        // What start-up cost in memory, before scrolling fills the caches.
+        std::printf("peak memory at the first grid frame: %.0f MiB\n", peakMemoryMiB());
         std::fflush(stdout);
 
         // Scroll to the end a screenful per frame and time every frame's gap.
