@@ -102,6 +102,7 @@ void OmbrevoViewController::didSelectItemAt(ui::CollectionView& collectionView, 
     if (indexPath.item < 0 || indexPath.item >= int(filtersAvailable.size()) || !sourceImage || !image) return;
     const FilterTypeO filter = filtersAvailable[size_t(indexPath.item)];
     selectedItem_ = indexPath.item;
+    collectionView.scrollToItem(indexPath, ui::ScrollPosition::centeredHorizontally, true);
     for (const ui::IndexPath& visible : collectionView.indexPathsForVisibleItems())
         if (auto* cell = static_cast<FiltersCell*>(collectionView.cellForItem(visible)))
             cell->configure(visible.item, visible.item == selectedItem_);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes a picture of every screen of the application to a folder (default
 # build/screenshots): permission request, grid, settings panel, settings
-# screen, Settings page. The library is a folder of real photographs (the
+# screen, Settings page, and the screens off the main path (the classic
+# start screen, its picker and browser, the two developer screens). The library is a folder of real photographs (the
 # desktop wallpapers package); settings, index and thumbnails are kept in a
 # scratch folder, so the user's own are never touched.
 set -euo pipefail

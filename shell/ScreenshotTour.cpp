@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,8 +19,14 @@
 #include "PreferencesWindow.h"
 #include "StepSequence.h"
 #include "browser/PhotoPickerViewController.h"
+#include "classic/ClassicScenes.h"
+#include "classic/OmbrevoViewController.h"
+#include "classic/TestFiltersViewController.h"
+#include "classic/TestScrollViewController.h"
+#include "classic/ViewController.h"
 #include "editor/FiltersViewController.h"
 #include "platform/photos/SharedPhotoLibrary.h"
+#include "platform/ui/Storyboard.h"
 
 namespace brimlux {
 namespace {
@@ -142,6 +149,69 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
     });
 }
 
+/// The screens off the main path, as the Developer menu opens them: the classic
+/// start screen with its picker, the classic browser on the library's first
+/// photo with a look applied, and the two developer screens.
+void addClassicSteps(Tour& tour, const QString& libraryFolder) {
+    auto present = [&tour](const char* scene) -> ui::ViewController* {
+        ui::ViewController* controller = ui::Storyboard::instantiateViewController(QLatin1String(scene));
+        if (controller) tour.window_->rootViewController()->present(controller, false);
+        return controller;
+    };
+    auto start = std::make_shared<QPointer<classic::ViewController>>();
+    tour.add([&tour, present, start](auto next) {
+        *start = qobject_cast<classic::ViewController*>(present(classic::kClassicStartScene));
+        QTimer::singleShot(800, &tour, [&tour, next] {
+            tour.save(tour.window_, QStringLiteral("14-classic-start.png"));
+            if (QWidget* dialog = QApplication::activeModalWidget()) tour.save(dialog, QStringLiteral("14b-classic-picker.png"));
+            next();
+        });
+    });
+    tour.add([&tour, start, libraryFolder](auto next) {
+        if (!*start) return next();
+        QStringList photos;
+        for (const QFileInfo& file : QDir(libraryFolder).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+            photos << file.absoluteFilePath();
+        if (photos.isEmpty()) return next();
+        (*start)->imagePickerControllerDidFinishPicking(*(*start)->photoPicker, photos.first());
+        QTimer::singleShot(800, &tour, [&tour, start, next] {
+            tour.save(tour.window_, QStringLiteral("15-classic-browser.png"));
+            classic::OmbrevoViewController* browser = *start ? (*start)->presentedBrowser() : nullptr;
+            if (!browser) return next();
+            browser->didSelectItemAt(*browser->filtersPicker, {0, 19});  // instantChrome
+            QTimer::singleShot(400, &tour, [&tour, next] {
+                tour.save(tour.window_, QStringLiteral("16-classic-look.png"));
+                next();
+            });
+        });
+    });
+    tour.add([&tour, present, start](auto next) {
+        if (*start) (*start)->photoPicker->dismiss();
+        // The start screen and the browser above it go together.
+        ui::ViewController* root = tour.window_->rootViewController();
+        if (root->presentedViewController()) root->dismiss(false);
+        QTimer::singleShot(300, &tour, [&tour, present, next] {
+            auto* filters = qobject_cast<classic::TestFiltersViewController*>(present(classic::kTestFiltersScene));
+            QTimer::singleShot(600, &tour, [&tour, filters = QPointer<classic::TestFiltersViewController>(filters), next] {
+                if (filters) filters->action();
+                QTimer::singleShot(300, &tour, [&tour, filters, next] {
+                    tour.save(tour.window_, QStringLiteral("17-test-filters.png"));
+                    if (filters) filters->dismiss(false);
+                    QTimer::singleShot(300, &tour, next);
+                });
+            });
+        });
+    });
+    tour.add([&tour, present](auto next) {
+        auto* scroll = qobject_cast<classic::TestScrollViewController*>(present(classic::kTestScrollScene));
+        QTimer::singleShot(600, &tour, [&tour, scroll = QPointer<classic::TestScrollViewController>(scroll), next] {
+            tour.save(tour.window_, QStringLiteral("18-test-scroll.png"));
+            if (scroll) scroll->dismiss(false);
+            QTimer::singleShot(300, &tour, next);
+        });
+    });
+}
+
 }  // namespace
 
 void runScreenshotTour(MainWindow& window, const QString& folder) {
@@ -211,6 +281,7 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
             next();
         });
     });
+    addClassicSteps(*tour, QString::fromStdString(library.configuration().folder));
     tour->run();
 }
 
