@@ -11,6 +11,11 @@ source /usr/share/bash-completion/bash_completion
 source "$completion"
 failed=0
 
+# The options a --help text defines: those at the start of its lines.
+options_of() {
+    grep -oE -- '^ +(-[a-zA-Z], )?--[a-z][a-z-]*' | grep -oE -- '--[a-z][a-z-]*' | sort -u || true
+}
+
 # The words offered for the line typed so far (the cursor at its end).
 offered() {
     COMP_LINE="$1"
@@ -33,7 +38,6 @@ expect() {
 }
 
 # line typed                                 words offered (sorted)
-expect "brimlux-cli "                        "--help --version filters render thumbnails"
 expect "brimlux-cli th"                      "thumbnails"
 expect "brimlux-cli render --dust "          "D0 D1 D2 D3 D4 D5"
 expect "brimlux-cli render -d D"             "D0 D1 D2 D3 D4 D5"
@@ -42,13 +46,17 @@ expect "brimlux-cli render -i "              ""
 expect "brimlux-cli render --no"             "--no-progress"
 expect "brimlux-cli thumbnails --c"          "--columns"
 expect "brimlux-cli filters --"              "--help"
+expect "brimlux-cli looks "                  "add list remove"
+expect "brimlux-cli looks add --"            "--help --name"
 
 # Every filter the program lists is offered, in full.
 all="$("$cli" filters | awk 'NR > 1 { print $2 }' | sort | tr '\n' ' ' | sed 's/ $//')"
 expect "brimlux-cli render --filter "        "$all"
 
-for command in render thumbnails; do
-    want="$("$cli" "$command" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
+commands="$("$cli" --help | awk '/^Commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 } on && /^$/ { on = 0 }' | sort)"
+expect "brimlux-cli "                        "--help --version $(echo $commands)"
+for command in $commands; do
+    want="$("$cli" "$command" --help | options_of)"
     got="$(offered "brimlux-cli $command --")"
     missing="$(comm -23 <(echo "$want") <(echo "$got"))"
     if [ -n "$missing" ]; then

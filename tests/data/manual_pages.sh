@@ -7,12 +7,17 @@ set -euo pipefail
 app="$1" cli="$2" man="$3"
 failed=0
 
+# The options a --help text defines: those at the start of its lines.
+options_of() {
+    grep -oE -- '^ +(-[a-zA-Z], )?--[a-z][a-z-]*' | grep -oE -- '--[a-z][a-z-]*' | sort -u || true
+}
+
 # page: the manual page; the rest: the command whose --help is read.
 check() {
     local page="$1"; shift
     local text options option
     text="$(sed 's/\\-/-/g' "$page")"
-    options="$("$@" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
+    options="$("$@" --help | options_of)"
     for option in $options; do
         if ! grep -qF -- "$option" <<<"$text"; then
             echo "$(basename "$page"): '$*' offers $option, the page does not describe it"
@@ -23,7 +28,10 @@ check() {
 
 check "$man/brimlux.1" "$app"
 check "$man/brimlux-cli.1" "$cli"
-for command in render filters thumbnails; do
+# Every command the program's help lists.
+commands="$("$cli" --help | awk '/^Commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 } on && /^$/ { on = 0 }')"
+[ -n "$commands" ] || { echo "no commands in 'brimlux-cli --help'"; failed=1; }
+for command in $commands; do
     check "$man/brimlux-cli.1" "$cli" "$command"
     grep -q "^\.B brimlux\\\\-cli $command" "$man/brimlux-cli.1" || { echo "brimlux-cli.1: no synopsis of '$command'"; failed=1; }
 done
