@@ -21,6 +21,7 @@ int renderCommand(const std::vector<std::string>& args);
 int filtersCommand(const std::vector<std::string>& args);
 int thumbnailsCommand(const std::vector<std::string>& args);
 int looksCommand(const std::vector<std::string>& args);
+int classicCommand(const std::vector<std::string>& args);
 
 /// The valid filter names, for error messages.
 std::string filterNameList();

@@ -62,15 +62,37 @@ private:
 
 }  // namespace
 
+Status checkOutput(const std::string& input, const std::string& output, bool force) {
+    // Checked before the work, and again by the no-replace write at the end.
+    if (sameFile(input, output)) return Status::failure(output + ": is the input photo; choose another output");
+    if (!force && exists(output)) return Status::failure(output + ": already exists (use --force to replace it)");
+    return {};
+}
+
+Status writeRendered(const Bitmap& rendered, const PhotoMetadata& metadata, const std::string& output, int quality,
+                     bool force) {
+    auto format = outputFormatFor(output);
+    if (!format) return Status::failure(format.error());
+    Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
+    if (*format == OutputFormat::jpeg) {
+        JpegEncodeOptions options;
+        options.quality = quality;
+        options.metadata = &metadata;
+        options.orientation = Orientation::up;  // the pixels are upright
+        bytes = encodeJpeg(rendered, options);
+    } else {
+        bytes = encodePng(rendered);
+    }
+    if (!bytes) return Status::failure(output + ": " + bytes.error());
+    return writeFileAtomically(output, *bytes, force ? ExistingFile::replace : ExistingFile::keep);
+}
+
 Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
                    const std::string& output) {
     StepTimer timer(input);
     auto format = outputFormatFor(output);
     if (!format) return Status::failure(format.error());
-    // Checked before the work, and again by the no-replace write at the end.
-    if (sameFile(input, output)) return Status::failure(output + ": is the input photo; choose another output");
-    if (!settings.force && exists(output))
-        return Status::failure(output + ": already exists (use --force to replace it)");
+    if (Status ok = checkOutput(input, output, settings.force); !ok) return ok;
 
     auto decoded = decodeImageFile(input);
     if (!decoded) return Status::failure(decoded.error());

@@ -5,6 +5,7 @@
 
 #include "engine/FilterManager.h"
 #include "platform/imaging/Result.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::cli {
 
@@ -22,6 +23,16 @@ enum class OutputFormat { jpeg, png };
 
 /// The format an output path asks for by its extension, or an error naming it.
 Result<OutputFormat> outputFormatFor(const std::string& path);
+
+/// Refuses, before any work, an output that is the input itself or that exists
+/// already (unless `force`); errors name the file.
+Status checkOutput(const std::string& input, const std::string& output, bool force);
+
+/// Encodes an upright rendered photo in the output's format (a JPEG keeps the
+/// camera's metadata, orientation reset) and writes it whole or not at all,
+/// never over an existing file unless `force`.
+Status writeRendered(const imaging::Bitmap& rendered, const imaging::PhotoMetadata& metadata,
+                     const std::string& output, int quality, bool force);
 
 /// Renders one photo at full size through the editor's export chain and writes it
 /// to `output`: upright, with the camera's metadata (orientation reset, size

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     if (command == "render") return renderCommand(args);
     if (command == "thumbnails") return thumbnailsCommand(args);
     if (command == "looks") return looksCommand(args);
+    if (command == "classic") return classicCommand(args);
     std::fprintf(stderr, "%s runs the photo commands of brimlux-cli; try 'brimlux-cli --help'.\n", kPhotosProgram);
     return kUsageError;
 }

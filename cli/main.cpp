@@ -17,6 +17,7 @@ Commands:
   filters      list the filters in the app's order
   looks        add, list and remove your own looks (.cube and Hald files)
   thumbnails   draw a contact sheet of a photo in every filter
+  classic      render photos through one of the 30 classic looks
 
 Run 'brimlux-cli COMMAND --help' for a command's options.
 )";
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     }
     if (command == "filters") return filtersCommand(args);
     // Only these load the codecs and the engine, in a program of their own.
-    if (command == "render" || command == "thumbnails" || command == "looks") return runPhotoCommand(argv);
+    if (command == "render" || command == "thumbnails" || command == "looks" || command == "classic")
+        return runPhotoCommand(argv);
     std::fprintf(stderr, "brimlux-cli: unknown command '%s'\nTry 'brimlux-cli --help'.\n", command.c_str());
     return kUsageError;
 }
