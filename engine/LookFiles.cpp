@@ -2,6 +2,8 @@
 #include "LookFiles.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 
 #include "LutManager.h"
@@ -40,6 +42,27 @@ uint64_t roughness(const uint8_t* cube, int n) {
     return sum;
 }
 
+/// A look image holds numbers, not a picture: a colour profile must not convert
+/// them. The PNG without its iCCP chunk (the profile the decoder would apply),
+/// kept in `storage`; the bytes as they are when there is none or the chunks
+/// are damaged (the decoder then says how).
+std::span<const uint8_t> withoutProfile(std::span<const uint8_t> png, std::vector<uint8_t>& storage) {
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        if (length > png.size() - at - 12) break;
+        const size_t end = at + 12 + length;
+        if (std::memcmp(png.data() + at + 4, "iCCP", 4) == 0) {
+            storage.assign(png.begin(), png.begin() + std::ptrdiff_t(at));
+            storage.insert(storage.end(), png.begin() + std::ptrdiff_t(end), png.end());
+            return storage;
+        }
+        if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) break;  // the profile comes before the pixels
+        at = end;
+    }
+    return png;
+}
+
 Result<LookTable> readLookImage(std::span<const uint8_t> bytes, const std::string& name) {
     using R = Result<LookTable>;
     // The size first: a picture of any other size is refused before it is decoded.
@@ -50,7 +73,8 @@ Result<LookTable> readLookImage(std::span<const uint8_t> bytes, const std::strin
         return R::failure(name + ": is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
                           " pixels; a look image is a Hald image (square, side 8, 27, 64, 125, ... 4096 for "
                           "levels 2 to 16) or a 512 x 512 lookup image");
-    auto decoded = imaging::codec::decodePng(bytes, name, uint64_t(4096) * 4096);
+    std::vector<uint8_t> storage;
+    auto decoded = imaging::codec::decodePng(withoutProfile(bytes, storage), name, uint64_t(4096) * 4096);
     if (!decoded) return R::failure(decoded.error());
     const Bitmap& bitmap = decoded.value();
     if (!lookupImage) return imaging::cubeFromHald(bitmap, name);

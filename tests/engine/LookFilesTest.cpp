@@ -16,6 +16,8 @@
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/text/DisplayText.h"
+#include "tests/imaging/codec/ColourFixtures.h"
+#include "tests/imaging/codec/PngFixtures.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -193,6 +195,10 @@ TEST(LookImages, OneLookAsCubeHaldAndLookupImageRendersWithinOneLevel) {
     ASSERT_TRUE(fromCube && fromHald && fromLookupImage && fromSmallHald)
         << fromCube.error() << fromHald.error() << fromLookupImage.error() << fromSmallHald.error();
     EXPECT_EQ(fromSmallHald->dimension, 16);
+    // A profile in the file (an editor tags what it saves) must not convert the table's numbers.
+    auto tagged = readLook(testing::pngTagged(*hald, testing::rgbProfile(testing::displayP3)), "gentle-p3.png");
+    ASSERT_TRUE(tagged) << tagged.error();
+    EXPECT_TRUE(std::equal(tagged->data->data(), tagged->data->data() + tagged->data->size(), fromHald->data->data()));
 
     const BitmapPtr photo = test::photoLike(97, 53);
     const BitmapPtr reference = rendered(*fromCube, photo);

@@ -40,20 +40,6 @@ std::vector<uint8_t> jpegTagged(const Bitmap& bitmap, const std::vector<uint8_t>
     return jpeg;
 }
 
-std::vector<uint8_t> pngTagged(const Bitmap& bitmap, const std::vector<uint8_t>& profile) {
-    auto png = encodePng(bitmap).value();
-    if (profile.empty()) return png;
-    uLongf packedSize = compressBound(uLong(profile.size()));
-    std::vector<uint8_t> chunk = {'P', '3', 0, 0};  // name, then deflate
-    chunk.resize(chunk.size() + packedSize);
-    compress(chunk.data() + 4, &packedSize, profile.data(), uLong(profile.size()));
-    chunk.resize(4 + packedSize);
-    std::vector<uint8_t> tagged(png.begin(), png.begin() + 33);  // signature and IHDR
-    testing::appendPngChunk(tagged, "iCCP", chunk);
-    tagged.insert(tagged.end(), png.begin() + 33, png.end());
-    return tagged;
-}
-
 TEST(ColourProfile, DecodedPhotosAreInSrgbWhateverProfileTheyCarry) {
     const std::array<uint8_t, 3> saturated = {190, 90, 70};
     const auto p3 = rgbProfile(displayP3);

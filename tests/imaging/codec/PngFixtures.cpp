@@ -2,9 +2,12 @@
 #include "PngFixtures.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <stdexcept>
+
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging::testing {
 namespace {
@@ -95,6 +98,20 @@ void appendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vect
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data.begin(), data.end());
     putBigEndian(png, crc32Of(png.data() + chunkStart, png.size() - chunkStart));
+}
+
+std::vector<uint8_t> pngTagged(const Bitmap& bitmap, const std::vector<uint8_t>& profile) {
+    auto png = encodePng(bitmap).value();
+    if (profile.empty()) return png;
+    uLongf packedSize = compressBound(uLong(profile.size()));
+    std::vector<uint8_t> chunk = {'P', '3', 0, 0};  // name, then deflate
+    chunk.resize(chunk.size() + packedSize);
+    compress(chunk.data() + 4, &packedSize, profile.data(), uLong(profile.size()));
+    chunk.resize(4 + packedSize);
+    std::vector<uint8_t> tagged(png.begin(), png.begin() + 33);  // signature and IHDR
+    appendPngChunk(tagged, "iCCP", chunk);
+    tagged.insert(tagged.end(), png.begin() + 33, png.end());
+    return tagged;
 }
 
 }  // namespace brimlux::imaging::testing

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/imaging/Bitmap.h"
+
 namespace brimlux::imaging::testing {
 
 struct RawPng {
@@ -27,5 +29,8 @@ std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height);
 
 /// Appends a chunk with its length and a valid CRC.
 void appendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data);
+
+/// The bitmap as our encoder writes it, with `profile` embedded (iCCP) when not empty.
+std::vector<uint8_t> pngTagged(const Bitmap& bitmap, const std::vector<uint8_t>& profile);
 
 }  // namespace brimlux::imaging::testing
