@@ -5,6 +5,7 @@
 #include <QColorTransform>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -15,6 +16,9 @@
 #include <thread>
 
 #include "browser/PhotoPickerViewController.h"
+#include "classic/TestFiltersViewController.h"
+#include "classic/TestScrollViewController.h"
+#include "classic/ViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AnalyticsLog.h"
 #include "platform/foundation/LocalizedString.h"
@@ -262,6 +266,36 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
         QTRY_VERIFY(window->findChild<PreferencesWindow*>());
+    }
+
+    // The classic and developer screens are reached only through the
+    // Developer menu, which only --developer brings.
+    void developerMenuOpensTheScreensOffTheMainPath() {
+        QCOMPARE(parseLaunchOptions({"brimlux"}, nullptr)->developer, false);
+        QCOMPARE(parseLaunchOptions({"brimlux", "--developer"}, nullptr)->developer, true);
+        for (bool developer : {false, true}) {
+            test::BrowserSandbox sandbox;
+            LaunchOptions options;
+            options.libraryFolder = QString::fromStdString(sandbox.folder());
+            options.developer = developer;
+            AppDelegate delegate(options);
+            auto* window = static_cast<MainWindow*>(delegate.window());
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(window->findChild<QMenu*>(QStringLiteral("developerMenu")) != nullptr, developer);
+            if (!developer) continue;
+            ui::ViewController* root = window->rootViewController();
+            auto opens = [&](const char* action, auto isScreen) {
+                window->findChild<QAction*>(QLatin1String(action))->trigger();
+                while (!(root->presentedViewController() && root->presentedViewController()->isAppeared())) QTest::qWait(10);
+                QVERIFY2(isScreen(root->presentedViewController()), action);
+                root->dismiss(false);
+                while (root->presentedViewController()) QTest::qWait(10);
+            };
+            opens("classicLooksAction", [](QObject* screen) { return qobject_cast<classic::ViewController*>(screen); });
+            opens("testFiltersAction", [](QObject* screen) { return qobject_cast<classic::TestFiltersViewController*>(screen); });
+            opens("testScrollAction", [](QObject* screen) { return qobject_cast<classic::TestScrollViewController*>(screen); });
+        }
     }
 
     void escapeClosesTheAboutScreenOverTheBrowser() {
