@@ -126,7 +126,11 @@ Result<LookTable> parseCubeText(std::string_view text, const std::string& name) 
         if (first == line.size() || line[first] == '#') continue;
         line.remove_prefix(first);
         const char c = line.front();
-        const bool row = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+        // "nan" and "inf" begin rows too: they are refused as values, not skipped as keywords.
+        std::string_view firstWord = line;
+        float unused;
+        const bool row = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' ||
+                         parseFloat(nextToken(firstWord), unused) != Parsed::notANumber;
 
         if (!row) {
             std::string_view rest = line;

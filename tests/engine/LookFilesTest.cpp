@@ -134,6 +134,8 @@ TEST(CubeText, MalformedTablesAreRefusedWithLineAndReason) {
         {"LUT_3D_SIZE 2\n" + rows8 + "0.5 0.5 0.5\n", "look.cube: line 10: more rows than the 8"},
         {"LUT_3D_SIZE 2\n0 0 0\n1 0.5x 0\n", "look.cube: line 3: '0.5x' is not a number"},
         {"LUT_3D_SIZE 2\n0 0 nan\n", "look.cube: line 2: 'nan' is not a finite number"},
+        {"LUT_3D_SIZE 2\nNaN 0 0\n", "look.cube: line 2: 'NaN' is not a finite number"},
+        {"LUT_3D_SIZE 2\n0 0 0\ninf 0 0\n", "look.cube: line 3: 'inf' is not a finite number"},
         {"LUT_3D_SIZE 2\n0 -inf 0\n", "line 2: '-inf' is not a finite number"},
         {"LUT_3D_SIZE 2\n0 1e99 0\n", "line 2: '1e99' is not a finite number"},
         {"LUT_3D_SIZE 2\r\n0 0\r\n", "look.cube: line 2: a table row needs 3 numbers, found 2"},
