@@ -54,7 +54,7 @@ std::string decodeName(std::string_view stem) {
     };
     std::string out;
     for (size_t i = 0; i < stem.size(); ++i) {
-        if (stem[i] == '%' && i + 2 < stem.size() + 0 && digit(stem[i + 1]) >= 0 && digit(stem[i + 2]) >= 0) {
+        if (stem[i] == '%' && i + 2 < stem.size() && digit(stem[i + 1]) >= 0 && digit(stem[i + 2]) >= 0) {
             out += char(digit(stem[i + 1]) * 16 + digit(stem[i + 2]));
             i += 2;
         } else {
