@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+
 #include "platform/imaging/Picture.h"
+#include "platform/ui/FormLocalization.h"
+#include "platform/ui/ViewController.h"
 
 class QAbstractButton;
-
-namespace brimlux::ui {
-class ViewController;
-}
 
 namespace brimlux::classic {
 
@@ -28,5 +28,17 @@ imaging::Picture bundledImage(const char* name);
 
 /// `button` and Escape close `screen` (it dismisses itself, and whatever it presented).
 void connectCloseButton(ui::ViewController& screen, QAbstractButton& button);
+
+/// Builds `screen` from its Designer form: the form's texts from the string
+/// table, its title label as the screen's title, its close button wired.
+template <class Form>
+void setUpForm(ui::ViewController& screen, std::unique_ptr<Form>& form) {
+    form = std::make_unique<Form>();
+    form->setupUi(&screen);
+    screen.setAttribute(Qt::WA_StyledBackground);
+    ui::localizeFormTexts(screen);
+    screen.setTitle(form->titleLabel->text());
+    connectCloseButton(screen, *form->closeButton);
+}
 
 }  // namespace brimlux::classic

@@ -9,7 +9,6 @@
 
 #include "ClassicScenes.h"
 #include "platform/foundation/LocalizedString.h"
-#include "platform/ui/FormLocalization.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"
 #include "ui_OmbrevoViewController.h"
@@ -62,11 +61,7 @@ OmbrevoViewController::OmbrevoViewController(QWidget* parent)
 OmbrevoViewController::~OmbrevoViewController() = default;
 
 void OmbrevoViewController::setupView() {
-    form_ = std::make_unique<Ui::OmbrevoViewController>();
-    form_->setupUi(this);
-    setAttribute(Qt::WA_StyledBackground);
-    ui::localizeFormTexts(*this);
-    setTitle(form_->titleLabel->text());
+    setUpForm(*this, form_);
     filteredImage = form_->filteredImage;
     filteredImage->setContentMode(ui::ViewContentMode::scaleAspectFit);
     filteredImage->setAccessibilityIgnoresInvertColors(true);
@@ -82,7 +77,6 @@ void OmbrevoViewController::setupView() {
     filtersPicker->setDataSource(this);
     filtersPicker->setDelegate(this);
     form_->messageLabel->hide();
-    connectCloseButton(*this, *form_->closeButton);
 }
 
 void OmbrevoViewController::viewDidLoad() {

@@ -7,7 +7,6 @@
 #include "ClassicScenes.h"
 #include "platform/imaging/Context.h"
 #include "platform/imaging/Filter.h"
-#include "platform/ui/FormLocalization.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"
 #include "ui_TestFiltersViewController.h"
@@ -20,18 +19,13 @@ TestFiltersViewController::TestFiltersViewController(QWidget* parent)
 TestFiltersViewController::~TestFiltersViewController() = default;
 
 void TestFiltersViewController::setupView() {
-    form_ = std::make_unique<Ui::TestFiltersViewController>();
-    form_->setupUi(this);
-    setAttribute(Qt::WA_StyledBackground);
-    ui::localizeFormTexts(*this);
+    setUpForm(*this, form_);
     imageView = form_->imageView;
     imageView->setContentMode(ui::ViewContentMode::scaleAspectFit);
     connect(form_->actionButton, &QPushButton::clicked, this, [this] { action(); });
-    connectCloseButton(*this, *form_->closeButton);
 }
 
 void TestFiltersViewController::viewDidLoad() {
-    setTitle(form_->titleLabel->text());
     if (img.empty()) return;
     imageView->setImage(ui::toQImage(img));
     // The stored pixels: the orientation goes back on when the result is wrapped.

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "ClassicScenes.h"
-#include "platform/ui/FormLocalization.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"
 #include "ui_TestScrollViewController.h"
@@ -24,11 +23,7 @@ TestScrollViewController::TestScrollViewController(QWidget* parent) : ui::ViewCo
 TestScrollViewController::~TestScrollViewController() = default;
 
 void TestScrollViewController::setupView() {
-    form_ = std::make_unique<Ui::TestScrollViewController>();
-    form_->setupUi(this);
-    setAttribute(Qt::WA_StyledBackground);
-    ui::localizeFormTexts(*this);
-    setTitle(form_->titleLabel->text());
+    setUpForm(*this, form_);
     scrollView = form_->scrollView;
     imageView = form_->imageView;
     imageView->setContentMode(ui::ViewContentMode::scaleToFill);
@@ -37,7 +32,6 @@ void TestScrollViewController::setupView() {
     if (!name.isEmpty()) imageView->setImage(ui::toQImage(bundledImage(name.constData())));
     // Room to look closer than the image's own size.
     scrollView->setMaximumZoomScale(4);
-    connectCloseButton(*this, *form_->closeButton);
 }
 
 void TestScrollViewController::viewDidAppear(bool animated) {

@@ -11,7 +11,6 @@
 #include "OmbrevoViewController.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/imaging/codec/ImageFile.h"
-#include "platform/ui/FormLocalization.h"
 #include "platform/ui/Storyboard.h"
 #include "ui_ViewController.h"
 
@@ -45,14 +44,9 @@ ViewController::ViewController(QWidget* parent)
 ViewController::~ViewController() = default;
 
 void ViewController::setupView() {
-    form_ = std::make_unique<Ui::ViewController>();
-    form_->setupUi(this);
-    setAttribute(Qt::WA_StyledBackground);
-    ui::localizeFormTexts(*this);
-    setTitle(form_->titleLabel->text());
+    setUpForm(*this, form_);
     form_->messageLabel->hide();
     connect(form_->pickButton, &QPushButton::clicked, this, [this] { photoPicker->present(this); });
-    connectCloseButton(*this, *form_->closeButton);
 }
 
 void ViewController::viewDidLoad() {

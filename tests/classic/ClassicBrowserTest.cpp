@@ -14,6 +14,7 @@
 #include "classic/ViewController.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/PictureImage.h"
 #include "platform/ui/Storyboard.h"
 
 using namespace brimlux;
@@ -84,6 +85,7 @@ private slots:
     void thirtyLooksInTheirOrder();
     void everySelectionStartsFromThePhoto();
     void resultsShowTheWayUpThePhotoDoes();
+    void theRealLooksNeverBuildOnEachOther();
     void aLookThatFailsLeavesThePhotoAndSaysWhy();
     void pickingAFileThatIsNoPhotoIsRefused();
     void pickingAPhotoOpensTheBrowserAndCancellingLeaves();
@@ -129,6 +131,22 @@ void ClassicBrowserTest::resultsShowTheWayUpThePhotoDoes() {
     const QImage shown = browser->filteredImage->image();
     QCOMPARE(shown.size(), QSize(20, 30));
     QCOMPARE(shown.devicePixelRatio(), 2.0);
+}
+
+void ClassicBrowserTest::theRealLooksNeverBuildOnEachOther() {
+    auto browser = browserWithPhoto();
+    browser->recipeFor = &Filters::recipe;
+    const RecipeResult alone = Filters::filter1(*browser->sourceImage, imaging::Context());
+    QVERIFY2(alone, alone.error().c_str());
+    const QImage expected = ui::toQImage(imaging::Picture(*alone, 2.0, imaging::Orientation::right));
+    // cubeFilter7, then filter1 twice: each time filter1 of the photo alone.
+    browser->didSelectItemAt(*browser->filtersPicker, {0, 18});
+    QVERIFY(browser->message().isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        browser->didSelectItemAt(*browser->filtersPicker, {0, 0});
+        QVERIFY(browser->message().isEmpty());
+        QCOMPARE(browser->filteredImage->image(), expected);
+    }
 }
 
 void ClassicBrowserTest::aLookThatFailsLeavesThePhotoAndSaysWhy() {
