@@ -287,6 +287,10 @@ TEST_F(Cli, OwnLooksAreAddedListedRenderedAndRemoved) {
     ASSERT_EQ(run("render --lut " + cube + " " + in + " -o " + dir.file("plain.png")).status, 0);
     EXPECT_TRUE(sameBytes(*named->bitmap, *decodeImageFile(dir.file("plain.png"))->bitmap));
     EXPECT_FALSE(sameBytes(*file->bitmap, *builtin->bitmap));
+    // A built-in look's own lookup image, given as a file, is that look through the same chain.
+    ASSERT_EQ(run("render --lut " + testAssetFolder() + "/L5.png --dust D1 " + in + " -o " + dir.file("l5.png")).status, 0);
+    ASSERT_EQ(run("render --filter case:L5 --dust D1 " + in + " -o " + dir.file("case-l5.png")).status, 0);
+    EXPECT_TRUE(sameBytes(*decodeImageFile(dir.file("l5.png"))->bitmap, *decodeImageFile(dir.file("case-l5.png"))->bitmap));
 
     const struct {
         std::string args;
