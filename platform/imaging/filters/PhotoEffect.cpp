@@ -2,6 +2,9 @@
 // The photo effects ("CIPhotoEffectChrome", ...): each is a colour cube of our
 // own, made by the asset generator from a readable recipe and shipped as a
 // strip (assets/strips), so they take no parameters but the input image.
+// Like every cube they are indexed by the working values; ours are made for
+// linear light, where the classic screens use them, so in a device-RGB
+// context they come out lighter than intended.
 #include <map>
 #include <mutex>
 
