@@ -27,4 +27,4 @@ mkdir -p "$scratch/runtime"; chmod 700 "$scratch/runtime"
 mkdir -p "$out"
 BRIMLUX_SETTINGS="$scratch/brimlux.conf" BRIMLUX_DATA_DIR="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
 XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen \
-  "$root/build/shell/brimlux" --library "$library" --screenshots "$out"
+  "$root/build/shell/brimlux" --library "$library" --developer --screenshots "$out"

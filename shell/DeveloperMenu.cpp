@@ -25,7 +25,11 @@ void openScene(MainWindow& window, const char* scene) {
 
 void installDeveloperMenu(MainWindow& window) {
     using foundation::localizedText;
-    QMenu* menu = window.menuBar()->addMenu(localizedText("Menu.Developer", "Menu bar: the Developer menu, shown when started with --developer"));
+    QMenuBar* bar = window.menuBar();
+    auto* menu = new QMenu(localizedText("Menu.Developer", "Menu bar: the Developer menu, shown when started with --developer"), bar);
+    // Help stays the last menu, as desktops expect.
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
     menu->setObjectName(QStringLiteral("developerMenu"));
     const struct {
         const char* objectName;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTimer>
 
 #include <cstdio>
@@ -158,6 +159,19 @@ void addClassicSteps(Tour& tour, const QString& libraryFolder) {
         if (controller) tour.window_->rootViewController()->present(controller, false);
         return controller;
     };
+    // The menu that leads to them, when the run was started with --developer.
+    tour.add([&tour](auto next) {
+        auto* menu = tour.window_->findChild<QMenu*>(QStringLiteral("developerMenu"));
+        if (!menu) return next();
+        menu->popup(tour.window_->mapToGlobal(QPoint(120, 20)));
+        QTimer::singleShot(400, &tour, [&tour, menu = QPointer<QMenu>(menu), next] {
+            if (menu) {
+                tour.save(menu, QStringLiteral("14a-developer-menu.png"));
+                menu->hide();
+            }
+            next();
+        });
+    });
     auto start = std::make_shared<QPointer<classic::ViewController>>();
     tour.add([&tour, present, start](auto next) {
         *start = qobject_cast<classic::ViewController*>(present(classic::kClassicStartScene));
