@@ -26,8 +26,10 @@ struct Mapped {
 };
 
 Mapped& mapped() {
-    static Mapped m;
-    return m;
+    // Never destroyed: pools held by statics and threads free their blocks
+    // during exit, after a static table would already be gone.
+    static Mapped* m = new Mapped;
+    return *m;
 }
 
 void* mapHuge(size_t bytes) {

@@ -37,8 +37,8 @@ protected:
         };
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
     }
-    std::string photo(const std::string& name) {
-        auto bytes = imaging::encodeJpeg(*photoLike(90, 60));
+    std::string photo(const std::string& name, int width = 90, int height = 60) {
+        auto bytes = imaging::encodeJpeg(*photoLike(width, height));
         EXPECT_TRUE(bytes);
         EXPECT_TRUE(imaging::writeFileAtomically(dir.file(name), *bytes));
         return dir.file(name);
@@ -64,6 +64,17 @@ TEST_F(ClassicCli, ABadInputIsReportedByNameWhileTheOthersAreWritten) {
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(written->bitmap->width(), 90);
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/missing.jpg")));
+}
+
+TEST_F(ClassicCli, APhotoOfManyMegapixelsIsWrittenAndTheProgramEndsCleanly) {
+    // Its buffers are large enough to be mapped on their own, and the pools
+    // that keep them are emptied while the program exits.
+    const std::string in = photo("large.jpg", 2400, 1600);
+    const ClassicRun r = run("--recipe huePurpleAdjust --no-progress " + in + " -o " + dir.file("large-out.jpg"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto written = imaging::decodeImageFile(dir.file("large-out.jpg"));
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(written->bitmap->width(), 2400);
 }
 
 TEST_F(ClassicCli, ExistingOutputsAreKeptWithoutForce) {
