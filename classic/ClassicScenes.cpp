@@ -2,7 +2,11 @@
 #include "ClassicScenes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 
 #include "OmbrevoViewController.h"
 #include "TestFiltersViewController.h"
@@ -12,6 +16,27 @@
 #include "platform/ui/Storyboard.h"
 
 namespace brimlux::classic {
+namespace {
+
+/// Gives a screen the keyboard when it is shown, so that its Escape reaches it
+/// and not the screen beneath (each screen's Escape answers only within it).
+class FocusOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            QPointer<QWidget> screen(static_cast<QWidget*>(watched));
+            QTimer::singleShot(0, screen, [screen] {
+                if (screen && !screen->isAncestorOf(QApplication::focusWidget())) screen->setFocus(Qt::OtherFocusReason);
+            });
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 void registerClassicScenes() {
     ui::Storyboard::registerScene(kClassicStartScene, [] { return new ViewController; });
@@ -28,6 +53,8 @@ imaging::Picture bundledImage(const char* name) {
 void connectCloseButton(ui::ViewController& screen, QAbstractButton& button) {
     ui::ViewController* target = &screen;
     QObject::connect(&button, &QAbstractButton::clicked, target, [target] { target->dismiss(true); });
+    target->setFocusPolicy(Qt::StrongFocus);
+    target->installEventFilter(new FocusOnShow(target));
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), target);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(escape, &QShortcut::activated, target, [target] { target->dismiss(true); });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The two developer screens: the vignette switch, and the zoom that fits and
 // centres an image.
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <cmath>
@@ -80,6 +82,7 @@ private slots:
     void everyZoomCentresAgain();
     void sizeChangeFitsAgain();
     void screensWithoutTheirImageDoNothing();
+    void escapeClosesTheScreenOnTop();
 };
 
 void DeveloperScreensTest::vignetteAndPlainImageAlternate() {
@@ -186,6 +189,23 @@ void DeveloperScreensTest::screensWithoutTheirImageDoNothing() {
 
     ScrollScene scene({}, {400, 600});
     QCOMPARE(scene.controller.lastZoomScale, -1.0);
+}
+
+void DeveloperScreensTest::escapeClosesTheScreenOnTop() {
+    ui::ViewController root;
+    root.resize(800, 600);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    auto* filters = new TestFiltersViewController;
+    root.present(filters, false);
+    auto* scroll = new TestScrollViewController;
+    filters->present(scroll, false);
+    while (!scroll->isAppeared() || !scroll->hasFocus()) QTest::qWait(10);
+    // The zoom screen goes; the vignette screen beneath it stays.
+    QPointer<TestScrollViewController> top(scroll);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    while (top) QTest::qWait(10);
+    QCOMPARE(root.presentedViewController(), filters);
 }
 
 QTEST_MAIN(DeveloperScreensTest)
