@@ -107,6 +107,9 @@ void ClassicBrowserTest::thirtyLooksInTheirOrder() {
     QCOMPARE(browser.filtersPicker->numberOfItems(), 30);
     QCOMPARE(nameOf(browser.filtersAvailable.front()), std::string_view("filter1"));
     QCOMPARE(nameOf(browser.filtersAvailable[18]), std::string_view("cubeFilter7"));
+    // The looks were made for linear light: the browser's context must not
+    // take the editor's device-RGB working space.
+    QCOMPARE(browser.context.options().workingSpace, imaging::WorkingSpace::linearSRGB);
 }
 
 void ClassicBrowserTest::everySelectionStartsFromThePhoto() {
