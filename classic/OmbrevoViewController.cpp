@@ -54,7 +54,7 @@ OmbrevoViewController::OmbrevoViewController(QWidget* parent)
                        FilterTypeO::transferFade,  FilterTypeO::unsharpMaskMono, FilterTypeO::unsharpMaskMonochrome,
                        FilterTypeO::gammaExposureColorControls, FilterTypeO::chromeFadeUnsharpMaskColorControls,
                        FilterTypeO::sepiaColorControlsMatrix} {
-    // Stretched dust is drawn at the screen's scale, as the phone drew it.
+    // Stretched dust is drawn at the scale of the screen it is shown on.
     if (QScreen* screen = QGuiApplication::primaryScreen()) Filters::setMainScreenScale(screen->devicePixelRatio());
 }
 
