@@ -31,8 +31,8 @@ for file in \
     share/brimlux/assets/dust/D1.png share/brimlux/assets/dust/D5.png; do
     [ -s "$prefix/$file" ] || { echo "not installed: $file"; failed=1; }
 done
-# Every image of the source's asset folders, and nothing else of them.
-shipped="$(cd "$assets" && find . -name '*.png' | sort)"
+# Every image of the source's asset folders and the licence notes beside them, and nothing else.
+shipped="$(cd "$assets" && find . \( -name '*.png' -o -name '*.LICENSE.txt' \) -not -path './looks/*' -not -path './classic/*' | sort)"
 installed="$(cd "$prefix/share/brimlux/assets" && find . -type f | sort)"
 [ "$shipped" = "$installed" ] || { echo "installed assets differ from the source's:"; diff <(echo "$shipped") <(echo "$installed"); failed=1; }
 # Nothing of the build's own (static libraries, tests, benchmarks) comes along.
