@@ -3,7 +3,6 @@
 
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
-#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -70,42 +69,37 @@ public:
 
     void async(WorkItem item) override {
         ++outstanding;
-        WorkItem counted = [item = std::move(item)]() mutable {
+        {
+            std::lock_guard lock(mutex_);
+            ++pending_;
+        }
+        WorkItem counted = [this, item = std::move(item)]() mutable {
             item();
             item = nullptr;  // what the item holds is released before waiters wake
             --outstanding;
+            std::lock_guard lock(mutex_);
+            if (--pending_ == 0) idle_.notify_all();
         };
         if constexpr (kThreadSanitizer) {
             // A plain thread per item, whose hand-offs the sanitizer can see
             // (oneTBB's are invisible to it).
-            {
-                std::lock_guard lock(mutex_);
-                ++pending_;
-            }
-            std::thread([this, item = std::move(counted)]() mutable {
-                item();
-                item = nullptr;
-                std::lock_guard lock(mutex_);
-                if (--pending_ == 0) idle_.notify_all();
-            }).detach();
+            std::thread(std::move(counted)).detach();
             return;
         }
-        arena_.execute([&] { group_->run(std::move(counted)); });
+        // Enqueued, never executed in place: a thread that enters an arena
+        // whose slots the workers all hold waits until one of them is free.
+        // The main thread did, behind every running decode, for each
+        // thumbnail a scrolling grid asked for.
+        arena_.enqueue(std::move(counted));
     }
     void wait() {
-        if constexpr (kThreadSanitizer) {
-            std::unique_lock lock(mutex_);
-            idle_.wait(lock, [this] { return pending_ == 0; });
-            return;
-        }
-        arena_.execute([&] { group_->wait(); });
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return pending_ == 0; });
     }
 
 private:
     tbb::task_arena arena_;
-    // task_group is thread-safe for run(); wait() also runs queued items.
-    std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();
-    std::mutex mutex_;  // guards pending_ (thread-sanitizer builds only)
+    std::mutex mutex_;  // guards pending_
     std::condition_variable idle_;
     int pending_ = 0;
 };

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <thread>
@@ -69,6 +72,26 @@ TEST(Dispatch, WaitingCoversEveryClassAndWhatItemsQueueOnAnother) {
         }
     waitForGlobalQueue();
     EXPECT_EQ(done, expected);
+}
+
+TEST(Dispatch, QueueingNeverWaitsForAWorkerToComeFree) {
+    // Every worker is held by an item that ends only once the next item has
+    // been queued: a queue that waited for a free worker would never return.
+    // (The main thread queues thumbnails while decodes hold every core.)
+    const int workers = std::max(1, tbb::this_task_arena::max_concurrency());
+    std::atomic<bool> queued{false};
+    std::atomic<int> holding{0};
+    for (int i = 0; i < workers; ++i)
+        globalQueue().async([&] {
+            ++holding;
+            while (!queued) std::this_thread::yield();
+        });
+    while (holding < workers) std::this_thread::yield();
+    std::atomic<bool> ran{false};
+    globalQueue().async([&] { ran = true; });
+    queued = true;
+    waitForGlobalQueue();
+    EXPECT_TRUE(ran);
 }
 
 TEST(Dispatch, RunUntilGivesUpAfterItsTimeout) {
