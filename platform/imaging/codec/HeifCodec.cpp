@@ -3,6 +3,9 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -31,7 +34,9 @@ using HeifImage = std::unique_ptr<heif_image, ImageRelease>;
 using HeifOptions = std::unique_ptr<heif_decoding_options, OptionsRelease>;
 
 std::string failure(const std::string& name, const heif_error& error) {
-    return name + ": unreadable HEIC (" + (error.message && *error.message ? error.message : "unknown error") + ")";
+    std::string why = error.message && *error.message ? error.message : "unknown error";
+    while (!why.empty() && std::isspace(static_cast<unsigned char>(why.back()))) why.pop_back();
+    return name + ": unreadable HEIC (" + why + ")";
 }
 
 /// The context and its primary image. The context reads `bytes` in place, so
@@ -136,6 +141,13 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
         !size)
         return Result<Bitmap>::failure(size.error());
 
+    // A grid image takes its size from its own descriptor, not from the size
+    // property checked above: 649 bytes claimed 26980 x 25966 pixels and made
+    // libheif allocate gigabytes. libheif's own guard holds every image it
+    // decodes to a side; a fifth above the square root of our pixel cap keeps
+    // the panoramas of every camera (the widest near 16,000 pixels).
+    heif_context_set_maximum_image_size_limit(primary->context.get(),
+                                              int(std::min(32768.0, std::sqrt(double(maxPixels)) * 1.2)));
     HeifOptions options(heif_decoding_options_alloc());
     if (!options) return Result<Bitmap>::failure(name + ": cannot start the HEIC decoder");
     options->convert_hdr_to_8bit = 1;
