@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // brimlux-cli classic: the 30 classic looks, each a fixed chain, on photos.
 #include <cstdio>
-#include <filesystem>
-#include <set>
 
 #include "ArgumentParser.h"
 #include "Commands.h"
@@ -15,7 +13,6 @@
 namespace brimlux::cli {
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr const char* kHelp = R"(Usage: brimlux-cli classic --recipe NAME [OPTION]... INPUT... (-o FILE | --out-dir DIR)
        brimlux-cli classic --list
@@ -116,24 +113,10 @@ int classicCommand(const std::vector<std::string>& args) {
     if (output)
         if (auto format = outputFormatFor(*output); !format) return usage(format.error());
 
-    std::vector<std::pair<std::string, std::string>> batch;
-    std::vector<std::string> rejected;
-    if (output) {
-        batch.emplace_back(inputs[0], *output);
-    } else {
-        std::error_code ec, unused;
-        fs::create_directories(*outDir, ec);
-        if (!fs::is_directory(*outDir, unused))
-            return usage("output folder '" + *outDir + "' cannot be made" + (ec ? ": " + ec.message() : std::string()));
-        std::set<std::string> taken;
-        for (const std::string& in : inputs) {
-            const std::string out = (fs::path(*outDir) / fs::path(in).filename().replace_extension(".jpg")).string();
-            if (!taken.insert(out).second)
-                rejected.push_back(in + ": another input already writes " + out + "; rename one of them");
-            else
-                batch.emplace_back(in, out);
-        }
-    }
+    Result<OutputPlan> plan = planOutputs(inputs, output, outDir);
+    if (!plan) return usage(plan.error());
+    const std::vector<Job>& batch = plan->jobs;
+    const std::vector<std::string>& rejected = plan->rejected;
 
     // One photo at a time: a recipe already spreads its render over every core.
     const classic::FilterRecipe recipe = classic::Filters::recipe(*filter);

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
@@ -24,6 +26,31 @@ Result<OutputFormat> outputFormatFor(const std::string& path) {
     if (ext == "jpg" || ext == "jpeg") return OutputFormat::jpeg;
     if (ext == "png") return OutputFormat::png;
     return Result<OutputFormat>::failure(path + ": unknown output format (use .jpg, .jpeg or .png)");
+}
+
+Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
+                               const std::optional<std::string>& outDir) {
+    namespace fs = std::filesystem;
+    OutputPlan plan;
+    if (output) {
+        plan.jobs.push_back({inputs.at(0), *output});
+        return plan;
+    }
+    // A file in the way of the folder is an error.
+    std::error_code ec, unused;
+    fs::create_directories(*outDir, ec);
+    if (!fs::is_directory(*outDir, unused))
+        return Result<OutputPlan>::failure("output folder '" + *outDir + "' cannot be made" +
+                                           (ec ? ": " + ec.message() : std::string()));
+    std::set<std::string> taken;
+    for (const std::string& in : inputs) {
+        const std::string out = (fs::path(*outDir) / fs::path(in).filename().replace_extension(".jpg")).string();
+        if (!taken.insert(out).second)
+            plan.rejected.push_back(in + ": another input already writes " + out + "; rename one of them");
+        else
+            plan.jobs.push_back({in, out});
+    }
+    return plan;
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/FilterManager.h"
 #include "platform/imaging/Result.h"
@@ -23,6 +25,21 @@ enum class OutputFormat { jpeg, png };
 
 /// The format an output path asks for by its extension, or an error naming it.
 Result<OutputFormat> outputFormatFor(const std::string& path);
+
+struct Job {
+    std::string input, output;
+};
+
+/// Where a command's inputs go: `output` for its one input, else NAME.jpg in
+/// `outDir` for each, the folder made with its parents (as `mkdir -p` would).
+/// An input whose output another input already takes is rejected by name.
+struct OutputPlan {
+    std::vector<Job> jobs;
+    std::vector<std::string> rejected;
+};
+/// Fails, naming the folder, when `outDir` cannot be made.
+Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
+                               const std::optional<std::string>& outDir);
 
 /// Refuses, before any work, an output that is the input itself or that exists
 /// already (unless `force`); errors name the file.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <set>
 #include <thread>
 
 #include "ArgumentParser.h"
@@ -16,7 +14,6 @@
 namespace brimlux::cli {
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr const char* kHelp = R"(Usage: brimlux-cli render (--filter NAME | --lut FILE) [OPTION]... INPUT... (-o FILE | --out-dir DIR)
 
@@ -50,10 +47,6 @@ reported by name; the others are still rendered), 2 for a wrong command line,
 130 or 143 when interrupted (SIGINT, SIGTERM): the photos already written stay
 and no half-written file is left.
 )";
-
-struct Job {
-    std::string input, output;
-};
 
 /// The person's looks for the list of valid names, each quoted (names may hold spaces).
 std::string ownLookNames() {
@@ -145,26 +138,10 @@ int renderCommand(const std::vector<std::string>& args) {
     if (output)
         if (auto format = outputFormatFor(*output); !format) return usage(format.error());
 
-    std::vector<Job> batch;
-    std::vector<std::string> rejected;
-    if (output) {
-        batch.push_back({inputs[0], *output});
-    } else {
-        // Made with its parents, as `mkdir -p` would; a file in the way is an error.
-        std::error_code ec, unused;
-        fs::create_directories(*outDir, ec);
-        if (!fs::is_directory(*outDir, unused))
-            return usage("output folder '" + *outDir + "' cannot be made" + (ec ? ": " + ec.message() : std::string()));
-        std::set<std::string> taken;
-        for (const std::string& in : inputs) {
-            const std::string out = (fs::path(*outDir) / fs::path(in).filename().replace_extension(".jpg")).string();
-            // Two inputs of the same name would write one output twice.
-            if (!taken.insert(out).second)
-                rejected.push_back(in + ": another input already writes " + out + "; rename one of them");
-            else
-                batch.push_back({in, out});
-        }
-    }
+    Result<OutputPlan> plan = planOutputs(inputs, output, outDir);
+    if (!plan) return usage(plan.error());
+    const std::vector<Job>& batch = plan->jobs;
+    const std::vector<std::string>& rejected = plan->rejected;
 
     auto lutManager = std::make_shared<engine::LutManager>(engine::LutManager::Preload::none);
     if (!settings.look) lutManager->preloadFilters({settings.filter});
