@@ -6,7 +6,6 @@
 // source tree or $BRIMLUX_ASSETS.
 //   brimlux-classic-bench --benchmark_filter='full|preview'
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -62,10 +61,7 @@ void BM_Classic(benchmark::State& state) {
         benchmark::DoNotOptimize(out->get());
     }
 }
-BENCHMARK(BM_Classic)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 29, 1), {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Classic)->ArgsProduct({benchmark::CreateDenseRange(0, 29, 1), {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The current chain beside them: a filter with the default dust at full
 // intensity, the way the editor previews (1) and exports (0).

@@ -2,7 +2,6 @@
 // Engine benchmarks on a real photo: BRIMLUX_BENCH_PHOTO names a JPEG (a 12 MP one
 // for the figures we report); without it a generated 4032 x 3024 picture is used.
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 
 #include "engine/FilterManager.h"
@@ -93,8 +92,8 @@ void BM_CubeLookup(benchmark::State& state) {
     for (int i = 0; i < count; ++i)
         for (int c = 0; c < 3; ++c) in[c][size_t(i)] = float(source->data()[size_t(i) * 4 + size_t(c)]) / 255.f;
     for (auto _ : state) {
-        lookUpOpaque(**cube, in[0].data(), in[1].data(), in[2].data(), out[0].data(), out[1].data(), out[2].data(),
-                     out[3].data(), count);
+        lookUpOpaque(**cube, in[0].data(), in[1].data(), in[2].data(), out[0].data(), out[1].data(), out[2].data(), out[3].data(),
+                     count);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * count);
@@ -123,9 +122,7 @@ struct Interactions {
         composer.warmAround(look, Dust::D1);
         dispatch::waitForGlobalQueue();
     }
-    std::string label() const {
-        return std::to_string(preview.extent().w) + "x" + std::to_string(preview.extent().h);
-    }
+    std::string label() const { return std::to_string(preview.extent().w) + "x" + std::to_string(preview.extent().h); }
 };
 
 void BM_PreviewStrengthChange(benchmark::State& state) {
@@ -214,13 +211,12 @@ void BM_Stage(benchmark::State& state) {
         image = f->outputImage();
     }
     if (stage == 3) {
-        const auto k = Kernel::fromSource(
-            "kernel vec4 chromaticAberrationFunction(sampler i, vec2 s, float n, float a, float b) { }");
+        const auto k =
+            Kernel::fromSource("kernel vec4 chromaticAberrationFunction(sampler i, vec2 s, float n, float a, float b) { }");
         const IRect e = source.extent();
         const int blur = engine::FilterManager::aberrationBlur(e.w, e.h);
-        image = k->apply(
-            e, [blur](int, const IRect& r) { return r.outset(3 * blur + 6); },
-            {source, Vector::of(e.w, e.h), 40.0, 0.0, double(blur)});
+        image = k->apply(e, [blur](int, const IRect& r) { return r.outset(3 * blur + 6); },
+                         {source, Vector::of(e.w, e.h), 40.0, 0.0, double(blur)});
     }
     if (stage == 4) {
         auto f = Filter::named("CIVignette");

@@ -3,7 +3,6 @@
 // render, and the full-size chain through it beside a built-in look (on a
 // generated 4032 x 3024 picture: the two differ only in their cube).
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -37,8 +36,8 @@ const std::string& cubeFile() {
                     text.append(row, size_t(length));
                 }
         const std::string file = (std::filesystem::temp_directory_path() / "brimlux-bench-65.cube").string();
-        auto written = writeFileAtomically(file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                                           ExistingFile::replace);
+        auto written =
+            writeFileAtomically(file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, ExistingFile::replace);
         if (!written) std::fprintf(stderr, "%s\n", written.error().c_str());
         return file;
     }();

@@ -20,14 +20,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
 #include <vips/vips.h>
 
-#define CHECK(call)                                                       \
-    do {                                                                  \
-        if (call) {                                                       \
-            fprintf(stderr, "vips-chain: %s\n", vips_error_buffer());     \
-            exit(1);                                                      \
-        }                                                                 \
+#define CHECK(call)                                                   \
+    do {                                                              \
+        if (call) {                                                   \
+            fprintf(stderr, "vips-chain: %s\n", vips_error_buffer()); \
+            exit(1);                                                  \
+        }                                                             \
     } while (0)
 
 /* Every intermediate image is owned by this object and freed with it. */
@@ -62,8 +63,8 @@ static VipsImage* cubeFromFile(const char* path, int* size) {
         fprintf(stderr, "vips-chain: %s: not a 3D .cube file\n", path);
         exit(1);
     }
-    VipsImage* cube = vips_image_new_from_memory_copy(data, sizeof(float) * 3 * (size_t)n * n * n, n, n * n, 3,
-                                                      VIPS_FORMAT_FLOAT);
+    VipsImage* cube =
+        vips_image_new_from_memory_copy(data, sizeof(float) * 3 * (size_t)n * n * n, n, n * n, 3, VIPS_FORMAT_FLOAT);
     free(data);
     if (!cube) CHECK(1);
     *size = n;
@@ -94,8 +95,8 @@ static VipsImage* cubeFromLookupImage(const char* path, int* size) {
                     data[3 * ((size_t)b * n * n + (size_t)g * n + r) + c] = px[3 * ((size_t)y * 512 + x) + c] / 255.f;
             }
     g_object_unref(memory);
-    VipsImage* cube = vips_image_new_from_memory_copy(data, sizeof(float) * 3 * (size_t)n * n * n, n, n * n, 3,
-                                                      VIPS_FORMAT_FLOAT);
+    VipsImage* cube =
+        vips_image_new_from_memory_copy(data, sizeof(float) * 3 * (size_t)n * n * n, n, n * n, 3, VIPS_FORMAT_FLOAT);
     free(data);
     if (!cube) CHECK(1);
     *size = n;
@@ -182,15 +183,14 @@ static VipsImage* lighten(VipsImage* in, const char* dustPath) {
     }
     if (grey->Xsize != in->Xsize || grey->Ysize != in->Ysize) {
         VipsImage** resized = slot();
-        CHECK(vips_resize(grey, resized, (double)in->Xsize / grey->Xsize, "vscale",
-                          (double)in->Ysize / grey->Ysize, NULL));
+        CHECK(vips_resize(grey, resized, (double)in->Xsize / grey->Xsize, "vscale", (double)in->Ysize / grey->Ysize, NULL));
         grey = *resized;
     }
     VipsImage **d = slot(), **more = slot(), **top = slot(), **rest = slot(), **out = slot();
     CHECK(vips_linear1(grey, d, 1.0 / 255.0, 0, NULL));
     CHECK(vips_more(*d, in, more, NULL));
     CHECK(vips_ifthenelse(*more, *d, in, top, "blend", FALSE, NULL));
-    VipsImage **topScaled = slot();
+    VipsImage** topScaled = slot();
     CHECK(vips_linear1(*top, topScaled, 0.8, 0, NULL));
     CHECK(vips_linear1(in, rest, 0.2, 0, NULL));
     CHECK(vips_add(*topScaled, *rest, out, NULL));
@@ -207,8 +207,7 @@ int main(int argc, char** argv) {
     const char* look = argv[1];
     int n = 0;
     const size_t len = strlen(look);
-    VipsImage* cube = len > 5 && strcmp(look + len - 5, ".cube") == 0 ? cubeFromFile(look, &n)
-                                                                        : cubeFromLookupImage(look, &n);
+    VipsImage* cube = len > 5 && strcmp(look + len - 5, ".cube") == 0 ? cubeFromFile(look, &n) : cubeFromLookupImage(look, &n);
     vips_object_local(scope, cube);
 
     VipsImage* photo = vips_image_new_from_file(argv[3], "access", VIPS_ACCESS_SEQUENTIAL, NULL);

@@ -26,8 +26,9 @@ BriefMessageView::BriefMessageView(QWidget* screen) : QLabel(screen), hideTimer_
     setAttribute(Qt::WA_StyledBackground);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
-    setStyleSheet(QStringLiteral("#briefMessage { background: rgba(44, 44, 46, 235); color: #f2f2f2; border-radius: 10px;"
-                                 " padding: 10px 16px; font-size: 14px; }"));
+    setStyleSheet(
+        QStringLiteral("#briefMessage { background: rgba(44, 44, 46, 235); color: #f2f2f2; border-radius: 10px;"
+                       " padding: 10px 16px; font-size: 14px; }"));
     hideTimer_->setSingleShot(true);
     connect(hideTimer_, &QTimer::timeout, this, [this] { fadeOut(); });
     screen->installEventFilter(this);

@@ -61,8 +61,8 @@ void springTo(ui::ImageView* view, QRect end, std::function<void(bool)> completi
     QPointer<ui::ImageView> flying(view);
     // The whole flight takes the transition's time, as the editor's photo
     // appears when it lands.
-    static const double stiffness =
-        ui::springDurationSettlingIn(FiltersSegueAnimator::kDuration, FiltersSegueAnimator::kSpringDamping, FiltersSegueAnimator::kSpringVelocity);
+    static const double stiffness = ui::springDurationSettlingIn(
+        FiltersSegueAnimator::kDuration, FiltersSegueAnimator::kSpringDamping, FiltersSegueAnimator::kSpringVelocity);
     ui::animateWithSpring(
         stiffness, 0, FiltersSegueAnimator::kSpringDamping, FiltersSegueAnimator::kSpringVelocity,
         [flying, end](ui::Animator& animator) {
@@ -82,8 +82,10 @@ void FiltersSegueAnimator::setPickerImageView(ui::ImageView* view) {
     if (pickerImageView_ == view) return;
     if (ui::ImageView* old = pickerImageView_) {
         // One still flying belongs to its container until the flight ends.
-        if (old->parent()) old->deleteLater();
-        else delete old;
+        if (old->parent())
+            old->deleteLater();
+        else
+            delete old;
     }
     pickerImageView_ = view;
 }
@@ -101,14 +103,16 @@ ui::AnimatedTransitioning* FiltersSegueAnimator::animationControllerForDismissed
 double FiltersSegueAnimator::transitionDuration(ui::TransitionContext&) { return kDuration; }
 
 void FiltersSegueAnimator::animateTransition(ui::TransitionContext& context) {
-    if (presenting) animatePresentation(context);
-    else animateDismissal(context);
+    if (presenting)
+        animatePresentation(context);
+    else
+        animateDismissal(context);
 }
 
 QRectF FiltersSegueAnimator::landingFrame(QRectF photoBox, QSizeF imageSize, double scale) {
     const QSizeF points = imageSize / scale;
-    return QRectF(photoBox.x() + (photoBox.width() - points.width()) / 2, photoBox.y() + (photoBox.height() - points.height()) / 2,
-                  points.width(), points.height());
+    return QRectF(photoBox.x() + (photoBox.width() - points.width()) / 2,
+                  photoBox.y() + (photoBox.height() - points.height()) / 2, points.width(), points.height());
 }
 
 void FiltersSegueAnimator::animatePresentation(ui::TransitionContext& context) {
@@ -138,7 +142,8 @@ void FiltersSegueAnimator::animatePresentation(ui::TransitionContext& context) {
     // The fly-in view stands in for the editor's photo until it has landed.
     if (editor->photoImageView) editor->photoImageView->hide();
     QWidget* photoBox = editor->photoZoomScrollView;
-    const QRectF box = photoBox ? inContainer(container, photoBox, QRectF(QPointF(), QSizeF(photoBox->size()))) : QRectF(container->rect());
+    const QRectF box =
+        photoBox ? inContainer(container, photoBox, QRectF(QPointF(), QSizeF(photoBox->size()))) : QRectF(container->rect());
     const QRect end = landingFrame(box, *imageSize, container->devicePixelRatioF()).toRect();
 
     fade(editor, 1, kFadeDuration);

@@ -48,7 +48,8 @@ public:
     /// The direction the next animateTransition() runs.
     bool presenting = true;
 
-    ui::AnimatedTransitioning* animationControllerForPresented(ui::ViewController* presented, ui::ViewController* presenting) override;
+    ui::AnimatedTransitioning* animationControllerForPresented(ui::ViewController* presented,
+                                                               ui::ViewController* presenting) override;
     ui::AnimatedTransitioning* animationControllerForDismissed(ui::ViewController* dismissed) override;
     double transitionDuration(ui::TransitionContext& context) override;
     void animateTransition(ui::TransitionContext& context) override;

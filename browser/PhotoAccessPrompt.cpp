@@ -18,11 +18,17 @@ photos::AuthorizationPrompt makePhotoAccessPrompt(QWidget* parent) {
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         box->setIcon(QMessageBox::Question);
-        box->setWindowTitle(localizedText("PhotoPickerVC.AccessPrompt.Title", "Title of the dialog that asks for access to the photo library"));
-        box->setText(localizedText("PhotoPickerVC.AccessPrompt.Title", "Title of the dialog that asks for access to the photo library"));
-        box->setInformativeText(localizedText("PhotoPickerVC.AccessPrompt.Message", "Why the application asks for access to the photo library"));
-        QPushButton* allow = box->addButton(localizedText("PhotoPickerVC.AccessPrompt.Allow", "Button that allows access to the photo library"), QMessageBox::AcceptRole);
-        box->addButton(localizedText("PhotoPickerVC.AccessPrompt.DontAllow", "Button that refuses access to the photo library"), QMessageBox::RejectRole);
+        box->setWindowTitle(
+            localizedText("PhotoPickerVC.AccessPrompt.Title", "Title of the dialog that asks for access to the photo library"));
+        box->setText(
+            localizedText("PhotoPickerVC.AccessPrompt.Title", "Title of the dialog that asks for access to the photo library"));
+        box->setInformativeText(
+            localizedText("PhotoPickerVC.AccessPrompt.Message", "Why the application asks for access to the photo library"));
+        QPushButton* allow =
+            box->addButton(localizedText("PhotoPickerVC.AccessPrompt.Allow", "Button that allows access to the photo library"),
+                           QMessageBox::AcceptRole);
+        box->addButton(localizedText("PhotoPickerVC.AccessPrompt.DontAllow", "Button that refuses access to the photo library"),
+                       QMessageBox::RejectRole);
         box->setDefaultButton(allow);
         // Escape and the dialog's close button mean Don't Allow. A dialog that
         // goes away without any answer (the application quits) records none:

@@ -28,7 +28,8 @@ PhotoPickerCollectionViewCell::PhotoPickerCollectionViewCell(QWidget* parent)
     unreadableLabel->setAlignment(Qt::AlignCenter);
     unreadableLabel->setWordWrap(true);
     unreadableLabel->setTextFormat(Qt::PlainText);
-    unreadableLabel->setStyleSheet(QStringLiteral("QLabel { background: palette(mid); color: palette(window-text); padding: 4px; }"));
+    unreadableLabel->setStyleSheet(
+        QStringLiteral("QLabel { background: palette(mid); color: palette(window-text); padding: 4px; }"));
     unreadableLabel->hide();
     static_cast<QGridLayout*>(layout())->addWidget(unreadableLabel, 0, 0);
 }
@@ -59,8 +60,10 @@ bool PhotoPickerCollectionViewCell::isUnreadable() const { return unreadableLabe
 
 void PhotoPickerCollectionViewCell::setDownloading(bool downloading) {
     downloadingIndicatorBackgroundView->setVisible(downloading);
-    if (downloading) downloadingIndicator->startAnimating();
-    else downloadingIndicator->stopAnimating();
+    if (downloading)
+        downloadingIndicator->startAnimating();
+    else
+        downloadingIndicator->stopAnimating();
 }
 
 }  // namespace brimlux

@@ -88,7 +88,8 @@ void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPa
     editor->photoAsset = asset;
 
     QPointer<PhotoPickerViewController> self(this);
-    options.progressHandler = [self, newestTap = newestTap_, tap, identifier = asset.localIdentifier](double progress, bool& stop) {
+    options.progressHandler = [self, newestTap = newestTap_, tap, identifier = asset.localIdentifier](double progress,
+                                                                                                      bool& stop) {
         const bool chosen = newestTap->load() == tap;
         if (!chosen) stop = true;  // another photo was chosen since
         const bool downloading = chosen && progress < 1.0;
@@ -97,11 +98,11 @@ void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPa
         });
     };
     photoRequest_ = PhotoRequest{tap, asset.localIdentifier, 0, std::move(editor)};
-    photoRequest_->request = imageManager->requestImage(
-        asset, pixelSize(zoomTarget), photos::ContentMode::aspectFill, options,
-        [self, tap](std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info) {
-            if (self) self->photoArrived(tap, std::move(picture), info);
-        });
+    photoRequest_->request =
+        imageManager->requestImage(asset, pixelSize(zoomTarget), photos::ContentMode::aspectFill, options,
+                                   [self, tap](std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info) {
+                                       if (self) self->photoArrived(tap, std::move(picture), info);
+                                   });
 }
 
 FiltersViewController* PhotoPickerViewController::openEditor() const { return openEditor_; }
@@ -113,7 +114,8 @@ void PhotoPickerViewController::photoDownloadProgressed(uint64_t tap, const std:
     setDownloadIndicator(assetIdentifier, current && downloading);
 }
 
-void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info) {
+void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging::Picture> picture,
+                                             const photos::ImageResultInfo& info) {
     if (!photoRequest_ || photoRequest_->tap != tap) return;  // given up for another photo
     PhotoRequest arrived = std::move(*photoRequest_);
     photoRequest_.reset();
@@ -123,14 +125,16 @@ void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging
     if (!picture && info.unreadable) {
         const photos::PhotoLibrary* library = photoLibrary_.library();
         const QString name = selectedAsset_ ? fileNameOf(*selectedAsset_) : QString();
-        const QString path = library && selectedAsset_ ? QString::fromStdString(library->absolutePath(*selectedAsset_)) : QString();
+        const QString path =
+            library && selectedAsset_ ? QString::fromStdString(library->absolutePath(*selectedAsset_)) : QString();
         showBriefMessage(unreadableFileMessage(name, reasonOf(info.error, path)), kUnreadableFileMessageSeconds);
         return;
     }
     if (!picture) {
-        showBriefMessage(foundation::localizedText("PhotoPickerVC.DownloadFailed",
-                                                   "Short message on the photo grid when a photo could not be downloaded to open it"),
-                         kDownloadFailedMessageSeconds);
+        showBriefMessage(
+            foundation::localizedText("PhotoPickerVC.DownloadFailed",
+                                      "Short message on the photo grid when a photo could not be downloaded to open it"),
+            kDownloadFailedMessageSeconds);
         return;
     }
     if (openEditor_) return;
@@ -141,7 +145,8 @@ void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging
     presentEditor(std::move(arrived.editor));
 }
 
-void PhotoPickerViewController::requestLastGalleryImage(FiltersViewController& editor, photos::ImageRequestOptions options, double scale) {
+void PhotoPickerViewController::requestLastGalleryImage(FiltersViewController& editor, photos::ImageRequestOptions options,
+                                                        double scale) {
     if (!imageManager || !userPhotosAssets_ || userPhotosAssets_->empty()) return;
     options.progressHandler = nullptr;
     const int side = int(std::lround(FiltersViewController::kGalleryButtonSide * scale));
@@ -169,8 +174,10 @@ void PhotoPickerViewController::presentEditor(std::unique_ptr<FiltersViewControl
 }
 
 void PhotoPickerViewController::setDownloadIndicator(const std::string& assetIdentifier, bool downloading) {
-    if (downloading) downloadingAsset_ = assetIdentifier;
-    else if (downloadingAsset_ == assetIdentifier) downloadingAsset_.clear();
+    if (downloading)
+        downloadingAsset_ = assetIdentifier;
+    else if (downloadingAsset_ == assetIdentifier)
+        downloadingAsset_.clear();
     if (!photoPickerCollectionView_) return;
     for (const ui::IndexPath& path : photoPickerCollectionView_->indexPathsForVisibleItems()) {
         auto* cell = static_cast<PhotoPickerCollectionViewCell*>(photoPickerCollectionView_->cellForItem(path));
@@ -185,7 +192,8 @@ QRectF PhotoPickerViewController::itemFrame(int item) const {
 }
 
 std::optional<QRectF> PhotoPickerViewController::selectedPhotoFrame() const {
-    if (!selectedAsset_ || !userPhotosAssets_ || !photoPickerCollectionView_ || !photoPickerCollectionView_->isVisible()) return std::nullopt;
+    if (!selectedAsset_ || !userPhotosAssets_ || !photoPickerCollectionView_ || !photoPickerCollectionView_->isVisible())
+        return std::nullopt;
     const photos::FetchResult& assets = *userPhotosAssets_;
     const auto found = std::find_if(assets.begin(), assets.end(), [&](const photos::Asset& asset) {
         return asset.localIdentifier == selectedAsset_->localIdentifier;
@@ -227,8 +235,10 @@ void PhotoPickerViewController::photoFileDecoded(const QString& path, const Resu
     if (openEditor_) return;
     std::unique_ptr<FiltersViewController> editor = makeEditor();
     if (!editor) return;
-    if (std::optional<photos::Asset> asset = libraryAssetForFile(path)) editor->photoAsset = *asset;
-    else editor->photoFilePath = path.toStdString();
+    if (std::optional<photos::Asset> asset = libraryAssetForFile(path))
+        editor->photoAsset = *asset;
+    else
+        editor->photoFilePath = path.toStdString();
     photos::ImageRequestOptions options;
     options.deliveryMode = photos::DeliveryMode::highQuality;
     options.networkAccessAllowed = true;

@@ -41,13 +41,9 @@ constexpr double kIndexNoteSeconds = 6;
 
 }  // namespace
 
-double PhotoPickerViewController::itemSizeFor(double width, double columns) {
-    return (width - kGap * (columns + 1)) / columns;
-}
+double PhotoPickerViewController::itemSizeFor(double width, double columns) { return (width - kGap * (columns + 1)) / columns; }
 
-double PhotoPickerViewController::columnsForDeviceModel(const QString& model) {
-    return model == QLatin1String("iPhone") ? 4 : 8;
-}
+double PhotoPickerViewController::columnsForDeviceModel(const QString& model) { return model == QLatin1String("iPhone") ? 4 : 8; }
 
 PhotoPickerViewController::PhotoPickerViewController(QWidget* parent, std::optional<QString> deviceModel)
     : ui::ViewController(parent),
@@ -81,7 +77,8 @@ void PhotoPickerViewController::setupView() {
     connect(form_->settingsButton, &QPushButton::clicked, this, [this] { showSettingsView(); });
     connect(form_->hashtagButton, &QPushButton::clicked, this, [this] { hashtagTapped(); });
     connect(feedbackButton, &QPushButton::clicked, this, [this] { feedbackButtonPressed(); });
-    form_->settingsButton->setToolTip(foundation::localizedText("PhotoPickerVC.SettingsButton", "Tooltip of the button that shows the about panel"));
+    form_->settingsButton->setToolTip(
+        foundation::localizedText("PhotoPickerVC.SettingsButton", "Tooltip of the button that shows the about panel"));
     form_->libraryOpeningIndicator->setHidesWhenStopped(true);
     form_->libraryOpeningIndicator->stopAnimating();
 
@@ -116,15 +113,17 @@ void PhotoPickerViewController::viewDidLoad() {
     ui::setCornerRadius(visualEffectsBg, 12, true);
 
     selectPhotoTitleLabel->setText(foundation::localizedText("PhotoPickerVC.VC.Title", "Title for Select Photo ViewController"));
-    allowAccessTitleLabel->setText(foundation::localizedText("PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"));
+    allowAccessTitleLabel->setText(
+        foundation::localizedText("PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"));
     allowAccellSubtitleLabel->setText(
         foundation::localizedText("PhotoPickerVC.AllowAccessSubtitle", "First screen allow access text, subtitle"));
     allowAccessButton_->setText(
         foundation::localizedText("PhotoPickerVC.AllowAccess.AllowButton", "Allow photo library access 'allow' button title"));
 
-    appDescription->setText(foundation::localizedText("PhotoPickerVC.Settings.AppDescription", "Settings View") + QStringLiteral(" V.") +
-                            foundation::Bundle::main().shortVersionString());
-    feedbackButton->setText(foundation::localizedText("FiltersVC.Feedback.Feedback", "Filters View Controller Feedback Form, Feedback button"));
+    appDescription->setText(foundation::localizedText("PhotoPickerVC.Settings.AppDescription", "Settings View") +
+                            QStringLiteral(" V.") + foundation::Bundle::main().shortVersionString());
+    feedbackButton->setText(
+        foundation::localizedText("FiltersVC.Feedback.Feedback", "Filters View Controller Feedback Form, Feedback button"));
 
     applyItemSize(width());
 
@@ -138,8 +137,7 @@ void PhotoPickerViewController::resizeEvent(QResizeEvent* event) {
     ui::ViewController::resizeEvent(event);
     // Size changes reach an appeared screen as transitions; a window laid out
     // before it first appears resizes the screen without one.
-    if (isViewLoaded() && !isAppeared() && itemSize_ && event->size().width() != event->oldSize().width())
-        applyItemSize(width());
+    if (isViewLoaded() && !isAppeared() && itemSize_ && event->size().width() != event->oldSize().width()) applyItemSize(width());
     if (settingsView_) {
         settingsView_->setGeometry(rect());
         if (QWidget* card = viewWithTag(settingsView_, 1)) {
@@ -158,7 +156,8 @@ void PhotoPickerViewController::viewWillAppear(bool animated) {
 
 void PhotoPickerViewController::registerAsObserver() {
     if (observer_) return;  // registering twice would deliver every change twice
-    observer_ = photoLibrary_.registerChangeObserver([this](const photos::LibraryChange& change) { photoLibraryDidChange(change); });
+    observer_ =
+        photoLibrary_.registerChangeObserver([this](const photos::LibraryChange& change) { photoLibraryDidChange(change); });
 }
 
 void PhotoPickerViewController::applyItemSize(double width) {
@@ -240,14 +239,17 @@ void PhotoPickerViewController::updateEmptyState() {
     if (empty) {
         const std::string& error = photoLibrary_.openError();
         form_->emptyLibraryLabel->setText(
-            error.empty()
-                ? foundation::localizedText("PhotoPickerVC.EmptyLibrary", "Shown in place of the grid when the library folder holds no photos")
-                : foundation::localizedText("PhotoPickerVC.LibraryUnavailable", "Shown in place of the grid when the library folder cannot be read")
-                      .arg(QDir::toNativeSeparators(QString::fromStdString(photoLibrary_.configuration().folder))));
+            error.empty() ? foundation::localizedText("PhotoPickerVC.EmptyLibrary",
+                                                      "Shown in place of the grid when the library folder holds no photos")
+                          : foundation::localizedText("PhotoPickerVC.LibraryUnavailable",
+                                                      "Shown in place of the grid when the library folder cannot be read")
+                                .arg(QDir::toNativeSeparators(QString::fromStdString(photoLibrary_.configuration().folder))));
         form_->emptyLibraryLabel->setToolTip(QString::fromStdString(error));
     }
-    if (opening && userPhotosAssets_ && userPhotosAssets_->empty()) form_->libraryOpeningIndicator->startAnimating();
-    else form_->libraryOpeningIndicator->stopAnimating();
+    if (opening && userPhotosAssets_ && userPhotosAssets_->empty())
+        form_->libraryOpeningIndicator->startAnimating();
+    else
+        form_->libraryOpeningIndicator->stopAnimating();
     noteIndexNotKept();
 }
 
@@ -256,7 +258,10 @@ void PhotoPickerViewController::noteIndexNotKept() {
     const photos::PhotoLibrary* library = photoLibrary_.library();
     if (!library || library == indexNoteShownFor_ || library->indexNote().empty()) return;
     indexNoteShownFor_ = library;
-    showBriefMessage(foundation::localizedText("PhotoPickerVC.IndexNotKept", "Short message on the photo grid, once, when the library's index cannot be saved where it belongs (a read-only or full disk)"), kIndexNoteSeconds);
+    showBriefMessage(foundation::localizedText("PhotoPickerVC.IndexNotKept",
+                                               "Short message on the photo grid, once, when the library's index cannot be saved "
+                                               "where it belongs (a read-only or full disk)"),
+                     kIndexNoteSeconds);
 }
 
 void PhotoPickerViewController::viewWillTransitionToSize(QSize size, ui::TransitionCoordinator& coordinator) {
@@ -284,17 +289,17 @@ ui::CollectionViewCell* PhotoPickerViewController::cellForItemAt(ui::CollectionV
     cell->setDownloading(asset.localIdentifier == downloadingAsset_);
     const int side = int(std::lround(2 * itemSize_.value_or(0)));
     QPointer<PhotoPickerCollectionViewCell> target(cell);
-    const int64_t request = imageManager->requestImage(
-        asset, {side, side}, photos::ContentMode::aspectFit, {},
-        [target, identifier = asset.localIdentifier, name = fileNameOf(asset)](std::optional<imaging::Picture> picture,
-                                                                                const photos::ImageResultInfo& info) {
-            if (!target || target->representedAssetIdentifier() != identifier) return;
-            if (!info.degraded) target->thumbnailRequest = 0;
-            if (info.cancelled) return;
-            if (!picture && info.unreadable) return target->showUnreadable(name);
-            target->photo->setImage(picture ? ui::toQImage(*picture) : QImage());
-            target->photo->setAccessibilityIgnoresInvertColors(true);
-        });
+    const int64_t request =
+        imageManager->requestImage(asset, {side, side}, photos::ContentMode::aspectFit, {},
+                                   [target, identifier = asset.localIdentifier, name = fileNameOf(asset)](
+                                       std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info) {
+                                       if (!target || target->representedAssetIdentifier() != identifier) return;
+                                       if (!info.degraded) target->thumbnailRequest = 0;
+                                       if (info.cancelled) return;
+                                       if (!picture && info.unreadable) return target->showUnreadable(name);
+                                       target->photo->setImage(picture ? ui::toQImage(*picture) : QImage());
+                                       target->photo->setAccessibilityIgnoresInvertColors(true);
+                                   });
     cell->thumbnailRequest = request;
     return cell;
 }
@@ -373,7 +378,8 @@ void PhotoPickerViewController::setSettingsViewShown(bool shown) {
         ui::setScale(card, 1.1);
         ui::AnimationOptions options;
         options.allowUserInteraction = true;
-        ui::animateWithSpring(0.25, 0, 0.2, 4, [card](ui::Animator& animator_) { animator_.set(card, "scale", 1.0); }, {}, options);
+        ui::animateWithSpring(
+            0.25, 0, 0.2, 4, [card](ui::Animator& animator_) { animator_.set(card, "scale", 1.0); }, {}, options);
         return;
     }
     QPointer<QWidget> overlay(settingsView_);

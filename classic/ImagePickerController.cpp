@@ -15,10 +15,10 @@ ImagePickerController::ImagePickerController(QObject* parent) : QObject(parent) 
 ImagePickerController::~ImagePickerController() { dismiss(); }
 
 QStringList ImagePickerController::availableMediaTypes() {
-    return {localizedText("ClassicVC.Picker.Photos", "Photo picker: the file type choice for photos") +
-                QStringLiteral(" (*.jpg *.jpeg *.JPG *.JPEG *.png *.PNG *.heic *.HEIC *.heif *.HEIF)"),
-            localizedText("ClassicVC.Picker.AllFiles", "Photo picker: the file type choice for every file") +
-                QStringLiteral(" (*)")};
+    return {
+        localizedText("ClassicVC.Picker.Photos", "Photo picker: the file type choice for photos") +
+            QStringLiteral(" (*.jpg *.jpeg *.JPG *.JPEG *.png *.PNG *.heic *.HEIC *.heif *.HEIF)"),
+        localizedText("ClassicVC.Picker.AllFiles", "Photo picker: the file type choice for every file") + QStringLiteral(" (*)")};
 }
 
 void ImagePickerController::present(QWidget* screen) {

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
-#include <QFileDialog>
 
 namespace brimlux::classic {
 

@@ -31,8 +31,10 @@ public:
     }
     void configure(int item, bool selected) {
         number_->setText(QString::number(item + 1));
-        setStyleSheet(selected ? QStringLiteral("background: #e6e6e6; border-radius: 8px; color: #121212; font-size: 15px; font-weight: 700;")
-                               : QStringLiteral("background: #262626; border-radius: 8px; color: #d8d8d8; font-size: 15px;"));
+        setStyleSheet(
+            selected
+                ? QStringLiteral("background: #e6e6e6; border-radius: 8px; color: #121212; font-size: 15px; font-weight: 700;")
+                : QStringLiteral("background: #262626; border-radius: 8px; color: #d8d8d8; font-size: 15px;"));
     }
 
 private:
@@ -43,16 +45,35 @@ private:
 
 OmbrevoViewController::OmbrevoViewController(QWidget* parent)
     : ui::ViewController(parent),
-      filtersAvailable{FilterTypeO::filter1,       FilterTypeO::filter2,       FilterTypeO::filter3,
-                       FilterTypeO::filter4,       FilterTypeO::filter5,       FilterTypeO::filter6,
-                       FilterTypeO::filter7,       FilterTypeO::filter8,       FilterTypeO::filter9,
-                       FilterTypeO::filter10,      FilterTypeO::filter11,      FilterTypeO::cubeFilter,
-                       FilterTypeO::cubeFilter1,   FilterTypeO::cubeFilter2,   FilterTypeO::cubeFilter3,
-                       FilterTypeO::cubeFilter4,   FilterTypeO::cubeFilter5,   FilterTypeO::cubeFilter6,
-                       FilterTypeO::cubeFilter7,   FilterTypeO::instantChrome, FilterTypeO::huePurpleAdjust,
-                       FilterTypeO::huePurpleChrome, FilterTypeO::hueGreenSepia, FilterTypeO::sharpenLuminanceFade,
-                       FilterTypeO::transferFade,  FilterTypeO::unsharpMaskMono, FilterTypeO::unsharpMaskMonochrome,
-                       FilterTypeO::gammaExposureColorControls, FilterTypeO::chromeFadeUnsharpMaskColorControls,
+      filtersAvailable{FilterTypeO::filter1,
+                       FilterTypeO::filter2,
+                       FilterTypeO::filter3,
+                       FilterTypeO::filter4,
+                       FilterTypeO::filter5,
+                       FilterTypeO::filter6,
+                       FilterTypeO::filter7,
+                       FilterTypeO::filter8,
+                       FilterTypeO::filter9,
+                       FilterTypeO::filter10,
+                       FilterTypeO::filter11,
+                       FilterTypeO::cubeFilter,
+                       FilterTypeO::cubeFilter1,
+                       FilterTypeO::cubeFilter2,
+                       FilterTypeO::cubeFilter3,
+                       FilterTypeO::cubeFilter4,
+                       FilterTypeO::cubeFilter5,
+                       FilterTypeO::cubeFilter6,
+                       FilterTypeO::cubeFilter7,
+                       FilterTypeO::instantChrome,
+                       FilterTypeO::huePurpleAdjust,
+                       FilterTypeO::huePurpleChrome,
+                       FilterTypeO::hueGreenSepia,
+                       FilterTypeO::sharpenLuminanceFade,
+                       FilterTypeO::transferFade,
+                       FilterTypeO::unsharpMaskMono,
+                       FilterTypeO::unsharpMaskMonochrome,
+                       FilterTypeO::gammaExposureColorControls,
+                       FilterTypeO::chromeFadeUnsharpMaskColorControls,
                        FilterTypeO::sepiaColorControlsMatrix} {
     // Stretched dust is drawn at the scale of the screen it is shown on.
     if (QScreen* screen = QGuiApplication::primaryScreen()) Filters::setMainScreenScale(screen->devicePixelRatio());
@@ -108,7 +129,9 @@ void OmbrevoViewController::didSelectItemAt(ui::CollectionView& collectionView, 
     if (!result || !*result) {
         // The photo shown stays as it was; the look that failed says why.
         form_->messageLabel->setText(
-            foundation::localizedText("OmbrevoVC.RenderFailed", "Classic filter browser: a look could not be rendered; %1 is the look's name, %2 the reason")
+            foundation::localizedText(
+                "OmbrevoVC.RenderFailed",
+                "Classic filter browser: a look could not be rendered; %1 is the look's name, %2 the reason")
                 .arg(QString::fromUtf8(nameOf(filter).data(), qsizetype(nameOf(filter).size())),
                      QString::fromStdString(result ? std::string() : result.error())));
         form_->messageLabel->show();

@@ -29,9 +29,7 @@ namespace brimlux::classic {
 /// The classic filter browser: the picked photo above the 30 classic looks.
 /// A click renders the photo with that look's recipe, always from the photo
 /// itself, and shows the result the same way up as the photo.
-class OmbrevoViewController : public ui::ViewController,
-                              public ui::CollectionViewDataSource,
-                              public ui::CollectionViewDelegate {
+class OmbrevoViewController : public ui::ViewController, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
     Q_OBJECT
 public:
     explicit OmbrevoViewController(QWidget* parent = nullptr);

@@ -36,8 +36,10 @@ void TestFiltersViewController::viewDidLoad() {
 
 void TestFiltersViewController::action() {
     if (!imgCI) return;
-    if (on) showVignette();
-    else imageView->setImage(ui::toQImage(img));
+    if (on)
+        showVignette();
+    else
+        imageView->setImage(ui::toQImage(img));
     on = !on;
 }
 

@@ -65,8 +65,9 @@ void ViewController::imagePickerControllerDidFinishPicking(ImagePickerController
     if (!picture) {
         // Nothing to hand on: the screen stays, says why, and offers the picker again.
         selectedImage.reset();
-        showMessage(localizedText("ClassicVC.NotAPhoto", "Classic start screen: a picked file is not a photo; %1 is the file's name")
-                        .arg(QFileInfo(path).fileName()));
+        showMessage(
+            localizedText("ClassicVC.NotAPhoto", "Classic start screen: a picked file is not a photo; %1 is the file's name")
+                .arg(QFileInfo(path).fileName()));
         return;
     }
     form_->messageLabel->hide();
@@ -95,7 +96,9 @@ OmbrevoViewController* ViewController::presentedBrowser() const {
     return qobject_cast<OmbrevoViewController*>(presentedViewController());
 }
 
-QString ViewController::message() const { return form_ && form_->messageLabel->isVisibleTo(this) ? form_->messageLabel->text() : QString(); }
+QString ViewController::message() const {
+    return form_ && form_->messageLabel->isVisibleTo(this) ? form_->messageLabel->text() : QString();
+}
 
 void ViewController::showMessage(const QString& text) {
     form_->messageLabel->setText(text);

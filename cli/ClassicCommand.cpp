@@ -13,7 +13,6 @@
 namespace brimlux::cli {
 namespace {
 
-
 constexpr const char* kHelp = R"(Usage: brimlux-cli classic --recipe NAME [OPTION]... INPUT... (-o FILE | --out-dir DIR)
        brimlux-cli classic --list
 
@@ -44,19 +43,18 @@ half-written file is left.
 
 std::string recipeNameList() {
     std::string names;
-    for (classic::FilterTypeO f : classic::kAllFilterTypeO) names += (names.empty() ? "" : ", ") + std::string(classic::nameOf(f));
+    for (classic::FilterTypeO f : classic::kAllFilterTypeO)
+        names += (names.empty() ? "" : ", ") + std::string(classic::nameOf(f));
     return names;
 }
 
-Status renderClassic(classic::FilterRecipe recipe, const std::string& input, const std::string& output, int quality,
-                     bool force) {
+Status renderClassic(classic::FilterRecipe recipe, const std::string& input, const std::string& output, int quality, bool force) {
     if (auto format = outputFormatFor(output); !format) return Status::failure(format.error());
     if (Status ok = checkOutput(input, output, force); !ok) return ok;
     auto decoded = imaging::decodeImageFile(input);
     if (!decoded) return Status::failure(decoded.error());
     const imaging::PhotoMetadata metadata = std::move(decoded.value().metadata);
-    const imaging::Image photo =
-        imaging::Image::fromPicture(imaging::Picture(decoded->bitmap, 1.0, metadata.orientation));
+    const imaging::Image photo = imaging::Image::fromPicture(imaging::Picture(decoded->bitmap, 1.0, metadata.orientation));
     decoded.value().bitmap.reset();
     // The classic screens' context: no working-space option, so linear light.
     const imaging::Context context;
@@ -87,14 +85,14 @@ int classicCommand(const std::vector<std::string>& args) {
     }
     if (parser.has("list")) {
         if (parser.has("recipe") || !parser.positional().empty()) return usage("--list takes nothing else");
-        for (classic::FilterTypeO f : classic::kAllFilterTypeO) std::printf("%.*s\n", int(classic::nameOf(f).size()), classic::nameOf(f).data());
+        for (classic::FilterTypeO f : classic::kAllFilterTypeO)
+            std::printf("%.*s\n", int(classic::nameOf(f).size()), classic::nameOf(f).data());
         return kSuccess;
     }
     const auto name = parser.value("recipe");
     if (!name) return usage("--recipe NAME is required (or --list)");
     const auto filter = classic::filterTypeONamed(*name);
-    if (!filter)
-        return usage("unknown recipe '" + imaging::cleanForDisplay(*name) + "'; valid names: " + recipeNameList());
+    if (!filter) return usage("unknown recipe '" + imaging::cleanForDisplay(*name) + "'; valid names: " + recipeNameList());
     int quality = 92;
     if (auto v = parser.value("quality")) {
         const auto q = parseInt(*v, 1, 100);

@@ -22,20 +22,21 @@ int filtersCommand(const std::vector<std::string>& args) {
         return kUsageError;
     }
     if (parser.has("help")) {
-        std::fputs("Usage: brimlux-cli filters\n\n"
-                   "Lists the filters in the order the app shows them: position, name,\n"
-                   "category (in English) and case name (give either name to 'render --filter';\n"
-                   "a case name that is also a shown name needs 'case:', as in case:L5),\n"
-                   "then the looks added with 'brimlux-cli looks add' under the category\n"
-                   "Yours (give their names to 'render --filter' as they are listed).\n",
-                   stdout);
+        std::fputs(
+            "Usage: brimlux-cli filters\n\n"
+            "Lists the filters in the order the app shows them: position, name,\n"
+            "category (in English) and case name (give either name to 'render --filter';\n"
+            "a case name that is also a shown name needs 'case:', as in case:L5),\n"
+            "then the looks added with 'brimlux-cli looks add' under the category\n"
+            "Yours (give their names to 'render --filter' as they are listed).\n",
+            stdout);
         return kSuccess;
     }
     std::printf("%-4s %-5s %-10s %s\n", "#", "NAME", "CATEGORY", "CASE");
     int position = 0;
     for (engine::FilterType f : engine::allFilters())
-        std::printf("%-4d %-5s %-10s %s\n", ++position, engine::displayName(f).c_str(),
-                    engine::categoryName(engine::category(f)), engine::lutImageName(f).c_str());
+        std::printf("%-4d %-5s %-10s %s\n", ++position, engine::displayName(f).c_str(), engine::categoryName(engine::category(f)),
+                    engine::lutImageName(f).c_str());
     for (const engine::PersonalLook& look : engine::LookStore::standard().list())
         std::printf("%-4d %-5s %-10s %s\n", ++position, look.name.c_str(), "Yours", "-");
     return kSuccess;

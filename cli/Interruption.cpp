@@ -22,8 +22,7 @@ void endCleanlyOnInterruption() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([signals] {
         int signal = 0;
-        while (sigwait(&signals, &signal) != 0) {
-        }
+        while (sigwait(&signals, &signal) != 0) {}
         imaging::abandonWritesInProgress();
         // A progress bar may be half drawn on the terminal.
         const char* message = isatty(STDERR_FILENO) ? "\nbrimlux-cli: interrupted\n" : "brimlux-cli: interrupted\n";

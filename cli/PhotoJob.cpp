@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "PhotoJob.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
@@ -56,7 +55,8 @@ Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std
 namespace {
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -96,8 +96,7 @@ Status checkOutput(const std::string& input, const std::string& output, bool for
     return {};
 }
 
-Status writeRendered(const Bitmap& rendered, const PhotoMetadata& metadata, const std::string& output, int quality,
-                     bool force) {
+Status writeRendered(const Bitmap& rendered, const PhotoMetadata& metadata, const std::string& output, int quality, bool force) {
     auto format = outputFormatFor(output);
     if (!format) return Status::failure(format.error());
     Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
@@ -128,9 +127,8 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
     Image photo = Image::fromPicture(Picture(decoded->bitmap, 1.0, metadata.orientation));
     decoded.value().bitmap.reset();  // the upright copy (or the same pixels) lives on in `photo`
 
-    const Image chain = settings.look
-                            ? manager.filterChain(*settings.look, settings.dust, photo, true, settings.intensity)
-                            : manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
+    const Image chain = settings.look ? manager.filterChain(*settings.look, settings.dust, photo, true, settings.intensity)
+                                      : manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
     if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
     Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
     if (*format == OutputFormat::jpeg) {

@@ -48,8 +48,8 @@ Status checkOutput(const std::string& input, const std::string& output, bool for
 /// Encodes an upright rendered photo in the output's format (a JPEG keeps the
 /// camera's metadata, orientation reset) and writes it whole or not at all,
 /// never over an existing file unless `force`.
-Status writeRendered(const imaging::Bitmap& rendered, const imaging::PhotoMetadata& metadata,
-                     const std::string& output, int quality, bool force);
+Status writeRendered(const imaging::Bitmap& rendered, const imaging::PhotoMetadata& metadata, const std::string& output,
+                     int quality, bool force);
 
 /// Renders one photo at full size through the editor's export chain and writes it
 /// to `output`: upright, with the camera's metadata (orientation reset, size

@@ -8,14 +8,14 @@
 #include "PhotoJob.h"
 #include "Progress.h"
 #include "engine/LookFiles.h"
-#include "platform/imaging/text/DisplayText.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/imaging/text/DisplayText.h"
 
 namespace brimlux::cli {
 namespace {
 
-
-constexpr const char* kHelp = R"(Usage: brimlux-cli render (--filter NAME | --lut FILE) [OPTION]... INPUT... (-o FILE | --out-dir DIR)
+constexpr const char* kHelp =
+    R"(Usage: brimlux-cli render (--filter NAME | --lut FILE) [OPTION]... INPUT... (-o FILE | --out-dir DIR)
 
 Renders photos at full size through a filter, the way the editor exports them:
 the filter's look at the chosen intensity, sharpening, chromatic aberration,
@@ -102,8 +102,8 @@ int renderCommand(const std::vector<std::string>& args) {
         if (!table) return refused("your look '" + own->name + "' cannot be read: " + table.error());
         settings.look = table->cubeFilter();
     } else {
-        return usage("unknown filter '" + imaging::cleanForDisplay(*filterName) + "'; valid names: " +
-                     filterNameList() + ownLookNames());
+        return usage("unknown filter '" + imaging::cleanForDisplay(*filterName) + "'; valid names: " + filterNameList() +
+                     ownLookNames());
     }
     if (auto v = parser.value("intensity")) {
         const auto intensity = parseNumber(*v, 0, 100);

@@ -11,9 +11,24 @@ namespace brimlux {
 /// What a key does in the editor. The strength panel, while open, gives the
 /// arrow keys, Return and Escape meanings of its own.
 enum class EditorAction {
-    previousLook, nextLook, openStrength, previousDust, nextDust, showOriginal,
-    zoomIn, zoomOut, zoomFit, exportPhoto, copyHashtag, back,
-    strengthDown, strengthUp, strengthDownMore, strengthUpMore, strengthDone, strengthCancel,
+    previousLook,
+    nextLook,
+    openStrength,
+    previousDust,
+    nextDust,
+    showOriginal,
+    zoomIn,
+    zoomOut,
+    zoomFit,
+    exportPhoto,
+    copyHashtag,
+    back,
+    strengthDown,
+    strengthUp,
+    strengthDownMore,
+    strengthUpMore,
+    strengthDone,
+    strengthCancel,
 };
 
 struct EditorShortcut {

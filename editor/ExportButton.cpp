@@ -49,8 +49,10 @@ void ExportButton::paintEvent(QPaintEvent*) {
     const double radius = ui::cornerRadius(this);
     shape.addRoundedRect(QRectF(rect()), radius, radius);
     QColor background = Colors::accent();
-    if (isDown()) background = background.darker(115);
-    else if (underMouse()) background = background.lighter(106);
+    if (isDown())
+        background = background.darker(115);
+    else if (underMouse())
+        background = background.lighter(106);
     painter.fillPath(shape, background);
     if (activityIndicator) return;  // the spinner stands where the title was
     QStyleOptionButton option;

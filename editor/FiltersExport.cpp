@@ -43,7 +43,8 @@ void withOpenLibrary(std::function<void(photos::PhotoLibrary*, const QString&)> 
     const auto status = shared.authorizationStatus();
     if (status == photos::AuthorizationStatus::notDetermined) {
         shared.requestAuthorization([then](photos::AuthorizationStatus answer) {
-            if (answer != photos::AuthorizationStatus::authorized) return then(nullptr, QStringLiteral("no access to the photo library"));
+            if (answer != photos::AuthorizationStatus::authorized)
+                return then(nullptr, QStringLiteral("no access to the photo library"));
             withOpenLibrary(then);
         });
         return;
@@ -56,8 +57,10 @@ void withOpenLibrary(std::function<void(photos::PhotoLibrary*, const QString&)> 
         if (!*id) return;
         library.unregisterChangeObserver(*id);
         *id = 0;
-        if (library.library()) then(library.library(), {});
-        else then(nullptr, QString::fromStdString(library.openError()));
+        if (library.library())
+            then(library.library(), {});
+        else
+            then(nullptr, QString::fromStdString(library.openError()));
     });
 }
 
@@ -77,8 +80,10 @@ void FiltersViewController::requestFullSizePhoto() {
             auto decoded = imaging::decodeImageFile(path);
             std::optional<imaging::Picture> picture;
             std::string error;
-            if (decoded) picture = imaging::Picture(decoded->bitmap, 1.0, decoded->metadata.orientation);
-            else error = decoded.error();
+            if (decoded)
+                picture = imaging::Picture(decoded->bitmap, 1.0, decoded->metadata.orientation);
+            else
+                error = decoded.error();
             dispatch::mainQueue().async([deliver, picture = std::move(picture), error] { deliver(picture, error); });
         });
         return;
@@ -142,18 +147,20 @@ void FiltersViewController::saveFilteredImage() {
             requestFullSizePhoto();  // the earlier attempt failed: try again for this export
         }
     }
-    foundation::EventReporter::shared().logEvent(
-        QStringLiteral("FiltersVC.ExportButton"),
-        {{QStringLiteral("Filter"), QString::fromStdString(engine::displayName(filter))}, {QStringLiteral("Dust"), dustParameter(currentDust())}});
+    foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.ExportButton"),
+                                                 {{QStringLiteral("Filter"), QString::fromStdString(engine::displayName(filter))},
+                                                  {QStringLiteral("Dust"), dustParameter(currentDust())}});
 }
 
-void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo: its pixels are photoCI*/, const imaging::Image& photoCI, engine::FilterType filter,
-                                                int intensity, double thumbnailSize) {
+void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo: its pixels are photoCI*/,
+                                                const imaging::Image& photoCI, engine::FilterType filter, int intensity,
+                                                double thumbnailSize) {
     // The dust is the one in use when the render starts, not at the tap.
     const engine::Dust dust = currentDust();
     // Where the camera metadata comes from; the saved photo keeps it.
     std::string sourcePath;
-    if (photoFilePath) sourcePath = *photoFilePath;
+    if (photoFilePath)
+        sourcePath = *photoFilePath;
     else if (photoAsset && photos::SharedPhotoLibrary::shared().library())
         sourcePath = photos::SharedPhotoLibrary::shared().library()->absolutePath(*photoAsset);
 
@@ -168,38 +175,43 @@ void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo:
     };
     // The previews' background work waits for the export a person is waiting for.
     std::shared_ptr<void> hold = previewComposer() ? previewComposer()->holdBackground() : nullptr;
-    dispatch::globalQueue(dispatch::QoS::userInitiated).async([manager = filterManager, photoCI, filter, intensity, dust, sourcePath, fail, saved,
-                                                               hold = std::move(hold)]() mutable {
-        // The camera's metadata of the source, dated now, so the new photo
-        // stands first; the render is upright, and the file says so.
-        std::optional<imaging::PhotoMetadata> source;
-        if (!sourcePath.empty())
-            if (auto info = imaging::readImageInfo(sourcePath)) source = info->metadata;
-        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        auto metadata = photos::metadataForNewPhoto(source ? &*source : nullptr, now);
-        if (!metadata) return dispatch::mainQueue().async([fail, error = metadata.error()] { fail(QString::fromStdString(error)); });
-        const imaging::Image chain = manager->filterChain(filter, dust, photoCI, true, intensity / 100.0);
-        if (!chain) return dispatch::mainQueue().async([fail] { fail(QStringLiteral("the photo could not be rendered")); });
-        imaging::JpegEncodeOptions options;
-        options.metadata = &*metadata;
-        options.orientation = imaging::Orientation::up;
-        // Rendered in bands straight into the encoder, as the command line does.
-        auto jpeg = imaging::renderJpeg(manager->context(), chain, photoCI.extent(), options);
-        hold.reset();
-        if (!jpeg) return dispatch::mainQueue().async([fail, error = jpeg.error()] { fail(QString::fromStdString(error)); });
-        dispatch::mainQueue().async([jpeg = std::make_shared<std::vector<uint8_t>>(std::move(*jpeg)), fail, saved] {
-            withOpenLibrary([jpeg, fail, saved](photos::PhotoLibrary* library, const QString& reason) {
-                if (!library) return fail(reason);
-                auto identifier = std::make_shared<std::string>();
-                library->performChanges(
-                    [&](photos::ChangeRequest& request) { *identifier = request.creationRequestForAsset(std::move(*jpeg)).placeholderLocalIdentifier; },
-                    [identifier, fail, saved](bool ok, const std::string& error) {
-                        if (!ok) return fail(QString::fromStdString(error));
-                        saved(*identifier);
-                    });
+    dispatch::globalQueue(dispatch::QoS::userInitiated)
+        .async([manager = filterManager, photoCI, filter, intensity, dust, sourcePath, fail, saved,
+                hold = std::move(hold)]() mutable {
+            // The camera's metadata of the source, dated now, so the new photo
+            // stands first; the render is upright, and the file says so.
+            std::optional<imaging::PhotoMetadata> source;
+            if (!sourcePath.empty())
+                if (auto info = imaging::readImageInfo(sourcePath)) source = info->metadata;
+            const int64_t now =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+            auto metadata = photos::metadataForNewPhoto(source ? &*source : nullptr, now);
+            if (!metadata)
+                return dispatch::mainQueue().async([fail, error = metadata.error()] { fail(QString::fromStdString(error)); });
+            const imaging::Image chain = manager->filterChain(filter, dust, photoCI, true, intensity / 100.0);
+            if (!chain) return dispatch::mainQueue().async([fail] { fail(QStringLiteral("the photo could not be rendered")); });
+            imaging::JpegEncodeOptions options;
+            options.metadata = &*metadata;
+            options.orientation = imaging::Orientation::up;
+            // Rendered in bands straight into the encoder, as the command line does.
+            auto jpeg = imaging::renderJpeg(manager->context(), chain, photoCI.extent(), options);
+            hold.reset();
+            if (!jpeg) return dispatch::mainQueue().async([fail, error = jpeg.error()] { fail(QString::fromStdString(error)); });
+            dispatch::mainQueue().async([jpeg = std::make_shared<std::vector<uint8_t>>(std::move(*jpeg)), fail, saved] {
+                withOpenLibrary([jpeg, fail, saved](photos::PhotoLibrary* library, const QString& reason) {
+                    if (!library) return fail(reason);
+                    auto identifier = std::make_shared<std::string>();
+                    library->performChanges(
+                        [&](photos::ChangeRequest& request) {
+                            *identifier = request.creationRequestForAsset(std::move(*jpeg)).placeholderLocalIdentifier;
+                        },
+                        [identifier, fail, saved](bool ok, const std::string& error) {
+                            if (!ok) return fail(QString::fromStdString(error));
+                            saved(*identifier);
+                        });
+                });
             });
         });
-    });
 }
 
 void FiltersViewController::exportSaved(const std::string& localIdentifier, double thumbnailSize) {

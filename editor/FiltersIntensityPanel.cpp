@@ -17,13 +17,16 @@ void FiltersViewController::openIntensityPanel(const QString& name) {
     filterEditingInProgress = true;
     intensityPanelView->show();
     intensityPanelView->raise();
-    intensityTitleLabel->setText(foundation::localizedText("FiltersVC.intensityLabel", "Intensity label") + QLatin1Char(' ') + name);
+    intensityTitleLabel->setText(foundation::localizedText("FiltersVC.intensityLabel", "Intensity label") + QLatin1Char(' ') +
+                                 name);
     intensityValueLabel->setText(QString::number(int(intensitySlider->value())));
     QPointer<QWidget> filtersPanel(filtersPanelView);
     QPointer<QWidget> intensityPanel(intensityPanelView);
     ui::animate(
         0.2, 0, [filtersPanel](ui::Animator& animator) { animator.set(filtersPanel, "alpha", 1.0); },
-        [intensityPanel](bool) { ui::animate(0.2, [intensityPanel](ui::Animator& animator) { animator.set(intensityPanel, "alpha", 1.0); }); });
+        [intensityPanel](bool) {
+            ui::animate(0.2, [intensityPanel](ui::Animator& animator) { animator.set(intensityPanel, "alpha", 1.0); });
+        });
 }
 
 void FiltersViewController::intensityChanged() {
@@ -72,7 +75,8 @@ void FiltersViewController::closeIntensityPanel() {
             if (!self) return;
             // Reopened meanwhile: the panel stays.
             if (!self->filterEditingInProgress) self->intensityPanelView->hide();
-            if (self->activeFilterIndexPath) self->intensitySlider->setValue(double(self->confirmedIntensity(self->activeFilter())));
+            if (self->activeFilterIndexPath)
+                self->intensitySlider->setValue(double(self->confirmedIntensity(self->activeFilter())));
             QPointer<QWidget> filtersPanel(self->filtersPanelView);
             ui::animate(0.2, [filtersPanel](ui::Animator& animator) { animator.set(filtersPanel, "alpha", 1.0); });
         });

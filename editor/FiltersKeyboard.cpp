@@ -45,26 +45,26 @@ void FiltersViewController::perform(EditorAction action) {
         intensityChanged();
     };
     switch (action) {
-    case EditorAction::previousLook: return selectNeighbourFilter(-1);
-    case EditorAction::nextLook: return selectNeighbourFilter(+1);
-    case EditorAction::openStrength:
-        if (activeFilterIndexPath) didSelectItemAt(*filtersCollectionView, *activeFilterIndexPath);
-        return;
-    case EditorAction::previousDust: return stepDust(-1);
-    case EditorAction::nextDust: return stepDust(+1);
-    case EditorAction::showOriginal: return;
-    case EditorAction::zoomIn: return zoomStep(+1);
-    case EditorAction::zoomOut: return zoomStep(-1);
-    case EditorAction::zoomFit: return zoomStep(0);
-    case EditorAction::exportPhoto: return saveFilteredImage();
-    case EditorAction::copyHashtag: return hashtagButtonTapped();
-    case EditorAction::back: return openGallery();
-    case EditorAction::strengthDown: return nudgeStrength(-1);
-    case EditorAction::strengthUp: return nudgeStrength(+1);
-    case EditorAction::strengthDownMore: return nudgeStrength(-10);
-    case EditorAction::strengthUpMore: return nudgeStrength(+10);
-    case EditorAction::strengthDone: return intensityEditDone();
-    case EditorAction::strengthCancel: return intencityEditCancel();
+        case EditorAction::previousLook: return selectNeighbourFilter(-1);
+        case EditorAction::nextLook: return selectNeighbourFilter(+1);
+        case EditorAction::openStrength:
+            if (activeFilterIndexPath) didSelectItemAt(*filtersCollectionView, *activeFilterIndexPath);
+            return;
+        case EditorAction::previousDust: return stepDust(-1);
+        case EditorAction::nextDust: return stepDust(+1);
+        case EditorAction::showOriginal: return;
+        case EditorAction::zoomIn: return zoomStep(+1);
+        case EditorAction::zoomOut: return zoomStep(-1);
+        case EditorAction::zoomFit: return zoomStep(0);
+        case EditorAction::exportPhoto: return saveFilteredImage();
+        case EditorAction::copyHashtag: return hashtagButtonTapped();
+        case EditorAction::back: return openGallery();
+        case EditorAction::strengthDown: return nudgeStrength(-1);
+        case EditorAction::strengthUp: return nudgeStrength(+1);
+        case EditorAction::strengthDownMore: return nudgeStrength(-10);
+        case EditorAction::strengthUpMore: return nudgeStrength(+10);
+        case EditorAction::strengthDone: return intensityEditDone();
+        case EditorAction::strengthCancel: return intencityEditCancel();
     }
 }
 

@@ -84,27 +84,27 @@ void FiltersViewController::zoomStep(int direction) {
 void FiltersViewController::photoImageViewTappedWithGesture(ui::GestureRecognizer& gesture) {
     if (!imageFiltered) return;
     switch (gesture.state()) {
-    case ui::GestureState::began:
-        originalIsShown = true;
-        originalLabelView->show();
-        originalLabelView->raise();
-        photoImageView->setImage(ui::toQImage(*originalImage_));
-        foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.ShowOriginalImage"));
-        break;
-    case ui::GestureState::ended:
-        originalIsShown = false;
-        originalLabelView->hide();
-        if (visibleFilteredImage) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
-        break;
-    case ui::GestureState::cancelled:
-    case ui::GestureState::failed:
-        // The hold was taken away (the window lost the pointer): the filtered
-        // photo comes back, or the screen would keep showing the original.
-        originalIsShown = false;
-        originalLabelView->hide();
-        if (visibleFilteredImage) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
-        break;
-    default: break;
+        case ui::GestureState::began:
+            originalIsShown = true;
+            originalLabelView->show();
+            originalLabelView->raise();
+            photoImageView->setImage(ui::toQImage(*originalImage_));
+            foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.ShowOriginalImage"));
+            break;
+        case ui::GestureState::ended:
+            originalIsShown = false;
+            originalLabelView->hide();
+            if (visibleFilteredImage) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
+            break;
+        case ui::GestureState::cancelled:
+        case ui::GestureState::failed:
+            // The hold was taken away (the window lost the pointer): the filtered
+            // photo comes back, or the screen would keep showing the original.
+            originalIsShown = false;
+            originalLabelView->hide();
+            if (visibleFilteredImage) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
+            break;
+        default: break;
     }
 }
 

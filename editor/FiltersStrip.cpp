@@ -29,7 +29,8 @@ int FiltersViewController::numberOfItemsInSection(ui::CollectionView&, int secti
 
 ui::CollectionViewCell* FiltersViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     const engine::FilterType filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
-    auto* cell = static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID, indexPath));
+    auto* cell =
+        static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID, indexPath));
     const auto& thumbnails = filterManager->filterThumbnails();
     const auto thumbnail = thumbnails.find(filter);
     // Without its thumbnail the cell stays as it is; the renderer's report
@@ -45,8 +46,10 @@ void FiltersViewController::didHighlightItemAt(ui::CollectionView& collectionVie
 }
 
 void FiltersViewController::didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
-    if (!highlightDuration) showAnimatedHighlight.reset();
-    else showAnimatedHighlight = now() - *highlightDuration < 0.005;
+    if (!highlightDuration)
+        showAnimatedHighlight.reset();
+    else
+        showAnimatedHighlight = now() - *highlightDuration < 0.005;
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 1.0);
 }
 
@@ -74,9 +77,9 @@ void FiltersViewController::didSelectItemAt(ui::CollectionView& collectionView, 
         }
     }
 
-    foundation::EventReporter::shared().logEvent(
-        QStringLiteral("FiltersVC.SelectFilter"),
-        {{QStringLiteral("Filter"), QString::fromStdString(engine::displayName(filter))}, {QStringLiteral("Dust"), dustParameter(currentDust())}});
+    foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.SelectFilter"),
+                                                 {{QStringLiteral("Filter"), QString::fromStdString(engine::displayName(filter))},
+                                                  {QStringLiteral("Dust"), dustParameter(currentDust())}});
 
     if (activeFilterIndexPath == indexPath) {
         openIntensityPanel(QString::fromStdString(engine::displayName(filter)));

@@ -70,7 +70,8 @@ void FiltersViewController::setGalleryButtonImage(const std::optional<imaging::P
     // The button is square and shows its photo filling it, as a thumbnail does.
     const QImage image = ui::toQImage(*picture);
     const int side = std::min(image.width(), image.height());
-    photoGalleryButton->setIcon(QIcon(QPixmap::fromImage(image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side))));
+    photoGalleryButton->setIcon(
+        QIcon(QPixmap::fromImage(image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side))));
 }
 
 void FiltersViewController::setupView() {
@@ -135,7 +136,8 @@ void FiltersViewController::viewDidLoad() {
     delegateHandle_ = std::shared_ptr<engine::FilterManagerDelegate>(std::make_shared<char>(0), this);
     filterManager->delegate = delegateHandle_;
 
-    originalLabel->setText(localizedText("FiltersVC.HoldPhoto.OriginalTitle", "Hold photo to view original title: 'Original'").toUpper());
+    originalLabel->setText(
+        localizedText("FiltersVC.HoldPhoto.OriginalTitle", "Hold photo to view original title: 'Original'").toUpper());
     saveFilteredPhotoButton->setText(localizedText("FiltersVC.ExportButton.Title", "Export Button Title").toUpper());
     filterIntensityCancelButton->setText(localizedText("FiltersVC.IntenticyView.Cancel", "Intensity view cancel button title"));
     filterIntensityDoneButton->setText(localizedText("FiltersVC.IntenticyView.Done", "Intensity view done button title"));
@@ -164,9 +166,11 @@ void FiltersViewController::viewDidLoad() {
     if (lastGalleryImage) setGalleryButtonImage(*lastGalleryImage);
 
     photoZoomScrollView->setDelegate(this);
-    auto* hold = new ui::LongPressGestureRecognizer(photoZoomScrollView, [this](ui::GestureRecognizer& g) { photoImageViewTappedWithGesture(g); });
+    auto* hold = new ui::LongPressGestureRecognizer(photoZoomScrollView,
+                                                    [this](ui::GestureRecognizer& g) { photoImageViewTappedWithGesture(g); });
     hold->setMinimumPressDuration(0.3);
-    auto* doubleTap = new ui::TapGestureRecognizer(photoZoomScrollView, [this](ui::GestureRecognizer& g) { photoDoubleTapWithGesture(g); });
+    auto* doubleTap =
+        new ui::TapGestureRecognizer(photoZoomScrollView, [this](ui::GestureRecognizer& g) { photoDoubleTapWithGesture(g); });
     doubleTap->setNumberOfTapsRequired(2);
     auto* swipeLeft = new ui::SwipeGestureRecognizer(photoZoomScrollView, ui::SwipeDirection::left,
                                                      [this](ui::GestureRecognizer& g) { dustSwipedLeftWithGesture(g); });
@@ -280,7 +284,10 @@ void FiltersViewController::showBanner(QWidget* banner) {
             ui::AnimationOptions options;
             options.allowUserInteraction = true;
             ui::animateKeyframes(
-                0.3, 0.5, [view](ui::KeyframeAnimator& keyframes) { keyframes.add(0, 1, [view](ui::Animator& a) { a.set(view, "alpha", 0.0); }); },
+                0.3, 0.5,
+                [view](ui::KeyframeAnimator& keyframes) {
+                    keyframes.add(0, 1, [view](ui::Animator& a) { a.set(view, "alpha", 0.0); });
+                },
                 {}, options);
         });
 }

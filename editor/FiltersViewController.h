@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "EditorShortcuts.h"
+#include "FiltersCollectionViewCell.h"
 #include "engine/FilterManager.h"
 #include "engine/PreviewComposer.h"
 #include "platform/imaging/Image.h"
@@ -20,8 +22,6 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
-#include "EditorShortcuts.h"
-#include "FiltersCollectionViewCell.h"
 #include "shell/HapticEngine.h"
 
 class QLabel;

@@ -32,9 +32,11 @@ void requestReview(QWidget* parent) {
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(localizedText("RatingPrompt.Title", "Title of the dialog that asks for a rating"));
-    box->setText(localizedText("RatingPrompt.Message", "Asks whether the person would rate the application in the software centre"));
-    QPushButton* rate = box->addButton(localizedText("RatingPrompt.Rate", "Button that opens the application's page in the software centre"),
-                                       QMessageBox::AcceptRole);
+    box->setText(
+        localizedText("RatingPrompt.Message", "Asks whether the person would rate the application in the software centre"));
+    QPushButton* rate =
+        box->addButton(localizedText("RatingPrompt.Rate", "Button that opens the application's page in the software centre"),
+                       QMessageBox::AcceptRole);
     box->addButton(localizedText("RatingPrompt.NotNow", "Button that closes the rating dialog"), QMessageBox::RejectRole);
     box->setDefaultButton(rate);
     QObject::connect(box, &QMessageBox::buttonClicked, box, [box, rate](QAbstractButton* button) {

@@ -18,17 +18,17 @@ using F = FilterType;
 
 // Catalog order.
 constexpr Entry kCatalog[33] = {
-    {F::L1, "L1", "L1", C::lifestyle},   {F::L2, "L2", "L2", C::city},        {F::L3, "L3", "L3", C::selfie},
-    {F::L4, "L4", "L4", C::selfie},      {F::L5, "L5", "S7", C::nature},      {F::L6, "L6", "L5", C::selfie},
-    {F::L7, "L7", "L6", C::lifestyle},   {F::L8, "L8", "L7", C::lifestyle},   {F::L9, "L9", "L8", C::nature},
-    {F::L10, "L10", "L9", C::lifestyle}, {F::L11, "L11", "L10", C::nature},   {F::L13, "L13", "L11", C::city},
-    {F::L31, "L31", "L12", C::nature},   {F::L32, "L32", "L13", C::nature},   {F::L33, "L33", "L14", C::city},
-    {F::L34, "L34", "L15", C::lifestyle}, {F::L14, "L14", "S1", C::selfie},   {F::L16, "L16", "S3", C::selfie},
-    {F::L15, "L15", "S2", C::selfie},    {F::L17, "L17", "S4", C::city},      {F::L18, "L18", "S5", C::selfie},
-    {F::L19, "L19", "R7", C::city},      {F::L20, "L20", "R8", C::city},      {F::L21, "L21", "S6", C::selfie},
-    {F::L22, "L22", "R1", C::selfie},    {F::L23, "L23", "R2", C::nature},    {F::L24, "L24", "R3", C::lifestyle},
-    {F::L25, "L25", "R4", C::city},      {F::L26, "L26", "S8", C::selfie},    {F::L27, "L27", "S9", C::selfie},
-    {F::L28, "L28", "R5", C::lifestyle}, {F::L29, "L29", "R6", C::lifestyle}, {F::L30, "L30", "R9", C::selfie},
+    {F::L1, "L1", "L1", C::lifestyle},    {F::L2, "L2", "L2", C::city},        {F::L3, "L3", "L3", C::selfie},
+    {F::L4, "L4", "L4", C::selfie},       {F::L5, "L5", "S7", C::nature},      {F::L6, "L6", "L5", C::selfie},
+    {F::L7, "L7", "L6", C::lifestyle},    {F::L8, "L8", "L7", C::lifestyle},   {F::L9, "L9", "L8", C::nature},
+    {F::L10, "L10", "L9", C::lifestyle},  {F::L11, "L11", "L10", C::nature},   {F::L13, "L13", "L11", C::city},
+    {F::L31, "L31", "L12", C::nature},    {F::L32, "L32", "L13", C::nature},   {F::L33, "L33", "L14", C::city},
+    {F::L34, "L34", "L15", C::lifestyle}, {F::L14, "L14", "S1", C::selfie},    {F::L16, "L16", "S3", C::selfie},
+    {F::L15, "L15", "S2", C::selfie},     {F::L17, "L17", "S4", C::city},      {F::L18, "L18", "S5", C::selfie},
+    {F::L19, "L19", "R7", C::city},       {F::L20, "L20", "R8", C::city},      {F::L21, "L21", "S6", C::selfie},
+    {F::L22, "L22", "R1", C::selfie},     {F::L23, "L23", "R2", C::nature},    {F::L24, "L24", "R3", C::lifestyle},
+    {F::L25, "L25", "R4", C::city},       {F::L26, "L26", "S8", C::selfie},    {F::L27, "L27", "S9", C::selfie},
+    {F::L28, "L28", "R5", C::lifestyle},  {F::L29, "L29", "R6", C::lifestyle}, {F::L30, "L30", "R9", C::selfie},
 };
 
 const Entry& entry(FilterType f) {
@@ -54,10 +54,10 @@ FilterCategory category(FilterType filter) { return entry(filter).category; }
 
 const char* categoryName(FilterCategory c) {
     switch (c) {
-    case C::lifestyle: return "Lifestyle";
-    case C::city: return "City";
-    case C::nature: return "Nature";
-    case C::selfie: break;
+        case C::lifestyle: return "Lifestyle";
+        case C::city: return "City";
+        case C::nature: return "Nature";
+        case C::selfie: break;
     }
     return "Selfie";
 }

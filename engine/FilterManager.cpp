@@ -90,8 +90,7 @@ Image FilterManager::sharedEffects(const Image& blended) const {
     return vignette->outputImage();
 }
 
-BitmapPtr FilterManager::applyFilter(FilterType filter, Dust dust, const Image& image, bool fullSize,
-                                     double intensity) {
+BitmapPtr FilterManager::applyFilter(FilterType filter, Dust dust, const Image& image, bool fullSize, double intensity) {
     const Image chain = filterChain(filter, dust, image, fullSize, intensity);
     if (!chain) return nullptr;
     return context_.createBitmap(chain, image.extent());

@@ -43,11 +43,9 @@ public:
     /// The photo through `filter` at `intensity` (1 is full strength) with `dust`,
     /// as a bitmap of exactly the image's extent; nothing when a stage fails.
     /// `fullSize` marks the render that is saved (its overlay is built afresh).
-    imaging::BitmapPtr applyFilter(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize,
-                                   double intensity);
+    imaging::BitmapPtr applyFilter(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize, double intensity);
     /// The recipe applyFilter renders, for tools that stream the render themselves.
-    imaging::Image filterChain(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize,
-                               double intensity);
+    imaging::Image filterChain(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize, double intensity);
     /// The same chain with another cube filter in place of a catalog look's (a
     /// person's own look, LookTable::cubeFilter): bound with `outputImage(input)`,
     /// so it may be shared.

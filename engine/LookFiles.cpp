@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <filesystem>
+#include <vector>
 
 #include "LutManager.h"
 #include "platform/imaging/codec/AtomicFile.h"

@@ -87,8 +87,7 @@ std::vector<PersonalLook> LookStore::list() const {
         const fs::path& path = it->path();
         const std::string file = path.filename().string();
         std::error_code unused;
-        if (file.starts_with(".") || !isLookExtension(path.extension().string()) || !it->is_regular_file(unused))
-            continue;
+        if (file.starts_with(".") || !isLookExtension(path.extension().string()) || !it->is_regular_file(unused)) continue;
         // Files put there by hand get the same cleaning as names typed in.
         std::string name = imaging::cleanForDisplay(decodeName(path.stem().string()), kMaxNameLength);
         if (name.empty()) continue;
@@ -98,9 +97,9 @@ std::vector<PersonalLook> LookStore::list() const {
         const std::string la = lower(a.name), lb = lower(b.name);
         return la != lb ? la < lb : a.path < b.path;
     });
-    looks.erase(std::unique(looks.begin(), looks.end(),
-                            [](const PersonalLook& a, const PersonalLook& b) { return a.name == b.name; }),
-                looks.end());
+    looks.erase(
+        std::unique(looks.begin(), looks.end(), [](const PersonalLook& a, const PersonalLook& b) { return a.name == b.name; }),
+        looks.end());
     return looks;
 }
 
@@ -125,14 +124,11 @@ Result<std::string> LookStore::checkedName(std::string_view requested) {
         return Result<std::string>::failure("the name '" + std::string(requested.substr(0, 40)) +
                                             "' has nothing left to show once control characters are removed");
     // `--filter NAME` must keep meaning the built-in look.
-    if (filterNamed(name))
-        return Result<std::string>::failure("'" + name + "' is the name of a built-in look; choose another");
+    if (filterNamed(name)) return Result<std::string>::failure("'" + name + "' is the name of a built-in look; choose another");
     return name;
 }
 
-std::string LookStore::defaultName(std::string_view file) {
-    return fs::path(std::string(file)).stem().string();
-}
+std::string LookStore::defaultName(std::string_view file) { return fs::path(std::string(file)).stem().string(); }
 
 std::string LookStore::pathFor(std::string_view name, std::string_view extension) const {
     return (fs::path(folder_) / (encodeName(name) + std::string(extension))).string();

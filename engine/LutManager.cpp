@@ -95,8 +95,7 @@ Status LutManager::checkLookupImage(const imaging::Picture& image, int n) {
         return Status::failure("is " + std::to_string(w) + " x " + std::to_string(h) + " pixels; a lookup image for a " +
                                std::to_string(n) + "³ cube must be " + std::to_string(n * tilesPerRow) + " x " +
                                std::to_string(n * tilesPerRow) + " (" + std::to_string(tilesPerRow) + " x " +
-                               std::to_string(tilesPerRow) + " tiles of " + std::to_string(n) + " x " +
-                               std::to_string(n) + ")");
+                               std::to_string(tilesPerRow) + " tiles of " + std::to_string(n) + " x " + std::to_string(n) + ")");
     return {};
 }
 

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int dimension = 4;
     for (auto [n, tilesPerRow] : {std::pair{4, 2}, std::pair{16, 4}, std::pair{64, 8}})
         if (decoded->bitmap->width() == n * tilesPerRow) dimension = n;
-    auto cube = engine::LutManager::colorCubeData(imaging::Picture(decoded->bitmap, 1.0, decoded->metadata.orientation),
-                                                  dimension);
+    auto cube =
+        engine::LutManager::colorCubeData(imaging::Picture(decoded->bitmap, 1.0, decoded->metadata.orientation), dimension);
     if (!cube.ok()) return 0;
     auto made = imaging::CubeData::fromData(dimension, cube.value());
     if (!made.ok()) return 0;

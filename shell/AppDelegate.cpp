@@ -91,7 +91,8 @@ bool AppDelegate::didFinishLaunching(const QStringList&) {
 
 void AppDelegate::openLaunchPhoto() {
     window();  // made if nobody asked for it yet
-    if (auto* browser = qobject_cast<PhotoPickerViewController*>(window_->rootViewController())) browser->openPhotoFile(options_.photoPath);
+    if (auto* browser = qobject_cast<PhotoPickerViewController*>(window_->rootViewController()))
+        browser->openPhotoFile(options_.photoPath);
 }
 
 QWidget* AppDelegate::window() const {

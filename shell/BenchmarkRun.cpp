@@ -30,7 +30,7 @@ double secondsSinceProcessStart() {
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 20) return -1;
     const double startTicks = fields[19].toDouble();  // field 22: start time in clock ticks since boot
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return now.tv_sec + now.tv_nsec / 1e9 - startTicks / double(sysconf(_SC_CLK_TCK));
 }
@@ -84,7 +84,8 @@ void runBenchmark(MainWindow& window) {
         poll->deleteLater();
         const size_t count = picker->userPhotosAssets() ? picker->userPhotosAssets()->size() : 0;
         std::printf("first grid frame with thumbnails: %.0f ms after process start (%zu photos, %zu on screen)\n",
-                    secondsSinceProcessStart() * 1000, count, picker->photoPickerCollectionView()->indexPathsForVisibleItems().size());
+                    secondsSinceProcessStart() * 1000, count,
+                    picker->photoPickerCollectionView()->indexPathsForVisibleItems().size());
         // What start-up cost in memory, before scrolling fills the caches.
         std::printf("peak memory at the first grid frame: %.0f MiB\n", peakMemoryMiB());
         std::fflush(stdout);

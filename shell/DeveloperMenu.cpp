@@ -26,7 +26,8 @@ void openScene(MainWindow& window, const char* scene) {
 void installDeveloperMenu(MainWindow& window) {
     using foundation::localizedText;
     QMenuBar* bar = window.menuBar();
-    auto* menu = new QMenu(localizedText("Menu.Developer", "Menu bar: the Developer menu, shown when started with --developer"), bar);
+    auto* menu =
+        new QMenu(localizedText("Menu.Developer", "Menu bar: the Developer menu, shown when started with --developer"), bar);
     // Help stays the last menu, as desktops expect.
     const QList<QAction*> menus = bar->actions();
     bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
@@ -37,9 +38,13 @@ void installDeveloperMenu(MainWindow& window) {
         const char* comment;
         const char* scene;
     } items[] = {
-        {"classicLooksAction", "Menu.ClassicLooks", "Developer menu: opens the classic start screen, which picks a photo for the 30 classic looks", classic::kClassicStartScene},
-        {"testFiltersAction", "Menu.TestFilters", "Developer menu: opens the screen that switches a vignette on and off", classic::kTestFiltersScene},
-        {"testScrollAction", "Menu.TestScroll", "Developer menu: opens the screen that zooms an image and keeps it centred", classic::kTestScrollScene},
+        {"classicLooksAction", "Menu.ClassicLooks",
+         "Developer menu: opens the classic start screen, which picks a photo for the 30 classic looks",
+         classic::kClassicStartScene},
+        {"testFiltersAction", "Menu.TestFilters", "Developer menu: opens the screen that switches a vignette on and off",
+         classic::kTestFiltersScene},
+        {"testScrollAction", "Menu.TestScroll", "Developer menu: opens the screen that zooms an image and keeps it centred",
+         classic::kTestScrollScene},
     };
     for (const auto& item : items) {
         QAction* action = menu->addAction(localizedText(item.textKey, item.comment));

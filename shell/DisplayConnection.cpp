@@ -31,8 +31,10 @@ std::string environment(const char* name) {
 [[noreturn]] void reportNoDisplay() {
     const std::string x11 = environment("DISPLAY"), wayland = environment("WAYLAND_DISPLAY");
     std::string where;
-    if (x11.empty() && wayland.empty()) where = "no display to show its window on (DISPLAY is not set)";
-    else where = "cannot open a window on display '" + (wayland.empty() ? x11 : wayland) + "'";
+    if (x11.empty() && wayland.empty())
+        where = "no display to show its window on (DISPLAY is not set)";
+    else
+        where = "cannot open a window on display '" + (wayland.empty() ? x11 : wayland) + "'";
     std::fprintf(stderr,
                  "brimlux: %s; run it in a desktop session, over 'ssh -X', or under 'xvfb-run brimlux' "
                  "(brimlux-cli renders photos without one)\n",

@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,7 +61,8 @@ struct Figures {
 
 class EditorBenchmark : public StepSequence {
 public:
-    EditorBenchmark(MainWindow& window, PhotoPickerViewController& picker) : StepSequence(&window), window_(window), picker_(picker) {}
+    EditorBenchmark(MainWindow& window, PhotoPickerViewController& picker)
+        : StepSequence(&window), window_(window), picker_(picker) {}
 
     void start() {
         add([this](auto next) { waitForGrid(next); });
@@ -98,8 +99,11 @@ private:
     void paint() { window_.repaint(); }
 
     void waitForGrid(std::function<void()> next) {
-        waitUntil([this] { return picker_.visibleThumbnailsShown() && picker_.userPhotosAssets() && !picker_.userPhotosAssets()->empty(); },
-                  300'000, [this, next](bool ok) { ok ? next() : fail("the grid did not show its thumbnails"); });
+        waitUntil(
+            [this] {
+                return picker_.visibleThumbnailsShown() && picker_.userPhotosAssets() && !picker_.userPhotosAssets()->empty();
+            },
+            300'000, [this, next](bool ok) { ok ? next() : fail("the grid did not show its thumbnails"); });
     }
 
     void open(std::function<void()> next) {
@@ -113,12 +117,14 @@ private:
                       if (!ok) return;
                       paint();
                       figures_.openStartMs.push_back(ms(*clock));
-                  }, 1);
+                  },
+                  1);
         // On screen with its photo: the zoom has landed and the editor's own view shows the photo.
         waitUntil(
             [this] {
                 editor_ = picker_.openEditor();
-                return editor_ && editor_->isAppeared() && editor_->photoImageView->isVisible() && !editor_->photoImageView->image().isNull();
+                return editor_ && editor_->isAppeared() && editor_->photoImageView->isVisible() &&
+                       !editor_->photoImageView->image().isNull();
             },
             kWaitMs,
             [this, clock, next](bool ok) {
@@ -138,7 +144,8 @@ private:
                                             figures_.openMemory.push_back(residentMemoryMiB());
                                             next();
                                         });
-                          }, 1);
+                          },
+                          1);
             },
             1);
     }
@@ -163,14 +170,15 @@ private:
             // Told by the editor rather than polled: a polling loop would take
             // a core from the render it measures.
             auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = QObject::connect(editor_, &FiltersViewController::previewShown, this, [this, clock, step, request, connection, ready](quint64 shown) {
-                if (shown < request) return;
-                QObject::disconnect(*connection);
-                paint();
-                figures_.lookMs.push_back(ms(*clock));
-                (ready ? figures_.readyLookMs : figures_.coldLookMs).push_back(ms(*clock));
-                QTimer::singleShot(0, this, [step] { (*step)(); });
-            });
+            *connection = QObject::connect(editor_, &FiltersViewController::previewShown, this,
+                                           [this, clock, step, request, connection, ready](quint64 shown) {
+                                               if (shown < request) return;
+                                               QObject::disconnect(*connection);
+                                               paint();
+                                               figures_.lookMs.push_back(ms(*clock));
+                                               (ready ? figures_.readyLookMs : figures_.coldLookMs).push_back(ms(*clock));
+                                               QTimer::singleShot(0, this, [step] { (*step)(); });
+                                           });
         };
         (*step)();
     }
@@ -209,7 +217,8 @@ private:
     /// Swipes through the dusts, at a person's pace.
     void changeDusts(std::function<void()> next) {
         repeatChanges(
-            kInteractions, [this] { return editor_->previewComposer()->dustReady(engine::kAllDust[size_t((editor_->activeDust + 1) % 6)]); },
+            kInteractions,
+            [this] { return editor_->previewComposer()->dustReady(engine::kAllDust[size_t((editor_->activeDust + 1) % 6)]); },
             [this] { editor_->stepDust(+1); }, figures_.dustMs, next);
     }
 
@@ -220,8 +229,10 @@ private:
         auto neighbour = [this] { return activeItem() == 32 ? 31 : activeItem() + 1; };
         repeatChanges(
             count, [this, neighbour] { return editor_->previewComposer()->lookReady(engine::allFilters()[size_t(neighbour())]); },
-            [this, neighbour] { editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, neighbour()}); }, figures_.readyLookMs,
-            next);
+            [this, neighbour] {
+                editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, neighbour()});
+            },
+            figures_.readyLookMs, next);
     }
 
     /// Jumps to a look the editor has not prepared: its whole chain is rendered.
@@ -230,15 +241,19 @@ private:
             // The farthest from the applied look first: the background works outwards from it.
             for (int d = 32; d > 0; --d)
                 for (int item : {activeItem() + d, activeItem() - d})
-                    if (item >= 0 && item < 33 && !editor_->previewComposer()->lookReady(engine::allFilters()[size_t(item)])) return item;
+                    if (item >= 0 && item < 33 && !editor_->previewComposer()->lookReady(engine::allFilters()[size_t(item)]))
+                        return item;
             return -1;
         };
         if (count == 0 || cold() < 0) return next();
         QTimer::singleShot(300, this, [=, this] {
             const int item = cold();
             if (item < 0) return next();
-            timeChange([this, item] { editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item}); }, figures_.coldLookMs,
-                       [=, this] { changeToColdLooks(next, count - 1); });
+            timeChange(
+                [this, item] {
+                    editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item});
+                },
+                figures_.coldLookMs, [=, this] { changeToColdLooks(next, count - 1); });
         });
     }
 
@@ -247,7 +262,8 @@ private:
         for (int i = 0; i < 15; ++i) {
             QElapsedTimer clock;
             clock.start();
-            editor_->filterManager->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1, editor_->sourceCIImage, false, 1.0);
+            editor_->filterManager->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1, editor_->sourceCIImage,
+                                                false, 1.0);
             figures_.engineMs.push_back(ms(clock));
         }
         editor_->didSelectItemAt(*editor_->filtersCollectionView, *editor_->activeFilterIndexPath);  // the strength panel
@@ -286,33 +302,37 @@ private:
                           figures_.dragSeconds = clock->elapsed() / 1000.0;
                           figures_.dragFrames = *shown;
                           QObject::disconnect(*connection);
-                          figures_.dragEndedOnLastValue = editor_->shownPreviewRequest() == editor_->previewRequests() &&
-                                                          editor_->previousIntensity == 100;
+                          figures_.dragEndedOnLastValue =
+                              editor_->shownPreviewRequest() == editor_->previewRequests() && editor_->previousIntensity == 100;
                           editor_->intensityEditDone();
                           next();
-                      }, 1);
+                      },
+                      1);
         });
         timer->start();
     }
 
     void exportPhoto(std::function<void()> next) {
-        waitUntil([this] { return editor_->originalFullSizePhoto.has_value(); }, kWaitMs, [this, next](bool ok) {
-            if (!ok) return fail("the full-size photo did not come");
-            auto clock = std::make_shared<QElapsedTimer>();
-            auto done = std::make_shared<bool>(false), saved = std::make_shared<bool>(false);
-            QObject::connect(editor_, &FiltersViewController::exportFinished, editor_, [done, saved](bool ok) {
-                *done = true;
-                *saved = ok;
-            });
-            figures_.exportedLook = engine::displayName(editor_->activeFilter());
-            clock->start();
-            editor_->saveFilteredImage();
-            waitUntil([done] { return *done; }, kWaitMs, [this, clock, saved, next](bool) {
-                figures_.exportMs = ms(*clock);
-                if (!*saved) return fail("the export was not saved");
-                next();
-            }, 1);
-        });
+        waitUntil([this] { return editor_->originalFullSizePhoto.has_value(); }, kWaitMs,
+                  [this, next](bool ok) {
+                      if (!ok) return fail("the full-size photo did not come");
+                      auto clock = std::make_shared<QElapsedTimer>();
+                      auto done = std::make_shared<bool>(false), saved = std::make_shared<bool>(false);
+                      QObject::connect(editor_, &FiltersViewController::exportFinished, editor_, [done, saved](bool ok) {
+                          *done = true;
+                          *saved = ok;
+                      });
+                      figures_.exportedLook = engine::displayName(editor_->activeFilter());
+                      clock->start();
+                      editor_->saveFilteredImage();
+                      waitUntil([done] { return *done; }, kWaitMs,
+                                [this, clock, saved, next](bool) {
+                                    figures_.exportMs = ms(*clock);
+                                    if (!*saved) return fail("the export was not saved");
+                                    next();
+                                },
+                                1);
+                  });
     }
 
     void close(std::function<void()> next) {
@@ -323,12 +343,15 @@ private:
     }
 
     void report() {
-        std::printf("click on a grid photo to the first frame of the editor with the photo: median %.0f ms\n", median(figures_.openStartMs));
+        std::printf("click on a grid photo to the first frame of the editor with the photo: median %.0f ms\n",
+                    median(figures_.openStartMs));
         std::printf("click on a grid photo to the editor with its photo, landed: median %.0f ms (%zu openings, first %.0f ms)\n",
                     median(figures_.openMs), figures_.openMs.size(), figures_.openMs.empty() ? 0 : figures_.openMs.front());
         std::printf("then the 33 strip thumbnails: median %.0f ms\n", median(figures_.stripMs));
-        std::printf("click in the strip to the new preview on screen: median %.1f ms over %zu changes; engine preview render alone %.1f ms\n",
-                    median(figures_.lookMs), figures_.lookMs.size(), median(figures_.engineMs));
+        std::printf(
+            "click in the strip to the new preview on screen: median %.1f ms over %zu changes; engine preview render alone %.1f "
+            "ms\n",
+            median(figures_.lookMs), figures_.lookMs.size(), median(figures_.engineMs));
         std::printf("slider end to end: %d previews in %.2f s = %.1f per second; last value shown is the slider's last: %s\n",
                     figures_.dragFrames, figures_.dragSeconds, figures_.dragFrames / std::max(0.001, figures_.dragSeconds),
                     figures_.dragEndedOnLastValue ? "yes" : "NO");
@@ -336,21 +359,26 @@ private:
         // the figure is for the changes after it.
         std::vector<double> strength = figures_.strengthMs;
         if (!strength.empty()) strength.erase(strength.begin());
-        std::printf("strength change while the slider moves, to the preview on screen: median %.1f ms over %zu after the first (first %.1f ms)\n",
-                    median(strength), strength.size(), figures_.strengthMs.empty() ? 0 : figures_.strengthMs.front());
-        std::printf("dust change to the preview on screen: median %.1f ms over %zu\n", median(figures_.dustMs), figures_.dustMs.size());
-        std::printf("change to a look that is ready, to the preview on screen: median %.1f ms over %zu\n", median(figures_.readyLookMs),
-                    figures_.readyLookMs.size());
+        std::printf(
+            "strength change while the slider moves, to the preview on screen: median %.1f ms over %zu after the first (first "
+            "%.1f ms)\n",
+            median(strength), strength.size(), figures_.strengthMs.empty() ? 0 : figures_.strengthMs.front());
+        std::printf("dust change to the preview on screen: median %.1f ms over %zu\n", median(figures_.dustMs),
+                    figures_.dustMs.size());
+        std::printf("change to a look that is ready, to the preview on screen: median %.1f ms over %zu\n",
+                    median(figures_.readyLookMs), figures_.readyLookMs.size());
         std::printf("change to a look that is not ready (its whole chain), to the preview on screen: median %.1f ms over %zu\n",
                     median(figures_.coldLookMs), figures_.coldLookMs.size());
         std::printf("preview parts kept for the %d x %d preview: %.0f MiB of a budget of %.0f MiB\n", figures_.previewWidth,
                     figures_.previewHeight, figures_.layerMiB, figures_.budgetMiB);
-        std::printf("export of the full-size photo, click to saved: %.0f ms (look %s, dust D1, strength 100)\n", figures_.exportMs,
-                    figures_.exportedLook.c_str());
+        std::printf("export of the full-size photo, click to saved: %.0f ms (look %s, dust D1, strength 100)\n",
+                    figures_.exportMs, figures_.exportedLook.c_str());
         const double first = figures_.openMemory.empty() ? 0 : figures_.openMemory.front();
         const double last = figures_.openMemory.empty() ? 0 : figures_.openMemory.back();
-        std::printf("memory with an editor open: %.0f MiB at the first opening, %.0f MiB at the %zuth after %zu look changes (%+.0f MiB)\n",
-                    first, last, figures_.openMemory.size(), figures_.lookMs.size(), last - first);
+        std::printf(
+            "memory with an editor open: %.0f MiB at the first opening, %.0f MiB at the %zuth after %zu look changes (%+.0f "
+            "MiB)\n",
+            first, last, figures_.openMemory.size(), figures_.lookMs.size(), last - first);
         std::printf("memory at each opening (MiB):");
         for (double m : figures_.openMemory) std::printf(" %.0f", m);
         std::printf("\n");

@@ -41,8 +41,9 @@ KeyboardShortcutsWindow::KeyboardShortcutsWindow(QWidget* parent) : QDialog(pare
     };
     for (bool panel : {false, true}) {
         if (row > 0) grid->setRowMinimumHeight(row++, 10);
-        heading(panel ? localizedText("Shortcuts.StrengthPanel", "Keyboard shortcuts window: heading of the strength panel's keys")
-                      : localizedText("Shortcuts.Editor", "Keyboard shortcuts window: heading of the editor's keys"));
+        heading(panel
+                    ? localizedText("Shortcuts.StrengthPanel", "Keyboard shortcuts window: heading of the strength panel's keys")
+                    : localizedText("Shortcuts.Editor", "Keyboard shortcuts window: heading of the editor's keys"));
         for (const EditorShortcut& shortcut : editorShortcuts()) {
             if (shortcut.inStrengthPanel != panel) continue;
             grid->addWidget(keysOf(shortcut.keys), row, 0);

@@ -29,9 +29,10 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool ben
     setWindowTitle(QStringLiteral("Brimlux"));
     resize(1100, 760);
     setMinimumSize(480, 420);
-    setStyleSheet(QStringLiteral("QMainWindow { background: #121212; } QMenuBar { background: #1a1a1a; color: #d8d8d8; }"
-                                 "QMenuBar::item:selected { background: #2c2c2c; } QMenu { background: #1f1f1f; color: #e6e6e6; }"
-                                 "QMenu::item:selected { background: #2f2f2f; }"));
+    setStyleSheet(
+        QStringLiteral("QMainWindow { background: #121212; } QMenuBar { background: #1a1a1a; color: #d8d8d8; }"
+                       "QMenuBar::item:selected { background: #2c2c2c; } QMenu { background: #1f1f1f; color: #e6e6e6; }"
+                       "QMenu::item:selected { background: #2f2f2f; }"));
 
     root_ = ui::Storyboard::instantiateInitialViewController();
     Q_ASSERT_X(root_, "MainWindow", "the storyboard has no first scene");
@@ -66,7 +67,8 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool ben
 
     if (benchmark) QTimer::singleShot(0, this, [this] { runBenchmark(*this); });
     if (benchmarkEditor) QTimer::singleShot(0, this, [this] { runEditorBenchmark(*this); });
-    if (!screenshotFolder.isEmpty()) QTimer::singleShot(0, this, [this, screenshotFolder] { runScreenshotTour(*this, screenshotFolder); });
+    if (!screenshotFolder.isEmpty())
+        QTimer::singleShot(0, this, [this, screenshotFolder] { runScreenshotTour(*this, screenshotFolder); });
 }
 
 MainWindow::~MainWindow() { ui::unregisterApplicationUrlHandler(QStringLiteral("app-settings")); }

@@ -22,9 +22,11 @@ PreferencesWindow::PreferencesWindow(QWidget* parent, std::function<QString(QWid
             return QFileDialog::getExistingDirectory(parent, QString(), start);
         };
     setWindowTitle(localizedText("PreferencesVC.Title", "Title of the application's settings window"));
-    form_->photoAccessCheckBox->setText(localizedText("PreferencesVC.PhotoAccess", "Checkbox that grants or withdraws access to the photo library"));
+    form_->photoAccessCheckBox->setText(
+        localizedText("PreferencesVC.PhotoAccess", "Checkbox that grants or withdraws access to the photo library"));
     form_->libraryFolderLabel->setText(localizedText("PreferencesVC.LibraryFolder", "Label above the photo library folder"));
-    form_->chooseFolderButton->setText(localizedText("PreferencesVC.ChooseFolder", "Button that picks another photo library folder"));
+    form_->chooseFolderButton->setText(
+        localizedText("PreferencesVC.ChooseFolder", "Button that picks another photo library folder"));
     form_->closeButton->setText(localizedText("PreferencesVC.Close", "Button that closes the settings window"));
 
     auto& library = photos::SharedPhotoLibrary::shared();

@@ -3,13 +3,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QPointer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -72,7 +72,8 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
                 *editor = picker->openEditor();
                 return *editor && (*editor)->isAppeared() && (*editor)->filterManager->filterThumbnails().size() == 33;
             },
-            60000, [&tour, editor, next] {
+            60000,
+            [&tour, editor, next] {
                 if (!*editor) {
                     std::fprintf(stderr, "brimlux: the editor did not open\n");
                     tour.failed_ = true;
@@ -128,12 +129,13 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
         (*editor)->saveFilteredImage();
         QTimer::singleShot(150, &tour, [&tour, finished, next] {
             tour.save(tour.window_, QStringLiteral("10-exporting.png"));
-            tour.waitUntil([finished] { return *finished; }, 60000, [&tour, next] {
-                QTimer::singleShot(250, &tour, [&tour, next] {
-                    tour.save(tour.window_, QStringLiteral("11-exported.png"));
-                    next();
-                });
-            });
+            tour.waitUntil([finished] { return *finished; }, 60000,
+                           [&tour, next] {
+                               QTimer::singleShot(250, &tour, [&tour, next] {
+                                   tour.save(tour.window_, QStringLiteral("11-exported.png"));
+                                   next();
+                               });
+                           });
         });
     });
     tour.add([&tour, editor](auto next) {
@@ -184,7 +186,10 @@ void addClassicSteps(Tour& tour, const QString& libraryFolder) {
     tour.add([&tour, start, libraryFolder](auto next) {
         if (!*start) return next();
         QStringList photos;
-        for (const QFileInfo& file : QDir(libraryFolder).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        for (const QFileInfo& file :
+             QDir(libraryFolder)
+                 .entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")}, QDir::Files,
+                                QDir::Name))
             photos << file.absoluteFilePath();
         if (photos.isEmpty()) return next();
         (*start)->imagePickerControllerDidFinishPicking(*(*start)->photoPicker, photos.first());
@@ -246,27 +251,29 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
     tour->add([tour, picker](auto next) {
         // The real way in: the allow-access button asks the application's question.
         picker->allowAccessButton()->click();
-        tour->waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000, [tour, next] {
-            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!question) {
-                std::fprintf(stderr, "brimlux: the access question did not appear\n");
-                tour->failed_ = true;
-                next();
-                return;
-            }
-            QTimer::singleShot(300, tour, [tour, question, next] {
-                tour->save(question, QStringLiteral("1b-access-question.png"));
-                for (QAbstractButton* button : question->buttons())
-                    if (question->buttonRole(button) == QMessageBox::AcceptRole) button->click();  // Allow
-                next();
-            });
-        });
+        tour->waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000,
+                        [tour, next] {
+                            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                            if (!question) {
+                                std::fprintf(stderr, "brimlux: the access question did not appear\n");
+                                tour->failed_ = true;
+                                next();
+                                return;
+                            }
+                            QTimer::singleShot(300, tour, [tour, question, next] {
+                                tour->save(question, QStringLiteral("1b-access-question.png"));
+                                for (QAbstractButton* button : question->buttons())
+                                    if (question->buttonRole(button) == QMessageBox::AcceptRole) button->click();  // Allow
+                                next();
+                            });
+                        });
     });
     tour->add([tour, picker](auto next) {
-        tour->waitUntil([picker] { return picker->visibleThumbnailsShown(); }, 60000, [tour, next] {
-            tour->save(tour->window_, QStringLiteral("2-grid.png"));
-            next();
-        });
+        tour->waitUntil([picker] { return picker->visibleThumbnailsShown(); }, 60000,
+                        [tour, next] {
+                            tour->save(tour->window_, QStringLiteral("2-grid.png"));
+                            next();
+                        });
     });
     tour->add([tour, picker](auto next) {
         picker->setSettingsViewShown(true);

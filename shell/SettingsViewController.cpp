@@ -26,7 +26,8 @@ void SettingsViewController::setupView() {
     connect(form_->doneButton, &QPushButton::clicked, this, [this] { dismiss(true); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { dismiss(true); });
-    form_->doneButton->setText(foundation::localizedText("SettingsVC.DoneButton", "Settings View controller button that closes the screen"));
+    form_->doneButton->setText(
+        foundation::localizedText("SettingsVC.DoneButton", "Settings View controller button that closes the screen"));
 }
 
 void SettingsViewController::viewDidLoad() {

@@ -18,7 +18,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: brimlux [--library DIR] [--demo-slow-library] [--screenshots DIR] [--benchmark] [--benchmark-editor] [--developer] [PHOTO]\n"
+    "usage: brimlux [--library DIR] [--demo-slow-library] [--screenshots DIR] [--benchmark] [--benchmark-editor] [--developer] "
+    "[PHOTO]\n"
     "       brimlux --help | --version\n"
     "  PHOTO                open this photo straight in the editor\n"
     "  --library DIR        show the photos under DIR (default: the folder chosen in Settings, else Pictures)\n"

@@ -156,8 +156,7 @@ RecipeResult Filters::huePurpleAdjust(const Image& image, const Context& context
 }
 
 RecipeResult Filters::huePurpleChrome(const Image& image, const Context& context) {
-    return simpleChain("huePurpleChrome", image, context,
-                       {{"CIHueAdjust", {{"inputAngle", -0.2}}}, {"CIPhotoEffectChrome", {}}});
+    return simpleChain("huePurpleChrome", image, context, {{"CIHueAdjust", {{"inputAngle", -0.2}}}, {"CIPhotoEffectChrome", {}}});
 }
 
 RecipeResult Filters::hueGreenSepia(const Image& image, const Context& context) {
@@ -168,8 +167,7 @@ RecipeResult Filters::hueGreenSepia(const Image& image, const Context& context) 
 RecipeResult Filters::sharpenLuminanceFade(const Image& image, const Context& context) {
     // The radius is the integer 12 in the original chain; as a parameter it is the number 12.
     return simpleChain("sharpenLuminanceFade", image, context,
-                       {{"CISharpenLuminance", {{"inputSharpness", 0.135}, {"inputRadius", 12.0}}},
-                        {"CIPhotoEffectFade", {}}});
+                       {{"CISharpenLuminance", {{"inputSharpness", 0.135}, {"inputRadius", 12.0}}}, {"CIPhotoEffectFade", {}}});
 }
 
 RecipeResult Filters::transferFade(const Image& image, const Context& context) {
@@ -192,12 +190,11 @@ RecipeResult Filters::gammaExposureColorControls(const Image& image, const Conte
 }
 
 RecipeResult Filters::chromeFadeUnsharpMaskColorControls(const Image& image, const Context& context) {
-    return simpleChain(
-        "chromeFadeUnsharpMaskColorControls", image, context,
-        {{"CIPhotoEffectChrome", {}},
-         {"CIPhotoEffectFade", {}},
-         {"CIUnsharpMask", {}},
-         {"CIColorControls", {{"inputSaturation", 1.5}, {"inputBrightness", -0.05}, {"inputContrast", 0.9}}}});
+    return simpleChain("chromeFadeUnsharpMaskColorControls", image, context,
+                       {{"CIPhotoEffectChrome", {}},
+                        {"CIPhotoEffectFade", {}},
+                        {"CIUnsharpMask", {}},
+                        {"CIColorControls", {{"inputSaturation", 1.5}, {"inputBrightness", -0.05}, {"inputContrast", 0.9}}}});
 }
 
 RecipeResult Filters::sepiaColorControlsMatrix(const Image& image, const Context& context) {

@@ -51,8 +51,7 @@ public:
     static RecipeResult unsharpMaskMono(const imaging::Image& image, const imaging::Context& context);
     static RecipeResult unsharpMaskMonochrome(const imaging::Image& image, const imaging::Context& context);
     static RecipeResult gammaExposureColorControls(const imaging::Image& image, const imaging::Context& context);
-    static RecipeResult chromeFadeUnsharpMaskColorControls(const imaging::Image& image,
-                                                           const imaging::Context& context);
+    static RecipeResult chromeFadeUnsharpMaskColorControls(const imaging::Image& image, const imaging::Context& context);
     static RecipeResult sepiaColorControlsMatrix(const imaging::Image& image, const imaging::Context& context);
     static RecipeResult cubeFilter(const imaging::Image& image, const imaging::Context& context);
     static RecipeResult cubeFilter1(const imaging::Image& image, const imaging::Context& context);
@@ -83,8 +82,7 @@ public:
     /// column = red, row = green). Anything that is not such a strip is refused.
     static Result<imaging::FilterPtr> colorCubeFilterFromStrip(const std::string& imageName);
     /// The same from a picture already loaded; `what` names it in errors.
-    static Result<imaging::FilterPtr> colorCubeFilterFromStrip(const imaging::Picture& strip,
-                                                               const std::string& what);
+    static Result<imaging::FilterPtr> colorCubeFilterFromStrip(const imaging::Picture& strip, const std::string& what);
 
     /// The dust texture scaled so its width covers the longer side of a
     /// width × height photo, centre-cropped to width × height, at half opacity.

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "Dispatch.h"
 
-#include <tbb/global_control.h>
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 #include <thread>
 
 #include "Sanitizers.h"
-#include <memory>
-#include <mutex>
 
 namespace brimlux::dispatch {
 namespace {

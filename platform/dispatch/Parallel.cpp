@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Parallel.h"
 
+#include <algorithm>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
-
-#include <algorithm>
 #include <thread>
 #include <vector>
 

@@ -23,8 +23,7 @@ public:
 
     /// Runs main-queue items until `done()` is true or `timeout` passes.
     /// Returns whether `done()` became true.
-    bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
     /// Runs the items queued right now, without waiting.
     void drain();
 

@@ -23,9 +23,7 @@ QString settingOrDefault(const UserDefaults& defaults, const char* key, const ch
     return pattern.match(stored).hasMatch() ? stored : QString::fromLatin1(fallback);
 }
 
-QString newSessionId() {
-    return QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0');
-}
+QString newSessionId() { return QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0'); }
 
 }  // namespace
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "AnalyticsLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
@@ -16,9 +16,7 @@
 
 namespace brimlux::foundation {
 
-QString defaultAnalyticsLogPath() {
-    return applicationDataFolder() + QStringLiteral("/analytics/events.jsonl");
-}
+QString defaultAnalyticsLogPath() { return applicationDataFolder() + QStringLiteral("/analytics/events.jsonl"); }
 
 QString analyticsTimestamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 

@@ -39,8 +39,7 @@ QString computeDeviceModel() {
     const QString fallback = desktopModel();
     // Phones have no DMI tables: their chassis is set by the administrator or
     // the device tree.
-    const QString fromMachineInfo =
-        deviceModelFromMachineInfo(readTrimmed(QStringLiteral("/etc/machine-info")), fallback);
+    const QString fromMachineInfo = deviceModelFromMachineInfo(readTrimmed(QStringLiteral("/etc/machine-info")), fallback);
     if (fromMachineInfo == phoneModel()) return fromMachineInfo;
     return deviceModelFromMachineInfo(
         QStringLiteral("CHASSIS=") + readTrimmed(QStringLiteral("/sys/firmware/devicetree/base/chassis-type")), fallback);

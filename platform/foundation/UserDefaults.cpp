@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "UserDefaults.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
 
 namespace brimlux::foundation {
 namespace {
@@ -47,7 +48,6 @@ private:
 
 }  // namespace
 
-
 // A QSettings object is not thread-safe and defers its writes to its thread's
 // event loop, so each access opens a short-lived one: it re-reads the file if
 // it changed and writes it back when it goes out of scope.
@@ -57,8 +57,7 @@ QString UserDefaults::standardPath() {
     if (!fromEnvironment.isEmpty()) return fromEnvironment;
     // The generic location does not depend on the application's organisation
     // and name, which the command-line tools and tests never set.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/brimlux/brimlux.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/brimlux/brimlux.conf");
 }
 
 UserDefaults& UserDefaults::standard() {

@@ -76,8 +76,6 @@ Result<Picture> AssetStore::imageNamed(const std::string& name) { return readAss
 
 std::string AssetStore::stripPathFor(const std::string& name) { return pathIn(name, {"strips"}); }
 
-Result<Picture> AssetStore::stripNamed(const std::string& name) {
-    return readAsset("strips/" + name, stripPathFor(name));
-}
+Result<Picture> AssetStore::stripNamed(const std::string& name) { return readAsset("strips/" + name, stripPathFor(name)); }
 
 }  // namespace brimlux::imaging

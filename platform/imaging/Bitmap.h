@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "LargeMemory.h"
-#include <algorithm>
 
 namespace brimlux::imaging {
 

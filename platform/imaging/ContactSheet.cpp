@@ -72,8 +72,7 @@ Result<Bitmap> makeContactSheet(const std::vector<ContactSheetTile>& tiles, cons
             if (i >= tiles.size()) break;
             const Bitmap& image = *tiles[i].image;
             const int cellWidth = columnWidth[size_t(c)];
-            place(sheet, image, left + (cellWidth - image.width()) / 2,
-                  top + (pictureHeight[size_t(r)] - image.height()) / 2);
+            place(sheet, image, left + (cellWidth - image.width()) / 2, top + (pictureHeight[size_t(r)] - image.height()) / 2);
             if (!tiles[i].label.empty()) {
                 // Each line centred on its own, so a short category sits under a long name.
                 int lineTop = top + pictureHeight[size_t(r)] + layout.labelGap;
@@ -82,8 +81,7 @@ Result<Bitmap> makeContactSheet(const std::vector<ContactSheetTile>& tiles, cons
                     size_t end = tiles[i].label.find('\n', start);
                     if (end == std::string::npos) end = tiles[i].label.size();
                     const std::string line = tiles[i].label.substr(start, end - start);
-                    drawLabel(sheet, left + (cellWidth - labelWidth(line, scale)) / 2, lineTop, line, scale,
-                              layout.labelColour);
+                    drawLabel(sheet, left + (cellWidth - labelWidth(line, scale)) / 2, lineTop, line, scale, layout.labelColour);
                     lineTop += label_font::kLineHeight * scale;
                     start = end + 1;
                 }

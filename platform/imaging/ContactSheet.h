@@ -18,10 +18,10 @@ struct ContactSheetTile {
 
 struct ContactSheetLayout {
     int columns = 6;
-    int padding = 16;     // around the sheet and between cells, pixels
-    int labelScale = 2;   // integer scale of the label font
-    int labelGap = 6;     // between a picture and its label
-    std::string title;    // drawn above the grid when not empty
+    int padding = 16;    // around the sheet and between cells, pixels
+    int labelScale = 2;  // integer scale of the label font
+    int labelGap = 6;    // between a picture and its label
+    std::string title;   // drawn above the grid when not empty
     LabelColour background{24, 24, 26, 255};
     LabelColour labelColour{225, 225, 225, 255};
     LabelColour titleColour{255, 255, 255, 255};

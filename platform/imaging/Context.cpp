@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Context.h"
 
-#include <tbb/task_arena.h>
-
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <tbb/task_arena.h>
 
 #include "platform/dispatch/Parallel.h"
 #include "render/ColorTransfer.h"
@@ -60,9 +59,7 @@ int automaticTileSize(const IRect& rect) {
 
 }  // namespace
 
-BitmapPtr Context::createBitmap(const Image& image, const Rect& rect) const {
-    return createBitmap(image, rect.rounded());
-}
+BitmapPtr Context::createBitmap(const Image& image, const Rect& rect) const { return createBitmap(image, rect.rounded()); }
 
 BitmapPtr Context::createBitmap(const Image& image, const IRect& rect) const {
     if (image.empty() || rect.empty() || rect.isInfinite()) return nullptr;
@@ -103,7 +100,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
         Bitmap bitmap;
         int remaining;
     };
-    std::mutex mutex;  // guards bands, nextToEmit, failed
+    std::mutex mutex;     // guards bands, nextToEmit, failed
     std::mutex emitting;  // one thread hands bands to the sink at a time, in order
     std::vector<std::unique_ptr<Band>> bands(static_cast<size_t>(bandCount));
     int nextToEmit = 0;

@@ -14,15 +14,15 @@ Result<CubeDataPtr> CubeData::make(int dimension, const std::vector<float>& rgba
 
 Result<CubeDataPtr> CubeData::fromData(int dimension, std::shared_ptr<const ByteBuffer> bytes) {
     if (dimension < 2 || dimension > kMaxDimension)
-        return Result<CubeDataPtr>::failure("colour cube dimension " + std::to_string(dimension) +
-                                            " is outside 2 to " + std::to_string(kMaxDimension));
+        return Result<CubeDataPtr>::failure("colour cube dimension " + std::to_string(dimension) + " is outside 2 to " +
+                                            std::to_string(kMaxDimension));
     const size_t entries = size_t(dimension) * dimension * dimension;
     const size_t size = bytes ? bytes->size() : 0;
     const size_t floats = entries * 4 * sizeof(float), eightBit = entries * 4;
     if (size != floats && size != eightBit)
         return Result<CubeDataPtr>::failure("colour cube data of " + std::to_string(size) + " bytes; dimension " +
-                                            std::to_string(dimension) + " needs " + std::to_string(floats) +
-                                            " (floats) or " + std::to_string(eightBit) + " (bytes)");
+                                            std::to_string(dimension) + " needs " + std::to_string(floats) + " (floats) or " +
+                                            std::to_string(eightBit) + " (bytes)");
     auto cube = std::make_shared<CubeData>();
     cube->dimension = dimension;
     if (size == floats)

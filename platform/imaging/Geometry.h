@@ -48,8 +48,7 @@ struct Rect {
     /// rounds to the nearest pixel and the size to the nearest whole number, so a
     /// request for W × H pixels always yields W × H pixels.
     IRect rounded() const {
-        return {int(std::floor(x + 0.5)), int(std::floor(y + 0.5)), int(std::floor(w + 0.5)),
-                int(std::floor(h + 0.5))};
+        return {int(std::floor(x + 0.5)), int(std::floor(y + 0.5)), int(std::floor(w + 0.5)), int(std::floor(h + 0.5))};
     }
 };
 

@@ -47,8 +47,7 @@ public:
             } else {
                 // The transfer applies to colour, not to colour × alpha.
                 const float af = a / 255.f;
-                for (int c = 0; c < 3; ++c)
-                    out.c[c][i] = a ? srgbToLinear(p[c] / 255.f / af) * af : 0.f;
+                for (int c = 0; c < 3; ++c) out.c[c][i] = a ? srgbToLinear(p[c] / 255.f / af) * af : 0.f;
                 out.c[3][i] = af;
             }
         }
@@ -90,8 +89,7 @@ private:
 
 class CropNode final : public Node {
 public:
-    CropNode(NodePtr input, IRect rect)
-        : Node(Kind::pointwise, input->extent().intersected(rect), {input}, input->opaque()) {}
+    CropNode(NodePtr input, IRect rect) : Node(Kind::pointwise, input->extent().intersected(rect), {input}, input->opaque()) {}
     const char* name() const override { return "crop"; }
     void evalSpan(const Evaluator&, const ConstPixelSpan* in, PixelSpan& out) const override {
         const IRect& e = extent();

@@ -104,28 +104,28 @@ Image Kernel::apply(const IRect& extent, RoiCallback roi, std::vector<KernelArgu
     std::vector<float> numbers;
     for (size_t i = 0; i < arguments.size(); ++i) {
         switch (impl_->params[i]) {
-        case KernelParam::sampler: {
-            auto* image = std::get_if<Image>(&arguments[i]);
-            if (!image || image->empty() || image->extent().isInfinite()) return {};
-            samplers.push_back(image->node());
-            break;
-        }
-        case KernelParam::vec2: {
-            auto* v = std::get_if<Vector>(&arguments[i]);
-            if (!v) return {};
-            vectors.push_back(*v);
-            break;
-        }
-        case KernelParam::float1: {
-            auto* d = std::get_if<double>(&arguments[i]);
-            if (!d) return {};
-            numbers.push_back(float(*d));
-            break;
-        }
+            case KernelParam::sampler: {
+                auto* image = std::get_if<Image>(&arguments[i]);
+                if (!image || image->empty() || image->extent().isInfinite()) return {};
+                samplers.push_back(image->node());
+                break;
+            }
+            case KernelParam::vec2: {
+                auto* v = std::get_if<Vector>(&arguments[i]);
+                if (!v) return {};
+                vectors.push_back(*v);
+                break;
+            }
+            case KernelParam::float1: {
+                auto* d = std::get_if<double>(&arguments[i]);
+                if (!d) return {};
+                numbers.push_back(float(*d));
+                break;
+            }
         }
     }
-    return Image(std::make_shared<KernelNode>(impl_, evaluation_, extent, std::move(roi), std::move(samplers),
-                                              std::move(vectors), std::move(numbers)));
+    return Image(std::make_shared<KernelNode>(impl_, evaluation_, extent, std::move(roi), std::move(samplers), std::move(vectors),
+                                              std::move(numbers)));
 }
 
 }  // namespace brimlux::imaging

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "LargeMemory.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <unordered_map>
 
 namespace brimlux::imaging {

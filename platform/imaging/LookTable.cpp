@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "LookTable.h"
 
-#include "text/DisplayText.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "text/DisplayText.h"
 
 namespace brimlux::imaging {
 
@@ -93,8 +93,8 @@ Result<LookTable> parseCubeText(std::string_view text, const std::string& name) 
         static const char* channel[] = {"red", "green", "blue"};
         for (int c = 0; c < 3; ++c)
             if (!(domainMin[c] < domainMax[c]))
-                return "the domain of " + std::string(channel[c]) + " is empty: DOMAIN_MIN " +
-                       std::to_string(domainMin[c]) + " is not below DOMAIN_MAX " + std::to_string(domainMax[c]);
+                return "the domain of " + std::string(channel[c]) + " is empty: DOMAIN_MIN " + std::to_string(domainMin[c]) +
+                       " is not below DOMAIN_MAX " + std::to_string(domainMax[c]);
         return {};
     };
     auto readNumbers = [&](std::string_view rest, float* out, int count, const char* what) -> std::string {
@@ -102,9 +102,9 @@ Result<LookTable> parseCubeText(std::string_view text, const std::string& name) 
         for (std::string_view token = nextToken(rest); !token.empty(); token = nextToken(rest), ++found) {
             if (found >= count) continue;
             switch (parseFloat(token, out[found])) {
-            case Parsed::ok: break;
-            case Parsed::notANumber: return quoted(token) + " is not a number";
-            case Parsed::notFinite: return quoted(token) + " is not a finite number";
+                case Parsed::ok: break;
+                case Parsed::notANumber: return quoted(token) + " is not a number";
+                case Parsed::notFinite: return quoted(token) + " is not a finite number";
             }
         }
         if (found != count)
@@ -144,14 +144,15 @@ Result<LookTable> parseCubeText(std::string_view text, const std::string& name) 
                 table.title = cleanForDisplay(t);
             } else if (keyword == "LUT_3D_SIZE" || keyword == "LUT_1D_SIZE") {
                 const bool is3D = keyword == "LUT_3D_SIZE";
-                if (size3 || size1) return fail(lineNo, "a second table size (the first is on line " +
-                                                            std::to_string(sizeLine) + ")");
+                if (size3 || size1)
+                    return fail(lineNo, "a second table size (the first is on line " + std::to_string(sizeLine) + ")");
                 const std::string_view token = nextToken(rest);
                 int n = 0;
                 const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), n);
                 if (token.empty() || ec == std::errc::invalid_argument || ptr != token.data() + token.size() ||
                     !nextToken(rest).empty())
-                    return fail(lineNo, std::string(keyword) + " needs one whole number, not " + quoted(line.substr(keyword.size())));
+                    return fail(lineNo,
+                                std::string(keyword) + " needs one whole number, not " + quoted(line.substr(keyword.size())));
                 const int largest = is3D ? CubeData::kMaxDimension : kMax1DSize;
                 if (ec == std::errc::result_out_of_range || n < 2 || n > largest)
                     return fail(lineNo, std::string(keyword) + " " + cleanForDisplay(token, 24) + " is outside 2 to " +
@@ -168,8 +169,7 @@ Result<LookTable> parseCubeText(std::string_view text, const std::string& name) 
             } else if (keyword == "LUT_3D_INPUT_RANGE" || keyword == "LUT_1D_INPUT_RANGE") {
                 // The same domain for all three channels, as some grading tools write it.
                 float range[2];
-                if (auto why = readNumbers(rest, range, 2, "an input range"); !why.empty())
-                    return fail(lineNo, why);
+                if (auto why = readNumbers(rest, range, 2, "an input range"); !why.empty()) return fail(lineNo, why);
                 domainMin.fill(range[0]);
                 domainMax.fill(range[1]);
                 domainLine = lineNo;
@@ -192,8 +192,7 @@ Result<LookTable> parseCubeText(std::string_view text, const std::string& name) 
         }
         if (rows == expected)
             return fail(lineNo, "more rows than the " + std::to_string(expected) + " that " +
-                                    (size3 ? "LUT_3D_SIZE " + std::to_string(size3)
-                                           : "LUT_1D_SIZE " + std::to_string(size1)) +
+                                    (size3 ? "LUT_3D_SIZE " + std::to_string(size3) : "LUT_1D_SIZE " + std::to_string(size1)) +
                                     " gives");
         if (auto why = readNumbers(line, entry, 3, "a table row"); !why.empty()) return fail(lineNo, why);
         if (direct) {
@@ -207,9 +206,8 @@ Result<LookTable> parseCubeText(std::string_view text, const std::string& name) 
 
     if (!expected) return fail(0, "no LUT_3D_SIZE or LUT_1D_SIZE line; not a .cube table");
     if (rows != expected)
-        return fail(lineNo, "the table ends after " + std::to_string(rows) + " of the " + std::to_string(expected) +
-                                " rows " + (size3 ? "LUT_3D_SIZE " + std::to_string(size3)
-                                                  : "LUT_1D_SIZE " + std::to_string(size1)) +
+        return fail(lineNo, "the table ends after " + std::to_string(rows) + " of the " + std::to_string(expected) + " rows " +
+                                (size3 ? "LUT_3D_SIZE " + std::to_string(size3) : "LUT_1D_SIZE " + std::to_string(size1)) +
                                 " gives");
 
     if (size3 && domainMin == Rgb{0, 0, 0} && domainMax == Rgb{1, 1, 1}) {

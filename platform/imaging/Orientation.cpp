@@ -25,14 +25,38 @@ Bitmap applyOrientation(const Bitmap& src, Orientation o) {
         for (int x = 0; x < dw; ++x) {
             int sx = 0, sy = 0;
             switch (o) {
-            case Orientation::up: sx = x; sy = y; break;
-            case Orientation::upMirrored: sx = w - 1 - x; sy = y; break;
-            case Orientation::down: sx = w - 1 - x; sy = h - 1 - y; break;
-            case Orientation::downMirrored: sx = x; sy = h - 1 - y; break;
-            case Orientation::leftMirrored: sx = y; sy = x; break;
-            case Orientation::right: sx = y; sy = h - 1 - x; break;
-            case Orientation::rightMirrored: sx = w - 1 - y; sy = h - 1 - x; break;
-            case Orientation::left: sx = w - 1 - y; sy = x; break;
+                case Orientation::up:
+                    sx = x;
+                    sy = y;
+                    break;
+                case Orientation::upMirrored:
+                    sx = w - 1 - x;
+                    sy = y;
+                    break;
+                case Orientation::down:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case Orientation::downMirrored:
+                    sx = x;
+                    sy = h - 1 - y;
+                    break;
+                case Orientation::leftMirrored:
+                    sx = y;
+                    sy = x;
+                    break;
+                case Orientation::right:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case Orientation::rightMirrored:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                case Orientation::left:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;
             }
             std::memcpy(out + size_t(x) * 4, src.pixel(sx, sy), 4);
         }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Authorization.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QSettings>
 #include <QString>
+
+#include <unistd.h>
+
+#include <sys/stat.h>
 
 #include "platform/dispatch/Dispatch.h"
 

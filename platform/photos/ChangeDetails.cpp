@@ -12,8 +12,8 @@ namespace {
 std::vector<size_t> longestIncreasingRun(const std::vector<size_t>& values) {
     std::vector<size_t> tailIndex, previous(values.size(), SIZE_MAX);
     for (size_t i = 0; i < values.size(); ++i) {
-        auto it = std::lower_bound(tailIndex.begin(), tailIndex.end(), values[i],
-                                   [&](size_t t, size_t v) { return values[t] < v; });
+        auto it =
+            std::lower_bound(tailIndex.begin(), tailIndex.end(), values[i], [&](size_t t, size_t v) { return values[t] < v; });
         if (it != tailIndex.begin()) previous[i] = *(it - 1);
         if (it == tailIndex.end())
             tailIndex.push_back(i);

@@ -2,12 +2,12 @@
 #include "CreationFolder.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace brimlux::photos {
 
@@ -55,7 +55,8 @@ Result<std::shared_ptr<CreationFolder>> CreationFolder::open(const std::string& 
         std::string why;
         const int child = name == ".." ? -1 : openChild(fd, name, why);
         ::close(fd);
-        if (child < 0) return R::failure(shown + ": cannot save new photos there (" + (why.empty() ? "outside the library" : why) + ")");
+        if (child < 0)
+            return R::failure(shown + ": cannot save new photos there (" + (why.empty() ? "outside the library" : why) + ")");
         fd = child;
     }
     return R(std::shared_ptr<CreationFolder>(new CreationFolder(fd, shown)));

@@ -2,7 +2,6 @@
 #include "CreationMetadata.h"
 
 #include <exiv2/exiv2.hpp>
-
 #include <mutex>
 
 #include "platform/imaging/codec/ExifMetadata.h"
@@ -20,8 +19,7 @@ Result<imaging::PhotoMetadata> metadataForNewPhoto(const imaging::PhotoMetadata*
         Exiv2::ExifData exif;
         Exiv2::ByteOrder order = Exiv2::littleEndian;
         if (source && !source->exif.empty()) {
-            const Exiv2::ByteOrder found =
-                Exiv2::ExifParser::decode(exif, source->exif.data(), uint32_t(source->exif.size()));
+            const Exiv2::ByteOrder found = Exiv2::ExifParser::decode(exif, source->exif.data(), uint32_t(source->exif.size()));
             if (found != Exiv2::invalidByteOrder) order = found;
         }
         const std::string stamp = imaging::codec::formatExifDateTime(savedAt);

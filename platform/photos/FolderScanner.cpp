@@ -2,12 +2,12 @@
 #include "FolderScanner.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <set>
+#include <sys/stat.h>
 #include <utility>
 
 namespace brimlux::photos {
@@ -44,8 +44,7 @@ struct Walk {
 void walk(Walk& w, const std::string& relative) {
     const std::string folder = relative.empty() ? w.root : w.root + "/" + relative;
     struct stat folderStat {};
-    if (::stat(folder.c_str(), &folderStat) != 0 || !w.seen.insert({folderStat.st_dev, folderStat.st_ino}).second)
-        return;
+    if (::stat(folder.c_str(), &folderStat) != 0 || !w.seen.insert({folderStat.st_dev, folderStat.st_ino}).second) return;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     w.folders.push_back(relative);

@@ -119,8 +119,8 @@ void ImageManager::cancelImageRequest(ImageRequestId id) {
     deliver(request, std::nullopt, info, true);
 }
 
-void ImageManager::deliver(const std::shared_ptr<Request>& request, std::optional<Picture> picture,
-                           ImageResultInfo info, bool final) {
+void ImageManager::deliver(const std::shared_ptr<Request>& request, std::optional<Picture> picture, ImageResultInfo info,
+                           bool final) {
     dispatch::mainQueue().async([registry = registry_, request, picture = std::move(picture), info, final] {
         // Decided here, on the main queue, so exactly one final result reaches the
         // handler and nothing follows a cancellation.
@@ -139,8 +139,7 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     const std::string path = library_.absolutePath(request->asset);
     const ImageRequestOptions& options = request->options;
     const PixelSize uprightSize{request->asset.pixelWidth, request->asset.pixelHeight};
-    const bool wholePhoto = request->target.width <= 0 || request->target.height <= 0 ||
-                            options.resizeMode == ResizeMode::none;
+    const bool wholePhoto = request->target.width <= 0 || request->target.height <= 0 || options.resizeMode == ResizeMode::none;
     const PixelSize wanted = wholePhoto ? uprightSize : scaledSize(uprightSize, request->target, request->mode);
     std::optional<ThumbnailFlavor> flavor;
     if (!wholePhoto && std::max(wanted.width, wanted.height) <= thumbnailSide(ThumbnailFlavor::large))
@@ -171,15 +170,13 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     if (wantsDegraded) {
         std::optional<Bitmap> quick = cache_.load(path, ThumbnailFlavor::large);
         if (!quick) quick = cache_.load(path, ThumbnailFlavor::normal);
-        const PixelSize needed = flavor ? scaledSize(uprightSize, {thumbnailSide(*flavor), thumbnailSide(*flavor)},
-                                                     ContentMode::aspectFit)
-                                        : wanted;
+        const PixelSize needed =
+            flavor ? scaledSize(uprightSize, {thumbnailSide(*flavor), thumbnailSide(*flavor)}, ContentMode::aspectFit) : wanted;
         if (!quick && source_->isLocal() && denominatorFor(uprightSize, needed) < 8 && looksLikeJpeg(path)) {
             imaging::DecodeOptions eighth;
             eighth.scaleDenominator = 8;
             DownloadControl local;
-            if (auto decoded = source_->decode(path, eighth, local); decoded && decoded->bitmap)
-                quick = upright(*decoded);
+            if (auto decoded = source_->decode(path, eighth, local); decoded && decoded->bitmap) quick = upright(*decoded);
         }
         if (quick) {
             ImageResultInfo info;
@@ -196,8 +193,7 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     // Thumbnails are decoded at the cache's size, so the next request for any
     // grid size is answered from the cache.
     const PixelSize needed =
-        flavor ? scaledSize(uprightSize, {thumbnailSide(*flavor), thumbnailSide(*flavor)}, ContentMode::aspectFit)
-               : wanted;
+        flavor ? scaledSize(uprightSize, {thumbnailSide(*flavor), thumbnailSide(*flavor)}, ContentMode::aspectFit) : wanted;
     imaging::DecodeOptions decodeOptions;
     decodeOptions.scaleDenominator = wholePhoto ? 1 : denominatorFor(uprightSize, needed);
     bool stoppedByHandler = false;

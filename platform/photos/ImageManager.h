@@ -2,12 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <optional>
 #include <string>
 
@@ -79,8 +79,8 @@ public:
 
 private:
     void run(const std::shared_ptr<Request>& request);
-    void deliver(const std::shared_ptr<Request>& request, std::optional<imaging::Picture> picture,
-                 ImageResultInfo info, bool final);
+    void deliver(const std::shared_ptr<Request>& request, std::optional<imaging::Picture> picture, ImageResultInfo info,
+                 bool final);
 
     struct Registry;
 

@@ -60,10 +60,8 @@ bool isWriteError(int code) {
         case SQLITE_PERM:
         case SQLITE_FULL:
         case SQLITE_IOERR:
-        case SQLITE_AUTH:
-            return true;
-        default:
-            return false;
+        case SQLITE_AUTH: return true;
+        default: return false;
     }
 }
 
@@ -77,7 +75,8 @@ Result<std::unique_ptr<IndexDatabase>> IndexDatabase::connect(const std::string&
     if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        const char* what = flags & SQLITE_OPEN_READWRITE ? ": cannot write the library index (" : ": cannot open the library index (";
+        const char* what =
+            flags & SQLITE_OPEN_READWRITE ? ": cannot write the library index (" : ": cannot open the library index (";
         return R::failure(path + what + why + ")");
     }
     // A reader can still meet a lock briefly (the writer's checkpoint, or the
@@ -156,8 +155,8 @@ Status IndexDatabase::migrate() {
     const int found = schemaVersion();
     const auto migrations = schemaMigrations();
     if (found > int(migrations.size()))
-        return Status::failure(path_ + ": the library index has schema version " + std::to_string(found) + ", " +
-                               kNewerSchema + " " + std::to_string(migrations.size()));
+        return Status::failure(path_ + ": the library index has schema version " + std::to_string(found) + ", " + kNewerSchema +
+                               " " + std::to_string(migrations.size()));
     for (int v = found; v < int(migrations.size()); ++v) {
         Status s = inTransaction([&]() -> Status {
             if (Status e = exec(migrations[size_t(v)]); !e) return e;
@@ -234,9 +233,9 @@ std::vector<IndexedFile> IndexDatabase::allFiles() const {
 }
 
 FetchResult IndexDatabase::fetchImages() const {
-    Statement s(db_, (std::string("SELECT ") + kFileColumns +
-                      " FROM assets WHERE media_type = ?1 ORDER BY creation_date DESC, path ASC")
-                         .c_str());
+    Statement s(
+        db_, (std::string("SELECT ") + kFileColumns + " FROM assets WHERE media_type = ?1 ORDER BY creation_date DESC, path ASC")
+                 .c_str());
     s.bind(1, int64_t(MediaType::image));
     FetchResult assets;
     while (s.step() == SQLITE_ROW) assets.push_back(readRow(s).asset);

@@ -6,7 +6,6 @@
 #include <string>
 #include <thread>
 
-
 namespace brimlux::photos {
 
 class PhotoLibrary;
@@ -17,8 +16,7 @@ class PhotoLibrary;
 /// not a thousand.
 class LibraryWatcher {
 public:
-    explicit LibraryWatcher(PhotoLibrary& library,
-                            std::chrono::milliseconds quietPeriod = std::chrono::milliseconds(1500));
+    explicit LibraryWatcher(PhotoLibrary& library, std::chrono::milliseconds quietPeriod = std::chrono::milliseconds(1500));
     ~LibraryWatcher();
     LibraryWatcher(const LibraryWatcher&) = delete;
     LibraryWatcher& operator=(const LibraryWatcher&) = delete;

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "PhotoLibrary.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unordered_map>
 
 #include "AssetReader.h"
@@ -29,7 +28,7 @@ void removeIndexFiles(const std::string& path) {
 }  // namespace
 
 AssetCreationRequest& ChangeRequest::creationRequestForAsset(const imaging::Picture& picture,
-                                                              const imaging::PhotoMetadata* sourceMetadata) {
+                                                             const imaging::PhotoMetadata* sourceMetadata) {
     auto creation = std::make_unique<Creation>();
     creation->picture = picture;
     if (sourceMetadata) creation->metadata = *sourceMetadata;
@@ -156,8 +155,7 @@ Result<PhotoLibrary::ScanSummary> PhotoLibrary::scanLocked(std::set<std::string>
         for (const FolderEntry& entry : entries) {
             auto found = known.find(entry.relativePath);
             const bool wasKnown = found != known.end();
-            if (wasKnown && found->second.fileSize == entry.fileSize &&
-                found->second.modificationNs == entry.modificationNs) {
+            if (wasKnown && found->second.fileSize == entry.fileSize && found->second.modificationNs == entry.modificationNs) {
                 ++summary.unchanged;
                 known.erase(found);
                 continue;

@@ -44,9 +44,7 @@ public:
     LibraryChange(FetchResult allImagesAfter, std::set<std::string> changedIdentifiers)
         : after_(std::move(allImagesAfter)), changed_(std::move(changedIdentifiers)) {}
     /// How `fetchResult` (a fetch of all images) reads after the change.
-    ChangeDetails changeDetailsFor(const FetchResult& fetchResult) const {
-        return changeDetails(fetchResult, after_, changed_);
-    }
+    ChangeDetails changeDetailsFor(const FetchResult& fetchResult) const { return changeDetails(fetchResult, after_, changed_); }
 
 private:
     FetchResult after_;

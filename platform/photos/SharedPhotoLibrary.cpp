@@ -30,8 +30,8 @@ void SharedPhotoLibrary::configure(SharedLibraryConfiguration configuration) {
         shared.reset(new SharedPhotoLibrary(std::move(configuration)));
         return;
     }
-    const bool sameFolder = shared->configuration_.folder == configuration.folder &&
-                            shared->configuration_.indexFolder == configuration.indexFolder;
+    const bool sameFolder =
+        shared->configuration_.folder == configuration.folder && shared->configuration_.indexFolder == configuration.indexFolder;
     shared->configuration_ = std::move(configuration);
     shared->authorization_ = shared->makeAuthorization();
     if (sameFolder) return;
@@ -51,9 +51,8 @@ SharedPhotoLibrary::SharedPhotoLibrary(SharedLibraryConfiguration configuration)
 SharedPhotoLibrary::~SharedPhotoLibrary() { close(); }
 
 std::unique_ptr<PhotoAuthorization> SharedPhotoLibrary::makeAuthorization() {
-    return std::make_unique<PhotoAuthorization>(
-        AuthorizationOptions{configuration_.settingsPath, configuration_.folder, {}},
-        [this](auto answer) { prompt_ ? prompt_(std::move(answer)) : answer(false); });
+    return std::make_unique<PhotoAuthorization>(AuthorizationOptions{configuration_.settingsPath, configuration_.folder, {}},
+                                                [this](auto answer) { prompt_ ? prompt_(std::move(answer)) : answer(false); });
 }
 
 void SharedPhotoLibrary::close() {
@@ -115,8 +114,10 @@ void SharedPhotoLibrary::openInBackground() {
             error = options.folder + ": no such folder";
         } else {
             auto opened = PhotoLibrary::open(std::move(options));
-            if (opened) library = std::move(opened).value();
-            else error = opened.error();
+            if (opened)
+                library = std::move(opened).value();
+            else
+                error = opened.error();
         }
         dispatch::mainQueue().async([library, error, generation, weak] {
             if (auto self = weak.lock()) (*self)->opened(library, error, generation);
@@ -135,7 +136,8 @@ void SharedPhotoLibrary::opened(std::shared_ptr<PhotoLibrary> library, std::stri
     }
     library_ = std::move(library);
     // Said once per opening: the photos are all there, only the next start reads the folder again.
-    if (!library_->indexNote().empty()) qInfo("Photo library %s: %s", configuration_.folder.c_str(), library_->indexNote().c_str());
+    if (!library_->indexNote().empty())
+        qInfo("Photo library %s: %s", configuration_.folder.c_str(), library_->indexNote().c_str());
     ImageManagerOptions managerOptions;
     if (configuration_.simulatedDownload) managerOptions.source = makeSlowAssetSource(*configuration_.simulatedDownload);
     managerOptions.thumbnailFolder = configuration_.thumbnailFolder;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ThumbnailCache.h"
 
-#include <sys/stat.h>
-
 #include <QCryptographicHash>
 #include <QUrl>
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
@@ -95,8 +95,7 @@ std::string ThumbnailCache::uriForPath(const std::string& absolutePath) {
 }
 
 std::string ThumbnailCache::thumbnailPath(const std::string& absolutePath, ThumbnailFlavor flavor) const {
-    const QByteArray md5 =
-        QCryptographicHash::hash(QByteArray::fromStdString(uriForPath(absolutePath)), QCryptographicHash::Md5);
+    const QByteArray md5 = QCryptographicHash::hash(QByteArray::fromStdString(uriForPath(absolutePath)), QCryptographicHash::Md5);
     return base_ + (flavor == ThumbnailFlavor::normal ? "/normal/" : "/large/") + md5.toHex().toStdString() + ".png";
 }
 
@@ -117,16 +116,15 @@ std::optional<imaging::Bitmap> ThumbnailCache::load(const std::string& absoluteP
     return *decoded->bitmap;
 }
 
-Status ThumbnailCache::store(const std::string& absolutePath, ThumbnailFlavor flavor,
-                             const imaging::Bitmap& thumbnail, int64_t size, int64_t modificationNs) const {
+Status ThumbnailCache::store(const std::string& absolutePath, ThumbnailFlavor flavor, const imaging::Bitmap& thumbnail,
+                             int64_t size, int64_t modificationNs) const {
     const int64_t mtime = wholeSeconds(modificationNs);
     Result<std::vector<uint8_t>> png = imaging::encodePng(thumbnail);
     if (!png) return Status::failure(png.error());
-    const std::string tagged = withPngTextChunks(std::string(png->begin(), png->end()),
-                                                 {{"Thumb::URI", uriForPath(absolutePath)},
-                                                  {"Thumb::MTime", std::to_string(mtime)},
-                                                  {"Thumb::Size", std::to_string(size)},
-                                                  {"Software", "Brimlux"}});
+    const std::string tagged = withPngTextChunks(std::string(png->begin(), png->end()), {{"Thumb::URI", uriForPath(absolutePath)},
+                                                                                         {"Thumb::MTime", std::to_string(mtime)},
+                                                                                         {"Thumb::Size", std::to_string(size)},
+                                                                                         {"Software", "Brimlux"}});
     const std::string target = thumbnailPath(absolutePath, flavor);
     std::error_code ignored;
     std::filesystem::create_directories(target.substr(0, target.rfind('/')), ignored);

@@ -33,8 +33,8 @@ public:
     /// the version of the file with this size and modification time, taken
     /// before it was read: a file replaced while it was decoded never gets the
     /// thumbnail of its former self.
-    Status store(const std::string& absolutePath, ThumbnailFlavor flavor, const imaging::Bitmap& thumbnail,
-                 int64_t fileSize, int64_t modificationNs) const;
+    Status store(const std::string& absolutePath, ThumbnailFlavor flavor, const imaging::Bitmap& thumbnail, int64_t fileSize,
+                 int64_t modificationNs) const;
 
 private:
     std::string base_;

@@ -61,7 +61,8 @@ void animate(double duration, double delay, std::function<void(Animator&)> anima
 }
 
 void animateWithSpring(double duration, double delay, double dampingRatio, double initialVelocity,
-                       std::function<void(Animator&)> animations, std::function<void(bool)> completion, AnimationOptions options) {
+                       std::function<void(Animator&)> animations, std::function<void(bool)> completion,
+                       AnimationOptions options) {
     Animator animator;
     if (animations) animations(animator);
     duration = std::max(duration, 0.0);

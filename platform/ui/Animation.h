@@ -44,11 +44,9 @@ private:
 /// animation of the same target and property took over (this one stops where
 /// it was) or a target was destroyed. A duration and delay of 0 set the values
 /// at once.
-void animate(double duration, double delay, std::function<void(Animator&)> animations,
-             std::function<void(bool)> completion = {}, AnimationOptions options = {});
-inline void animate(double duration, std::function<void(Animator&)> animations) {
-    animate(duration, 0, std::move(animations));
-}
+void animate(double duration, double delay, std::function<void(Animator&)> animations, std::function<void(bool)> completion = {},
+             AnimationOptions options = {});
+inline void animate(double duration, std::function<void(Animator&)> animations) { animate(duration, 0, std::move(animations)); }
 
 /// Like animate(), moved by a damped spring of unit mass instead of a curve.
 /// dampingRatio < 1 overshoots and oscillates, 1 is critical, above 1 creeps.

@@ -29,8 +29,8 @@ QHash<TrackKey, QList<QPointer<Timeline>>>& runningTimelines() {
 void postCompletion(std::function<void(bool)> completion, bool finished) {
     auto* app = QCoreApplication::instance();
     if (!completion || !app) return;
-    QMetaObject::invokeMethod(app, [completion = std::move(completion), finished] { completion(finished); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [completion = std::move(completion), finished] { completion(finished); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ void Timeline::run() {
     if (!allowUserInteraction_) {
         for (const auto& track : tracks_) {
             auto* widget = qobject_cast<QWidget*>(track.target.data());
-            if (!widget || std::any_of(heldWidgets_.begin(), heldWidgets_.end(), [widget](const auto& held) { return held == widget; }))
+            if (!widget ||
+                std::any_of(heldWidgets_.begin(), heldWidgets_.end(), [widget](const auto& held) { return held == widget; }))
                 continue;
             holdForAnimation(widget);
             heldWidgets_.emplace_back(widget);

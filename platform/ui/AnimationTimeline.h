@@ -17,8 +17,8 @@ struct Track {
     QObject* key = nullptr;  // identity of the target, even once destroyed
     QByteArray property;
     QVariant to;
-    double start = 0.0;   // seconds after the timeline's delay
-    double length = 0.0;  // seconds
+    double start = 0.0;                   // seconds after the timeline's delay
+    double length = 0.0;                  // seconds
     std::function<double(double)> curve;  // progress in [0, 1] -> share of the change (may overshoot)
 
     QVariant from;

@@ -30,8 +30,10 @@ void ApplicationStateMapper::applicationStateChanged(Qt::ApplicationState state)
         if (isBackground(previous)) delegate_.willEnterForeground();
         delegate_.didBecomeActive();
     } else if (state == Qt::ApplicationInactive) {
-        if (previous == Qt::ApplicationActive) delegate_.willResignActive();
-        else if (isBackground(previous)) delegate_.willEnterForeground();
+        if (previous == Qt::ApplicationActive)
+            delegate_.willResignActive();
+        else if (isBackground(previous))
+            delegate_.willEnterForeground();
     } else if (!isBackground(previous)) {
         if (previous == Qt::ApplicationActive) delegate_.willResignActive();
         delegate_.didEnterBackground();

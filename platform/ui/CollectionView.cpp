@@ -58,15 +58,15 @@ CollectionView::CollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     overlayScrollBar_ = new QScrollBar(Qt::Vertical, this);
     overlayScrollBar_->setObjectName(QStringLiteral("overlayScrollBar"));
-    overlayScrollBar_->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
-        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 2px 2px 2px; }"
-        "QScrollBar::handle { background: rgba(200, 200, 200, 110); border-radius: 3px; }"
-        "QScrollBar::handle:vertical { min-height: 36px; }"
-        "QScrollBar::handle:horizontal { min-width: 36px; }"
-        "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: rgba(230, 230, 230, 170); }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    overlayScrollBar_->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+                       "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 2px 2px 2px; }"
+                       "QScrollBar::handle { background: rgba(200, 200, 200, 110); border-radius: 3px; }"
+                       "QScrollBar::handle:vertical { min-height: 36px; }"
+                       "QScrollBar::handle:horizontal { min-width: 36px; }"
+                       "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: rgba(230, 230, 230, 170); }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
         connect(bar, &QScrollBar::rangeChanged, overlayScrollBar_, [this, bar](int minimum, int maximum) {
             if (bar != scrollBar()) return;
@@ -137,8 +137,8 @@ CollectionViewCell* CollectionView::dequeueReusableCell(const QString& reuseIden
 
 int CollectionView::itemsPerLine() const {
     const QMarginsF& inset = layout_.sectionInset;
-    const double available = isHorizontal() ? viewport()->height() - inset.top() - inset.bottom()
-                                            : viewport()->width() - inset.left() - inset.right();
+    const double available =
+        isHorizontal() ? viewport()->height() - inset.top() - inset.bottom() : viewport()->width() - inset.left() - inset.right();
     const double spacing = isHorizontal() ? layout_.minimumLineSpacing : layout_.minimumInteritemSpacing;
     const double step = (isHorizontal() ? layout_.itemSize.height() : layout_.itemSize.width()) + spacing;
     if (step <= 0) return 1;
@@ -232,14 +232,13 @@ void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, 
     const QMarginsF& inset = layout_.sectionInset;
     const QPointF offset = contentOffset();
     switch (position) {
-    case ScrollPosition::centeredHorizontally:
-        if (isHorizontal()) setContentOffset({frame.center().x() - viewport()->width() / 2.0, 0}, animated);
-        return;
-    case ScrollPosition::centeredVertically:
-        if (!isHorizontal()) setContentOffset({0, frame.center().y() - viewport()->height() / 2.0}, animated);
-        return;
-    case ScrollPosition::nearest:
-        break;
+        case ScrollPosition::centeredHorizontally:
+            if (isHorizontal()) setContentOffset({frame.center().x() - viewport()->width() / 2.0, 0}, animated);
+            return;
+        case ScrollPosition::centeredVertically:
+            if (!isHorizontal()) setContentOffset({0, frame.center().y() - viewport()->height() / 2.0}, animated);
+            return;
+        case ScrollPosition::nearest: break;
     }
     if (isHorizontal()) {
         const double left = offset.x(), right = left + viewport()->width();
@@ -288,8 +287,8 @@ void CollectionView::layoutCells() {
     }
     const int n = itemsPerLine();
     const double step = lineStep();
-    const double start = isHorizontal() ? contentOffset().x() - layout_.sectionInset.left()
-                                        : contentOffset().y() - layout_.sectionInset.top();
+    const double start =
+        isHorizontal() ? contentOffset().x() - layout_.sectionInset.left() : contentOffset().y() - layout_.sectionInset.top();
     const double itemLength = isHorizontal() ? layout_.itemSize.width() : layout_.itemSize.height();
     // The lines that show part of an item, and one beyond each edge, so a slow
     // scroll never shows an empty slot.
@@ -435,8 +434,9 @@ void CollectionView::applyBatch(Batch& batch) {
     for (int index : batch.reloaded)
         if (index < 0 || index >= after) consistent = false;
     if (!consistent) {
-        qWarning("CollectionView: a batch update of %d -> %d items does not add up (%zu deleted, %zu inserted, %zu moved); reloading",
-                 before, after, batch.deleted.size(), batch.inserted.size(), batch.moves.size());
+        qWarning(
+            "CollectionView: a batch update of %d -> %d items does not add up (%zu deleted, %zu inserted, %zu moved); reloading",
+            before, after, batch.deleted.size(), batch.inserted.size(), batch.moves.size());
         reloadData();
         return;
     }
@@ -538,11 +538,8 @@ bool CollectionView::viewportEvent(QEvent* event) {
             scrollWheel(static_cast<QWheelEvent*>(event));
             return event->isAccepted();
         case QEvent::FocusIn:
-        case QEvent::FocusOut:
-            layoutCells();
-            break;
-        default:
-            break;
+        case QEvent::FocusOut: layoutCells(); break;
+        default: break;
     }
     return QAbstractScrollArea::viewportEvent(event);
 }
@@ -598,8 +595,7 @@ void CollectionView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter:
             if (focusedItem_ >= 0 && delegate_) delegate_->didSelectItemAt(*this, {0, focusedItem_});
             return;
-        default:
-            QAbstractScrollArea::keyPressEvent(event);
+        default: QAbstractScrollArea::keyPressEvent(event);
     }
 }
 

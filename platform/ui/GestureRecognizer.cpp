@@ -57,58 +57,56 @@ void GestureRecognizer::setEnabled(bool enabled) {
 bool GestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != view_ || !enabled_) return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        // Qt turns the second press of a double click into a double-click
-        // event, sometimes after a plain press: one press either way.
-        if (mouse->button() != Qt::LeftButton || pointerDown_) return false;
-        pointerDown_ = true;
-        pointerPressed(mouse->position(), mouse->timestamp());
-        return false;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (pointerDown_) pointerMoved(mouse->position(), mouse->timestamp());
-        return false;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !pointerDown_) return false;
-        pointerDown_ = false;
-        pointerReleased(mouse->position(), mouse->timestamp());
-        return false;
-    }
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd: {
-        auto* touch = static_cast<QTouchEvent*>(event);
-        if (touch->points().isEmpty()) return false;
-        const QPointF position = touch->points().first().position();
-        if (event->type() == QEvent::TouchBegin) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            // Qt turns the second press of a double click into a double-click
+            // event, sometimes after a plain press: one press either way.
+            if (mouse->button() != Qt::LeftButton || pointerDown_) return false;
             pointerDown_ = true;
-            pointerPressed(position, touch->timestamp());
-        } else if (event->type() == QEvent::TouchUpdate) {
-            if (pointerDown_) pointerMoved(position, touch->timestamp());
-        } else if (pointerDown_) {
-            pointerDown_ = false;
-            pointerReleased(position, touch->timestamp());
+            pointerPressed(mouse->position(), mouse->timestamp());
+            return false;
         }
-        return false;
-    }
-    case QEvent::TouchCancel:
-    case QEvent::Hide:
-        if (pointerDown_) {
-            pointerDown_ = false;
-            pointerCancelled();
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (pointerDown_) pointerMoved(mouse->position(), mouse->timestamp());
+            return false;
         }
-        return false;
-    case QEvent::KeyPress: return keyPressed(*static_cast<QKeyEvent*>(event));
-    case QEvent::KeyRelease: return keyReleased(*static_cast<QKeyEvent*>(event));
-    case QEvent::Wheel:
-        wheelScrolled(*static_cast<QWheelEvent*>(event));
-        return false;
-    default: return false;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !pointerDown_) return false;
+            pointerDown_ = false;
+            pointerReleased(mouse->position(), mouse->timestamp());
+            return false;
+        }
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: {
+            auto* touch = static_cast<QTouchEvent*>(event);
+            if (touch->points().isEmpty()) return false;
+            const QPointF position = touch->points().first().position();
+            if (event->type() == QEvent::TouchBegin) {
+                pointerDown_ = true;
+                pointerPressed(position, touch->timestamp());
+            } else if (event->type() == QEvent::TouchUpdate) {
+                if (pointerDown_) pointerMoved(position, touch->timestamp());
+            } else if (pointerDown_) {
+                pointerDown_ = false;
+                pointerReleased(position, touch->timestamp());
+            }
+            return false;
+        }
+        case QEvent::TouchCancel:
+        case QEvent::Hide:
+            if (pointerDown_) {
+                pointerDown_ = false;
+                pointerCancelled();
+            }
+            return false;
+        case QEvent::KeyPress: return keyPressed(*static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: return keyReleased(*static_cast<QKeyEvent*>(event));
+        case QEvent::Wheel: wheelScrolled(*static_cast<QWheelEvent*>(event)); return false;
+        default: return false;
     }
 }
 

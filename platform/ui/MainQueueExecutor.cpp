@@ -32,7 +32,8 @@ void installQtMainQueue() {
     QObject::connect(g_context, &QObject::destroyed, [] { g_context = nullptr; });
     QObject* context = g_context;
     dispatch::setMainQueueExecutor([context](dispatch::WorkItem item) {
-        QMetaObject::invokeMethod(context, [item = std::move(item)] { item(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [item = std::move(item)] { item(); }, Qt::QueuedConnection);
     });
 }
 

@@ -10,9 +10,9 @@ QImage toQImage(const imaging::Picture& picture) {
         bitmap = std::make_shared<const imaging::Bitmap>(imaging::applyOrientation(*bitmap, picture.orientation()));
     // The QImage borrows the pixels; the copied shared pointer keeps them alive.
     auto* keeper = new imaging::BitmapPtr(bitmap);
-    QImage image(bitmap->data(), bitmap->width(), bitmap->height(), qsizetype(bitmap->stride()),
-                 QImage::Format_RGBA8888_Premultiplied,
-                 [](void* info) { delete static_cast<imaging::BitmapPtr*>(info); }, keeper);
+    QImage image(
+        bitmap->data(), bitmap->width(), bitmap->height(), qsizetype(bitmap->stride()), QImage::Format_RGBA8888_Premultiplied,
+        [](void* info) { delete static_cast<imaging::BitmapPtr*>(info); }, keeper);
     image.setDevicePixelRatio(picture.scale());
     return image;
 }

@@ -96,7 +96,8 @@ void PresentationContainer::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
-void Presentation::present(ViewController* presenting, ViewController* presented, bool animated, std::function<void()> completion) {
+void Presentation::present(ViewController* presenting, ViewController* presented, bool animated,
+                           std::function<void()> completion) {
     assertMainThread();
     Q_ASSERT(presenting && presented && presenting != presented);
     if (g_transitioning) {
@@ -109,7 +110,8 @@ void Presentation::present(ViewController* presenting, ViewController* presented
         return;
     }
     if (presenting->presented_) {
-        qWarning() << "ViewController::present: already presenting" << presenting->presented_->objectName() << "- request dropped";
+        qWarning() << "ViewController::present: already presenting" << presenting->presented_->objectName()
+                   << "- request dropped";
         presented->deleteLater();
         return;
     }
@@ -199,7 +201,8 @@ void Presentation::runTransition(PresentationContainer* container, ViewControlle
     AnimatedTransitioning* animator = nullptr;
     if (animated && presented->transitioningDelegate_) {
         auto* delegate = presented->transitioningDelegate_;
-        animator = presenting ? delegate->animationControllerForPresented(to, from) : delegate->animationControllerForDismissed(from);
+        animator =
+            presenting ? delegate->animationControllerForPresented(to, from) : delegate->animationControllerForDismissed(from);
     }
 
     QPointer<PresentationContainer> guard(container);
@@ -213,7 +216,8 @@ void Presentation::runTransition(PresentationContainer* container, ViewControlle
         if (guard) guard->endTransition();
         done();
     };
-    auto context = std::make_unique<TransitionContext>(container, from, to, presenting, std::move(finalFrame), std::move(onComplete));
+    auto context =
+        std::make_unique<TransitionContext>(container, from, to, presenting, std::move(finalFrame), std::move(onComplete));
     TransitionContext* transition = context.get();
     container->setTransition(std::move(context));
 

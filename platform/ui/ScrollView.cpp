@@ -295,35 +295,32 @@ bool ScrollView::nativeGestureEvent(QNativeGestureEvent* event) {
     // Passed on from the widget under the pointer, it keeps that widget's local position.
     const QPointF position = mapFromGlobal(event->globalPosition());
     switch (event->gestureType()) {
-    case Qt::BeginNativeGesture:
-    case Qt::EndNativeGesture:
-        if (!zoomingView()) return false;
-        stopAnimation();
-        return true;
-    case Qt::ZoomNativeGesture:
-        if (!zoomingView()) return false;
-        // The value is the change of scale since the last event.
-        zoomBy(1.0 + event->value(), position);
-        return true;
-    default:
-        return false;
+        case Qt::BeginNativeGesture:
+        case Qt::EndNativeGesture:
+            if (!zoomingView()) return false;
+            stopAnimation();
+            return true;
+        case Qt::ZoomNativeGesture:
+            if (!zoomingView()) return false;
+            // The value is the change of scale since the last event.
+            zoomBy(1.0 + event->value(), position);
+            return true;
+        default: return false;
     }
 }
 
 bool ScrollView::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        return touchEvent(static_cast<QTouchEvent*>(event));
-    case QEvent::NativeGesture: {
-        const bool handled = nativeGestureEvent(static_cast<QNativeGestureEvent*>(event));
-        event->setAccepted(handled);
-        return handled;
-    }
-    default:
-        return QWidget::event(event);
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: return touchEvent(static_cast<QTouchEvent*>(event));
+        case QEvent::NativeGesture: {
+            const bool handled = nativeGestureEvent(static_cast<QNativeGestureEvent*>(event));
+            event->setAccepted(handled);
+            return handled;
+        }
+        default: return QWidget::event(event);
     }
 }
 

@@ -21,7 +21,8 @@ constexpr double kPixelsPerWheelUnit = 40.0 / 120.0;
 
 }  // namespace
 
-SwipeGestureRecognizer::SwipeGestureRecognizer(QWidget* view, SwipeDirection direction, std::function<void(GestureRecognizer&)> action)
+SwipeGestureRecognizer::SwipeGestureRecognizer(QWidget* view, SwipeDirection direction,
+                                               std::function<void(GestureRecognizer&)> action)
     : GestureRecognizer(view, std::move(action)), direction_(direction) {}
 
 bool SwipeGestureRecognizer::matches(double dx) const { return direction_ == SwipeDirection::left ? dx < 0 : dx > 0; }
@@ -68,8 +69,8 @@ bool SwipeGestureRecognizer::keyPressed(QKeyEvent& event) {
 }
 
 void SwipeGestureRecognizer::wheelScrolled(QWheelEvent& event) {
-    const QPointF delta = !event.pixelDelta().isNull() ? QPointF(event.pixelDelta())
-                                                        : QPointF(event.angleDelta()) * kPixelsPerWheelUnit;
+    const QPointF delta =
+        !event.pixelDelta().isNull() ? QPointF(event.pixelDelta()) : QPointF(event.angleDelta()) * kPixelsPerWheelUnit;
     const quint64 now = event.timestamp();
     if (event.phase() == Qt::ScrollBegin || now - lastWheel_ > kWheelPause) {
         wheelDistance_ = 0.0;

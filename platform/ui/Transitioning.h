@@ -54,7 +54,8 @@ public:
 class TransitioningDelegate {
 public:
     virtual ~TransitioningDelegate() = default;
-    virtual AnimatedTransitioning* animationControllerForPresented(ViewController* /*presented*/, ViewController* /*presenting*/) {
+    virtual AnimatedTransitioning* animationControllerForPresented(ViewController* /*presented*/,
+                                                                   ViewController* /*presenting*/) {
         return nullptr;
     }
     virtual AnimatedTransitioning* animationControllerForDismissed(ViewController* /*dismissed*/) { return nullptr; }

@@ -55,29 +55,28 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
 
 bool ViewController::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::Polish:
-        // Polishing precedes the first show and layout: building the view
-        // here lets the new children be shown with their parent.
-        loadViewIfNeeded();
-        break;
-    case QEvent::Show:
-        loadViewIfNeeded();
-        if (!event->spontaneous() && !presenting_ && appearance_ == Appearance::disappeared) {
-            beginAppearanceTransition(true, false);
-            // "Did appear" once the window has been shown and laid out.
-            QTimer::singleShot(0, this, [this] {
-                if (appearance_ == Appearance::appearing && isVisible()) endAppearanceTransition();
-            });
-        }
-        break;
-    case QEvent::Hide:
-        if (!event->spontaneous() && !presenting_ && appearance_ != Appearance::disappeared) {
-            beginAppearanceTransition(false, false);
-            endAppearanceTransition();
-        }
-        break;
-    default:
-        break;
+        case QEvent::Polish:
+            // Polishing precedes the first show and layout: building the view
+            // here lets the new children be shown with their parent.
+            loadViewIfNeeded();
+            break;
+        case QEvent::Show:
+            loadViewIfNeeded();
+            if (!event->spontaneous() && !presenting_ && appearance_ == Appearance::disappeared) {
+                beginAppearanceTransition(true, false);
+                // "Did appear" once the window has been shown and laid out.
+                QTimer::singleShot(0, this, [this] {
+                    if (appearance_ == Appearance::appearing && isVisible()) endAppearanceTransition();
+                });
+            }
+            break;
+        case QEvent::Hide:
+            if (!event->spontaneous() && !presenting_ && appearance_ != Appearance::disappeared) {
+                beginAppearanceTransition(false, false);
+                endAppearanceTransition();
+            }
+            break;
+        default: break;
     }
     return QWidget::event(event);
 }
@@ -87,7 +86,8 @@ void ViewController::resizeEvent(QResizeEvent* event) {
     // Controllers on screen hear of it, including one covered by what it
     // presented; not while appearing or disappearing, when an animator may
     // be changing the size frame by frame.
-    const bool onScreen = appearance_ == Appearance::appeared || (appearance_ == Appearance::disappeared && presented_ && isVisible());
+    const bool onScreen =
+        appearance_ == Appearance::appeared || (appearance_ == Appearance::disappeared && presented_ && isVisible());
     if (!onScreen || !event->oldSize().isValid() || event->oldSize() == event->size()) return;
     TransitionCoordinator coordinator;
     viewWillTransitionToSize(event->size(), coordinator);

@@ -2,10 +2,10 @@
 #include "ViewProperties.h"
 
 #include <QThread>
-
-#include <algorithm>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "Interaction.h"
 #include "ViewEffect.h"

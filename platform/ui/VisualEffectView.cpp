@@ -71,10 +71,10 @@ void VisualEffectView::watchParent(QWidget* parent) {
 
 bool VisualEffectView::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::ParentChange: watchParent(parentWidget()); break;
-    case QEvent::Move:
-    case QEvent::Resize: backdrop_ = QImage(); break;
-    default: break;
+        case QEvent::ParentChange: watchParent(parentWidget()); break;
+        case QEvent::Move:
+        case QEvent::Resize: backdrop_ = QImage(); break;
+        default: break;
     }
     return QWidget::event(event);
 }
@@ -107,7 +107,8 @@ QImage VisualEffectView::renderBackdrop() const {
         for (QObject* child : parent->children()) {
             if (child == this) break;
             auto* sibling = qobject_cast<QWidget*>(child);
-            if (!sibling || sibling->isWindow() || !sibling->isVisibleTo(parent) || !sibling->geometry().intersects(geometry())) continue;
+            if (!sibling || sibling->isWindow() || !sibling->isVisibleTo(parent) || !sibling->geometry().intersects(geometry()))
+                continue;
             const QRect overlap = sibling->geometry().intersected(geometry());
             sibling->render(&painter, overlap.topLeft() - pos(), QRegion(overlap.translated(-sibling->pos())),
                             QWidget::DrawWindowBackground | QWidget::DrawChildren);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "ColourScience.h"
 #include "MonotoneCurve.h"
@@ -48,10 +47,8 @@ TEST(SrgbLab, KnownColoursAndRoundTrip) {
         Lab lab;
     };
     const Case cases[] = {
-        {{1, 1, 1}, {100, 0, 0}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{1, 0, 0}, {53.24, 80.09, 67.20}},
-        {{0, 0, 1}, {32.30, 79.19, -107.86}},
+        {{1, 1, 1}, {100, 0, 0}},           {{0, 0, 0}, {0, 0, 0}},
+        {{1, 0, 0}, {53.24, 80.09, 67.20}}, {{0, 0, 1}, {32.30, 79.19, -107.86}},
         {{0.5, 0.5, 0.5}, {53.39, 0, 0}},
     };
     for (const Case& c : cases) {

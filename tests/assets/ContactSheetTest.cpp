@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-
 #include <memory>
 
 #include "platform/imaging/ContactSheet.h"

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
 
 #include "AssetFiles.h"
 #include "DustStats.h"
@@ -27,7 +26,7 @@ struct DustCharacter {
     double brightShare = 0;  // share of lit pixels at 128 or more
     double vertical = 0;     // how much more often a lit pixel continues down than sideways
     int brightest = 0;
-    bool grey = true;        // every pixel has R = G = B
+    bool grey = true;  // every pixel has R = G = B
 };
 
 DustCharacter characterOf(const imaging::Bitmap& image) {
@@ -104,8 +103,8 @@ TEST(ShippedDust, EachTextureReadsInThePreviewAsItDoesAtFullSize) {
         auto image = readAssetImage(dustPath(recipe.name));
         ASSERT_TRUE(image.ok()) << image.error();
         const DustVisibility seen = dustVisibility(**image);
-        std::printf("%.*s: mid-grey pixels moved 8+ levels: preview %.3f %%, full size %.3f %%\n",
-                    int(recipe.name.size()), recipe.name.data(), 100 * seen.preview, 100 * seen.fullSize);
+        std::printf("%.*s: mid-grey pixels moved 8+ levels: preview %.3f %%, full size %.3f %%\n", int(recipe.name.size()),
+                    recipe.name.data(), 100 * seen.preview, 100 * seen.fullSize);
         EXPECT_GE(seen.preview, 0.001) << recipe.name << ": too faint to see in the editor's preview";
         EXPECT_GE(seen.preview, seen.fullSize / 3)
             << recipe.name << ": its dust is too fine for the preview, so the saved photo surprises";

@@ -25,11 +25,8 @@ TEST(LabelFont, MeasuresLinesAndScale) {
         int scale, width, height;
     };
     const Case cases[] = {
-        {"L", 1, 5, 9},
-        {"L12", 2, (3 * 6 - 1) * 2, 9 * 2},
-        {"Nature\nL5", 1, 6 * 6 - 1, 11 + 9},
-        {"", 3, 0, 27},
-        {"\xC3\xA9t\xC3\xA9", 1, 3 * 6 - 1, 9},  // two-byte characters count once
+        {"L", 1, 5, 9}, {"L12", 2, (3 * 6 - 1) * 2, 9 * 2},     {"Nature\nL5", 1, 6 * 6 - 1, 11 + 9},
+        {"", 3, 0, 27}, {"\xC3\xA9t\xC3\xA9", 1, 3 * 6 - 1, 9},  // two-byte characters count once
     };
     for (const Case& c : cases) {
         EXPECT_EQ(labelWidth(c.text, c.scale), c.width) << c.text;

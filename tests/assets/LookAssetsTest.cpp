@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The shipped lookup images, judged as the engine will read them.
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
 
 #include "AssetFiles.h"
 #include "LookCatalog.h"
@@ -68,10 +67,9 @@ TEST(ShippedLooks, EveryPairDiffersVisibly) {
     ASSERT_TRUE(looks.error.empty()) << looks.error;
     const auto pairs = pairsByDistance(looks.responses);
     ASSERT_EQ(pairs.size(), 33u * 32u / 2u);
-    std::printf("smallest mean dE2000 between two looks: %.2f (%s, %s)\n", pairs.front().meanDeltaE,
-                pairs.front().first.c_str(), pairs.front().second.c_str());
-    for (const LookPair& pair : pairs)
-        EXPECT_GE(pair.meanDeltaE, 7.0) << pair.first << " and " << pair.second << " look alike";
+    std::printf("smallest mean dE2000 between two looks: %.2f (%s, %s)\n", pairs.front().meanDeltaE, pairs.front().first.c_str(),
+                pairs.front().second.c_str());
+    for (const LookPair& pair : pairs) EXPECT_GE(pair.meanDeltaE, 7.0) << pair.first << " and " << pair.second << " look alike";
 }
 
 TEST(ShippedLooks, NoLookClipsMuchOfTheGridToBlackOrWhite) {
@@ -110,8 +108,8 @@ TEST(ShippedLooks, NearGreysKeepEveryChannel) {
     ASSERT_GE(nearGreys().size(), 1000u);
     double worst = 0;
     for (const LookResponse& look : looks.responses) {
-        EXPECT_LE(look.nearGreyLoss, 0.01)
-            << look.name << " drives a channel to zero for " << 100 * look.nearGreyLoss << " % of near-greys";
+        EXPECT_LE(look.nearGreyLoss, 0.01) << look.name << " drives a channel to zero for " << 100 * look.nearGreyLoss
+                                           << " % of near-greys";
         worst = std::max(worst, look.nearGreyLoss);
     }
     std::printf("largest share of near-greys with a channel at zero: %.2f %%\n", 100 * worst);
@@ -160,8 +158,8 @@ TEST(ShippedLooks, SkinStaysSkin) {
     }
     std::printf("skin in every colour look: hue %.1f to %.1f, chroma at least %.1f\n", worst.minHue, worst.maxHue,
                 worst.minChroma);
-    std::printf("skin in Selfie looks: hue turn at most %.1f, chroma x %.2f to %.2f, L* move at most %.1f\n",
-                worst.maxHueTurn, worst.minChromaRatio, worst.maxChromaRatio, worst.maxLightnessMove);
+    std::printf("skin in Selfie looks: hue turn at most %.1f, chroma x %.2f to %.2f, L* move at most %.1f\n", worst.maxHueTurn,
+                worst.minChromaRatio, worst.maxChromaRatio, worst.maxLightnessMove);
 }
 
 TEST(ShippedLooks, LookupImagesAreExactlyWhatTheirRecipesMake) {
@@ -179,8 +177,7 @@ TEST(ShippedLooks, LookupImagesAreExactlyWhatTheirRecipesMake) {
         ASSERT_TRUE(bytes.ok()) << bytes.error();
         auto file = imaging::readWholeFile(lutPath(entry.name));
         ASSERT_TRUE(file.ok()) << file.error();
-        EXPECT_TRUE(sameBytes(*bytes, *file))
-            << entry.name << ".png: same pixels, different bytes (encoder settings changed?)";
+        EXPECT_TRUE(sameBytes(*bytes, *file)) << entry.name << ".png: same pixels, different bytes (encoder settings changed?)";
     }
 }
 

@@ -66,7 +66,8 @@ public:
         imaging::JpegEncodeOptions options;
         options.metadata = &metadata;
         auto bytes = imaging::encodeJpeg(*solid(width, height, colour), options);
-        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
     }
 
     /// The first half of a photo taken at `captureTime`, as an interrupted copy leaves it.
@@ -76,7 +77,8 @@ public:
         imaging::JpegEncodeOptions options;
         options.metadata = &metadata;
         auto bytes = imaging::encodeJpeg(*photoLike(320, 240), options);
-        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size() / 2));
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size() / 2));
     }
 
 private:

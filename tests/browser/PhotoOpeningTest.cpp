@@ -56,7 +56,8 @@ QRect itemFrame(PhotoPickerViewController& picker, int item) {
 
 void tap(PhotoPickerViewController& picker, int item) {
     auto& grid = *picker.photoPickerCollectionView();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.frameForItem(item).translated(-grid.contentOffset()).center().toPoint());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.frameForItem(item).translated(-grid.contentOffset()).center().toPoint());
 }
 
 std::string identifierAt(const PhotoPickerViewController& picker, int item) {
@@ -123,10 +124,16 @@ bool near(QRect a, QRect b) {
     return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 && std::abs(a.width() - b.width()) <= 1 &&
            std::abs(a.height() - b.height()) <= 1;
 }
-#define QCOMPARE_RECT(actual, expected)                                                                                          \
-    QVERIFY2(near(actual, expected), qPrintable(QStringLiteral("%1,%2 %3x%4 != %5,%6 %7x%8")                                     \
-                                                    .arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())      \
-                                                    .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())))
+#define QCOMPARE_RECT(actual, expected)                                                      \
+    QVERIFY2(near(actual, expected), qPrintable(QStringLiteral("%1,%2 %3x%4 != %5,%6 %7x%8") \
+                                                    .arg(actual.x())                         \
+                                                    .arg(actual.y())                         \
+                                                    .arg(actual.width())                     \
+                                                    .arg(actual.height())                    \
+                                                    .arg(expected.x())                       \
+                                                    .arg(expected.y())                       \
+                                                    .arg(expected.width())                   \
+                                                    .arg(expected.height())))
 
 }  // namespace
 
@@ -197,7 +204,9 @@ private slots:
         QCOMPARE_RECT(flights.starts[0], cell);
         QWidget* box = editor->photoZoomScrollView;
         const QRectF boxFrame(box->mapTo(picker.get(), QPointF()), QSizeF(box->size()));
-        const QRect landed = QRectF(boxFrame.x() + (boxFrame.width() - 375) / 2, boxFrame.y() + (boxFrame.height() - 281.25) / 2, 375, 281.25).toRect();
+        const QRect landed =
+            QRectF(boxFrame.x() + (boxFrame.width() - 375) / 2, boxFrame.y() + (boxFrame.height() - 281.25) / 2, 375, 281.25)
+                .toRect();
         QCOMPARE_RECT(flyIn->geometry(), landed);
         QVERIFY(flights.steps >= 1);
         QCOMPARE(flights.stepsWithEditorPhotoShown, 0);
@@ -283,7 +292,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(message() && message()->isVisible(), kWaitMs);
             const QString prefix = foundation::localizedText("PhotoPickerVC.PhotoFileUnreadable", "")
                                        .arg(QStringLiteral("interrupted.jpg"), QString());
-            QVERIFY2(message()->text().startsWith(prefix) && message()->text().size() > prefix.size(), qPrintable(message()->text()));
+            QVERIFY2(message()->text().startsWith(prefix) && message()->text().size() > prefix.size(),
+                     qPrintable(message()->text()));
             QVERIFY2(!message()->text().contains(QString::fromStdString(sandbox.folder())), qPrintable(message()->text()));
             QVERIFY(!picker->openEditor());
             QVERIFY(!picker->presentedViewController());

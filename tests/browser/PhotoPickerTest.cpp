@@ -2,11 +2,11 @@
 // The photo browser against a sandbox library and the real library service.
 #include <QApplication>
 #include <QFile>
-#include <QWheelEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <filesystem>
 
@@ -51,8 +51,7 @@ std::unique_ptr<PhotoPickerViewController> showPicker(QSize size, const QString&
 
 /// A phone-sized browser, `height` points tall, on `count` grey photos of the sandbox.
 std::unique_ptr<PhotoPickerViewController> showPhoneGrid(const BrowserSandbox& sandbox, int count, int height) {
-    for (int i = 0; i < count; ++i)
-        sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
+    for (int i = 0; i < count; ++i) sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {90, 90, 90, 255}, 1'500'000'000 + i);
     return showPicker({375, height}, QStringLiteral("iPhone"));
 }
 
@@ -75,7 +74,8 @@ private slots:
     void initTestCase() {
         test::prepareScreenTests(userFolders_);
         // Enter on a photo opens it.
-        ui::Storyboard::registerScene(kFiltersScene, [lut = std::make_shared<engine::LutManager>()] { return new FiltersViewController(lut); });
+        ui::Storyboard::registerScene(kFiltersScene,
+                                      [lut = std::make_shared<engine::LutManager>()] { return new FiltersViewController(lut); });
     }
     void cleanup() {
         ui::resetUrlOpener();
@@ -131,7 +131,8 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(settingsPages, settingsPagesAfterTwoTaps, kLibraryWaitMs);
         QCOMPARE(prompts, promptsAfterTwoTaps);
-        if (gridAfterAppearing) QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 1, kLibraryWaitMs);
+        if (gridAfterAppearing)
+            QTRY_COMPARE_WITH_TIMEOUT(picker->photoPickerCollectionView()->numberOfItems(), 1, kLibraryWaitMs);
     }
 
     void accessGrantedOnTheSettingsPageShowsTheGridAtTheNextAppearance() {
@@ -168,7 +169,8 @@ private slots:
         const int64_t day = 86'400;
         // Files named against their dates, so name order is not date order.
         for (int i = 0; i < 10; ++i)
-            sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {uint8_t(20 * i), 90, 160, 255}, 1'500'000'000 + ((i * 7) % 10) * day);
+            sandbox.addPhoto("p" + std::to_string(i) + ".jpg", {uint8_t(20 * i), 90, 160, 255},
+                             1'500'000'000 + ((i * 7) % 10) * day);
         auto picker = showPicker({width, 700}, model);
         QCOMPARE(picker->numberOfItems(), double(columns));
         QCOMPARE(*picker->itemSize(), itemSide);
@@ -222,8 +224,10 @@ private slots:
         QCOMPARE(damaged->representedAssetIdentifier(), photos::localIdentifierForPath("interrupted copy.jpg"));
         QVERIFY(damaged->isUnreadable());
         QVERIFY(damaged->unreadableLabel->isVisible());
-        QCOMPARE(damaged->unreadableLabel->text(),
-                 QStringLiteral("\u26A0\n") + foundation::localizedText("PhotoPickerVC.UnreadablePhotoCell", "").arg(QStringLiteral("interrupted copy.jpg")));
+        QCOMPARE(
+            damaged->unreadableLabel->text(),
+            QStringLiteral("\u26A0\n") +
+                foundation::localizedText("PhotoPickerVC.UnreadablePhotoCell", "").arg(QStringLiteral("interrupted copy.jpg")));
         QVERIFY(!whole->isUnreadable());
         QVERIFY(!whole->photo->image().isNull());
 
@@ -308,7 +312,8 @@ private slots:
         // Renamed: the old name goes, the new one comes, in date order.
         std::filesystem::rename(sandbox.path("oldest.jpg"), sandbox.path("renamed.jpg"));
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(picker->userPhotosAssets()->begin(), picker->userPhotosAssets()->end(),
-                                [](const photos::Asset& asset) { return asset.relativePath == "renamed.jpg"; }), kLibraryWaitMs);
+                                             [](const photos::Asset& asset) { return asset.relativePath == "renamed.jpg"; }),
+                                 kLibraryWaitMs);
         QCOMPARE(grid.numberOfItems(), 3);
         QCOMPARE(QString::fromStdString(picker->userPhotosAssets()->back().relativePath), QStringLiteral("renamed.jpg"));
 
@@ -323,7 +328,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, item}), kLibraryWaitMs);
             auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, item}));
             QTRY_COMPARE_WITH_TIMEOUT(centreColour(cell).red(), reds[item], kLibraryWaitMs);
-            QTRY_COMPARE_WITH_TIMEOUT(cell->geometry(), grid.frameForItem(item).translated(-grid.contentOffset()).toRect(), kLibraryWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(cell->geometry(), grid.frameForItem(item).translated(-grid.contentOffset()).toRect(),
+                                      kLibraryWaitMs);
         }
     }
 
@@ -403,7 +409,10 @@ private slots:
             topCells.push_back(static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem(path)));
         // Before the red thumbnails arrive, the cells are handed out for the blue photos.
         grid.setContentOffset({0, 1e9}, false);
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(topCells.begin(), topCells.end(), [](auto* cell) { return cell->isVisible() ? !cell->photo->image().isNull() : true; }), kLibraryWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(topCells.begin(), topCells.end(),
+                        [](auto* cell) { return cell->isVisible() ? !cell->photo->image().isNull() : true; }),
+            kLibraryWaitMs);
         QTest::qWait(200);  // time for any late red result to land
         int reusedCells = 0;
         for (auto* cell : topCells) {
@@ -502,7 +511,8 @@ private slots:
         QFETCH(QString, version);
         BrowserSandbox sandbox;
         if (withInfo)
-            foundation::Bundle::setMainForTesting(foundation::Bundle(foundation::Bundle::InfoDictionary{{"CFBundleShortVersionString", version}}));
+            foundation::Bundle::setMainForTesting(
+                foundation::Bundle(foundation::Bundle::InfoDictionary{{"CFBundleShortVersionString", version}}));
         else
             foundation::Bundle::setMainForTesting(foundation::Bundle(std::nullopt));
         auto picker = showPicker({800, 600});
@@ -524,13 +534,15 @@ private slots:
         auto picker = showPicker({800, 600});
         picker->showSettingsView();
 
-        for (int tap = 0; tap < 2; ++tap) QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("hashtagButton")), Qt::LeftButton);
+        for (int tap = 0; tap < 2; ++tap)
+            QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("hashtagButton")), Qt::LeftButton);
         QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("feedbackButton")), Qt::LeftButton);
 
         QCOMPARE(int(opened.size()), 3);
         QCOMPARE(opened[0], QUrl(QStringLiteral("https://www.instagram.com/explore/tags/brimlux/")));
         QCOMPARE(opened[0].scheme(), QStringLiteral("https"));
-        QCOMPARE(opened[2], QUrl(foundation::localizedText("FiltersVC.Feedback.URL", "Filters View Controller Feedback Form, URL")));
+        QCOMPARE(opened[2],
+                 QUrl(foundation::localizedText("FiltersVC.Feedback.URL", "Filters View Controller Feedback Form, URL")));
         QCOMPARE(opened[2].scheme(), QStringLiteral("https"));
 
         QFile log(logs.filePath("events.jsonl"));

@@ -169,7 +169,10 @@ void ClassicBrowserTest::pickingAFileThatIsNoPhotoIsRefused() {
     const QString path = folder.filePath(QStringLiteral("holiday.mp4"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x00\x00\x00\x18" "ftypmp42 not a photo at all", 31));
+    file.write(
+        QByteArray("\x00\x00\x00\x18"
+                   "ftypmp42 not a photo at all",
+                   31));
     file.close();
 
     ViewController start;
@@ -185,7 +188,8 @@ void ClassicBrowserTest::pickingAPhotoOpensTheBrowserAndCancellingLeaves() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("portrait.jpg"));
     const imaging::Picture photo = portraitPhoto();
-    auto bytes = imaging::encodeJpeg(*photo.bitmap(), {.quality = 95, .metadata = nullptr, .orientation = imaging::Orientation::right});
+    auto bytes =
+        imaging::encodeJpeg(*photo.bitmap(), {.quality = 95, .metadata = nullptr, .orientation = imaging::Orientation::right});
     QVERIFY(bytes);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -176,7 +176,6 @@ void DeveloperScreensTest::sizeChangeFitsAgain() {
     scene.controller.viewWillTransitionToSize({1000, 800}, coordinator);
     QCOMPARE(scene.controller.scrollView->zoomScale(), 0.2);
     QCOMPARE(scene.margins(), QMarginsF(0, 0, 0, 0));
-
 }
 
 void DeveloperScreensTest::screensWithoutTheirImageDoNothing() {

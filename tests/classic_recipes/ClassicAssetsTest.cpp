@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The classic assets as shipped (the source tree's assets folder, read by path:
 // the other tests run against stand-ins).
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "classic/filters/Filters.h"
 #include "engine/LutManager.h"
@@ -55,12 +54,12 @@ TEST(ClassicAssets, PhotoEffectsLookAsNamed) {
     const auto instant = shipped("strips/effect-instant.png");
     ASSERT_TRUE(mono && fade && chrome && transfer && instant);
     for (Probe p : {colourful, Probe{10, 40, 60}, Probe{32, 32, 5}}) EXPECT_LE(spread(entry(*mono, p)), 1);
-    EXPECT_GT(entry(*mono, black)[0], 0);       // low contrast: black lifted
-    EXPECT_LT(entry(*mono, white)[0], 255);     // and white held down
+    EXPECT_GT(entry(*mono, black)[0], 0);    // low contrast: black lifted
+    EXPECT_LT(entry(*mono, white)[0], 255);  // and white held down
     EXPECT_LT(spread(entry(*fade, colourful)), spread(entry(*chrome, colourful)));
-    EXPECT_GE(entry(*fade, black)[1], 4);       // milky blacks (linear 0.019 is device level 38)
+    EXPECT_GE(entry(*fade, black)[1], 4);  // milky blacks (linear 0.019 is device level 38)
     const auto warm = entry(*transfer, Probe{40, 40, 40});
-    EXPECT_GT(warm[0], warm[2] + 5);            // grey turns warm
+    EXPECT_GT(warm[0], warm[2] + 5);  // grey turns warm
     EXPECT_LT(spread(entry(*instant, colourful)), spread(entry(*chrome, colourful)));
 }
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The 30 classic recipes on small stand-in assets whose effect is known, so
 // each chain can be checked against its steps written out here by hand.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "classic/filters/Filters.h"
@@ -35,12 +34,30 @@ Colour clamp01(Colour c) {
     return c;
 }
 // The stand-in photo effects and strip look: channel moves that do not commute.
-Colour chrome(Colour c) { c = clamp01(c); return {c[1], c[2], c[0]}; }
-Colour instant(Colour c) { c = clamp01(c); return {1 - c[0], c[1], c[2]}; }
-Colour fade(Colour c) { c = clamp01(c); return {c[2], c[1], c[0]}; }
-Colour transfer(Colour c) { c = clamp01(c); return {c[0], 1 - c[1], c[2]}; }
-Colour mono(Colour c) { c = clamp01(c); return {c[1], c[1], c[1]}; }
-Colour stripLook(Colour c) { c = clamp01(c); return {c[2], c[0], c[1]}; }
+Colour chrome(Colour c) {
+    c = clamp01(c);
+    return {c[1], c[2], c[0]};
+}
+Colour instant(Colour c) {
+    c = clamp01(c);
+    return {1 - c[0], c[1], c[2]};
+}
+Colour fade(Colour c) {
+    c = clamp01(c);
+    return {c[2], c[1], c[0]};
+}
+Colour transfer(Colour c) {
+    c = clamp01(c);
+    return {c[0], 1 - c[1], c[2]};
+}
+Colour mono(Colour c) {
+    c = clamp01(c);
+    return {c[1], c[1], c[1]};
+}
+Colour stripLook(Colour c) {
+    c = clamp01(c);
+    return {c[2], c[0], c[1]};
+}
 
 test::BitmapPtr stripOf(const std::function<Colour(Colour)>& look) {
     return test::makeBitmap(kN * kN, kN, [&](int x, int y) {
@@ -238,9 +255,9 @@ TEST_F(ClassicRecipes, FittedDustIsCutCentredAcrossTheLongerSide) {
         int topLeftX, topLeftY;  // the texture pixel (of 200 x 200) at the overlay's top-left
     };
     const Case cases[] = {
-        {50, 100, {100, 25, 0}, 50, 0},    // portrait: scale 0.5, cut across
-        {100, 50, {100, 0, 25}, 0, 50},    // landscape: cut from top and bottom
-        {80, 80, {80, 0, 0}, 0, 0},        // square: the whole texture
+        {50, 100, {100, 25, 0}, 50, 0},  // portrait: scale 0.5, cut across
+        {100, 50, {100, 0, 25}, 0, 50},  // landscape: cut from top and bottom
+        {80, 80, {80, 0, 0}, 0, 0},      // square: the whole texture
     };
     for (const Case& c : cases) {
         const DustCrop crop = Filters::classicDustCrop(c.w, c.h, 1.0);
@@ -278,9 +295,12 @@ TEST_F(ClassicRecipes, TheStripCubeRefusesWhatIsNotAStrip) {
 
 TEST(ClassicRecipeDispatch, EachCaseHasTheRecipeOfItsName) {
     const std::pair<FilterTypeO, FilterRecipe> some[] = {
-        {FilterTypeO::instantChrome, &Filters::instantChrome}, {FilterTypeO::cubeFilter, &Filters::cubeFilter},
-        {FilterTypeO::cubeFilter7, &Filters::cubeFilter7},     {FilterTypeO::filter1, &Filters::filter1},
-        {FilterTypeO::filter11, &Filters::filter11},           {FilterTypeO::sepiaColorControlsMatrix, &Filters::sepiaColorControlsMatrix},
+        {FilterTypeO::instantChrome, &Filters::instantChrome},
+        {FilterTypeO::cubeFilter, &Filters::cubeFilter},
+        {FilterTypeO::cubeFilter7, &Filters::cubeFilter7},
+        {FilterTypeO::filter1, &Filters::filter1},
+        {FilterTypeO::filter11, &Filters::filter11},
+        {FilterTypeO::sepiaColorControlsMatrix, &Filters::sepiaColorControlsMatrix},
     };
     for (auto [f, r] : some) EXPECT_EQ(Filters::recipe(f), r) << nameOf(f);
     std::set<FilterRecipe> recipes;

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 // brimlux-cli classic: the render conventions (atomic outputs, --force, one bad
 // file reported while the rest go on, exit status) and the list.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "classic/filters/FilterTypeO.h"
 #include "platform/imaging/codec/AtomicFile.h"
@@ -56,8 +54,8 @@ TEST_F(ClassicCli, ListsTheThirtyNamesInOrder) {
 
 TEST_F(ClassicCli, ABadInputIsReportedByNameWhileTheOthersAreWritten) {
     const std::string good = photo("good.jpg");
-    const ClassicRun r = run("--recipe huePurpleAdjust --no-progress " + good + " " + dir.file("missing.jpg") + " --out-dir " +
-                      dir.file("out"));
+    const ClassicRun r =
+        run("--recipe huePurpleAdjust --no-progress " + good + " " + dir.file("missing.jpg") + " --out-dir " + dir.file("out"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("missing.jpg"), std::string::npos) << r.err;
     auto written = imaging::decodeImageFile(dir.file("out/good.jpg"));

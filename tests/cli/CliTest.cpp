@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 // brimlux-cli as a user runs it: real processes, generated photos, stand-in assets.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <vector>
 
 #include "platform/imaging/codec/AtomicFile.h"
@@ -42,8 +41,8 @@ protected:
         testAssetFolder();  // the stand-in assets are in $BRIMLUX_ASSETS
         const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
         // The person's own looks of this test only, never those of whoever runs it.
-        const std::string command = "BRIMLUX_DATA_DIR=" + dir.file("data") + " " + std::string(BRIMLUX_CLI_PATH) + " " +
-                                    args + " >" + out + " 2>" + err;
+        const std::string command =
+            "BRIMLUX_DATA_DIR=" + dir.file("data") + " " + std::string(BRIMLUX_CLI_PATH) + " " + args + " >" + out + " 2>" + err;
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
     }
@@ -90,7 +89,7 @@ TEST_F(Cli, BatchGoesOnPastABadFileAndReportsIt) {
     ASSERT_TRUE(writeFileAtomically(corrupt, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
     fs::create_directory(dir.path() / "out");
     const CliRun r = run("render --filter L9 --no-progress " + good1 + " " + corrupt + " " + dir.file("missing.jpg") + " " +
-                      good2 + " --out-dir " + dir.file("out"));
+                         good2 + " --out-dir " + dir.file("out"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("corrupt.jpg"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("missing.jpg"), std::string::npos) << r.err;
@@ -258,7 +257,8 @@ TEST_F(Cli, FiltersAndThumbnailsAndHelp) {
 
 TEST_F(Cli, OwnLooksAreAddedListedRenderedAndRemoved) {
     std::string swap = "TITLE \"../../evil\"\nLUT_3D_SIZE 2\n";
-    for (int i = 0; i < 8; ++i) swap += std::to_string(i >> 2) + " " + std::to_string(i >> 1 & 1) + " " + std::to_string(i & 1) + "\n";
+    for (int i = 0; i < 8; ++i)
+        swap += std::to_string(i >> 2) + " " + std::to_string(i >> 1 & 1) + " " + std::to_string(i & 1) + "\n";
     const std::string cube = dir.file("swap.cube"), bad = dir.file("bad.cube");
     std::ofstream(cube) << swap;
     std::ofstream(bad) << "LUT_3D_SIZE 2\n0 0 0\n0 0 zero\n";

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
-
-#include <algorithm>
-
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -39,8 +37,7 @@ TEST(Dispatch, GlobalQueueRunsInParallelAndCanBeWaitedFor) {
         globalQueue().async([&] {
             const int now = ++running;
             int p = peak.load();
-            while (now > p && !peak.compare_exchange_weak(p, now)) {
-            }
+            while (now > p && !peak.compare_exchange_weak(p, now)) {}
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             --running;
             // Items may queue more items; waiting covers those too.

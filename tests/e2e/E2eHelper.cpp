@@ -19,11 +19,12 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: brimlux_e2e_helper photos DIR COUNT\n"
-               "       brimlux_e2e_helper grab FILE.png        the whole screen of $DISPLAY\n"
-               "       brimlux_e2e_helper pixel X Y            its colour there, #rrggbb\n"
-               "       brimlux_e2e_helper digest X Y W H       a hash of the pixels of that rectangle\n",
-               stderr);
+    std::fputs(
+        "usage: brimlux_e2e_helper photos DIR COUNT\n"
+        "       brimlux_e2e_helper grab FILE.png        the whole screen of $DISPLAY\n"
+        "       brimlux_e2e_helper pixel X Y            its colour there, #rrggbb\n"
+        "       brimlux_e2e_helper digest X Y W H       a hash of the pixels of that rectangle\n",
+        stderr);
     return 2;
 }
 

@@ -37,7 +37,8 @@ struct EditorSandboxOptions {
 
 class EditorSandbox {
 public:
-    explicit EditorSandbox(EditorSandboxOptions options = {}) : library_(photos::AuthorizationStatus::authorized, options.download) {
+    explicit EditorSandbox(EditorSandboxOptions options = {})
+        : library_(photos::AuthorizationStatus::authorized, options.download) {
         photo = photoLike(options.photoWidth, options.photoHeight, 7);
         imaging::PhotoMetadata metadata;
         metadata.captureTime = 1'600'000'000;
@@ -45,7 +46,8 @@ public:
         encode.quality = 98;
         encode.metadata = &metadata;
         const auto bytes = imaging::encodeJpeg(*photo, encode);
-        std::ofstream(photoPath(), std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+        std::ofstream(photoPath(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
         // Registering an observer opens the library, with the photo in it.
         observer_ = photos::SharedPhotoLibrary::shared().registerChangeObserver([](const photos::LibraryChange&) {});
     }

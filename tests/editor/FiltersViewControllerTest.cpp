@@ -16,9 +16,9 @@
 #include "editor/FiltersCollectionViewCell.h"
 #include "editor/RatingPrompt.h"
 #include "platform/dispatch/Dispatch.h"
-#include "platform/imaging/codec/RenderJpeg.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/imaging/codec/RenderJpeg.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Haptics.h"
 #include "platform/ui/ImageView.h"
@@ -43,8 +43,8 @@ void select(FiltersViewController& editor, int item) { editor.didSelectItemAt(*e
 
 /// Waits until the newest preview asked for is on screen.
 bool waitForPreview(FiltersViewController& editor) {
-    return QTest::qWaitFor([&] { return editor.visibleFilteredImage && editor.shownPreviewRequest() == editor.previewRequests(); },
-                           kEditorWaitMs);
+    return QTest::qWaitFor(
+        [&] { return editor.visibleFilteredImage && editor.shownPreviewRequest() == editor.previewRequests(); }, kEditorWaitMs);
 }
 
 /// The preview the engine makes for these settings, rendered directly.
@@ -141,7 +141,9 @@ private slots:
         select(*editor, 3);
         QVERIFY(editor->filterEditingInProgress);
         QVERIFY(editor->intensityPanelView->isVisible());
-        QCOMPARE(editor->intensityTitleLabel->text(), foundation::localizedText("FiltersVC.intensityLabel", "") + QLatin1Char(' ') + QString::fromStdString(engine::displayName(filterAt(3))));
+        QCOMPARE(editor->intensityTitleLabel->text(), foundation::localizedText("FiltersVC.intensityLabel", "") +
+                                                          QLatin1Char(' ') +
+                                                          QString::fromStdString(engine::displayName(filterAt(3))));
         QCOMPARE(editor->previewRequests(), renders);
         QCOMPARE(ui::impactCount(ui::ImpactStyle::light), haptics + 1);
 
@@ -376,8 +378,9 @@ private slots:
         const imaging::Image source = imaging::Image::fromBitmap(imaging::decodeImageFile(sandbox.photoPath())->bitmap);
         // Saved as the engine renders the chain at full size, encoded as the command line encodes.
         const auto expectedFile = imaging::decodeImageData(
-            *imaging::renderJpeg(editor->filterManager->context(), editor->filterManager->filterChain(filterAt(6), Dust::D2, source, true, 0.6),
-                                 source.extent(), {}),
+            *imaging::renderJpeg(editor->filterManager->context(),
+                                 editor->filterManager->filterChain(filterAt(6), Dust::D2, source, true, 0.6), source.extent(),
+                                 {}),
             "expected");
         QVERIFY(expectedFile);
         const int difference = test::maxDifference(*decoded->bitmap, *expectedFile->bitmap);
@@ -485,7 +488,8 @@ private slots:
             editor->saveFilteredImage();
             QVERIFY(finished.wait(kEditorWaitMs));
             QCOMPARE(asked, exportNumber >= 3 ? 1 : 0);
-            QCOMPARE(foundation::UserDefaults::standard().integerForKey(QStringLiteral("ExportCount")), std::min(exportNumber, 3));
+            QCOMPARE(foundation::UserDefaults::standard().integerForKey(QStringLiteral("ExportCount")),
+                     std::min(exportNumber, 3));
         }
         QCOMPARE(opened, QList<QUrl>{storePageUrl()});
         QCOMPARE(storePageUrl().scheme(), QStringLiteral("appstream"));

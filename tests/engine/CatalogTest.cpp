@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-
 #include <set>
 
 #include "engine/Dust.h"
@@ -19,9 +18,9 @@ TEST(Catalog, OrderAndDisplayNames) {
         seen.insert(f);
     }
     EXPECT_EQ(seen.size(), 33u);
-    const std::vector<std::string> expected = {"L1", "L2", "L3", "L4", "S7", "L5", "L6", "L7", "L8", "L9", "L10",
+    const std::vector<std::string> expected = {"L1",  "L2",  "L3",  "L4",  "S7",  "L5", "L6", "L7", "L8", "L9", "L10",
                                                "L11", "L12", "L13", "L14", "L15", "S1", "S3", "S2", "S4", "S5", "R7",
-                                               "R8", "S6", "R1", "R2", "R3", "R4", "S8", "S9", "R5", "R6", "R9"};
+                                               "R8",  "S6",  "R1",  "R2",  "R3",  "R4", "S8", "S9", "R5", "R6", "R9"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(all[12], FilterType::L31);
     EXPECT_EQ(all[15], FilterType::L34);

@@ -2,13 +2,12 @@
 // Renders, the cube preload and a thumbnail run at the same time share the cube
 // filters and the overlay cache; no render may see another's input.
 #include <gtest/gtest.h>
-
 #include <thread>
 
 #include "EngineSupport.h"
-#include "tests/support/TestAssets.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
+#include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {
 namespace {

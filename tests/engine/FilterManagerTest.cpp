@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "EngineSupport.h"
-#include "tests/support/TestAssets.h"
 #include "platform/dispatch/Dispatch.h"
+#include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {
 namespace {

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // People's own looks: .cube text, Hald images, our lookup images, and the
 // folder they are kept in.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 
 #include "engine/LookFiles.h"
@@ -96,11 +95,13 @@ TEST(CubeText, IdentityTablesOfEverySortGiveTheIdentity) {
 
 TEST(CubeText, TablesMapTheirInputsAsWritten) {
     const LookTable swap = parsed(cubeText(3, [](float r, float g, float b) { return Rgb{b, g, r}; }));
-    const LookTable curves = parsed("# gamma on red, inverted green, blue fixed\n"
-                                    "LUT_1D_SIZE 3\n0 1 0.5\n0.25 0.5 0.5\n1 0 0.5\n");
+    const LookTable curves = parsed(
+        "# gamma on red, inverted green, blue fixed\n"
+        "LUT_1D_SIZE 3\n0 1 0.5\n0.25 0.5 0.5\n1 0 0.5\n");
     // Rows over [0, 2]: an input x sits at x / 2 of the table.
-    const LookTable halved = parsed("DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\nLUT_3D_SIZE 2\n"
-                                    "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
+    const LookTable halved = parsed(
+        "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\nLUT_3D_SIZE 2\n"
+        "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
     const struct {
         const char* what;
         const LookTable& table;
@@ -161,8 +162,7 @@ TEST(CubeText, MalformedTablesAreRefusedWithLineAndReason) {
 /// A smooth look with a little of everything a trilinear table meets: curves,
 /// channel mixing and cross terms.
 Rgb gentleLook(float r, float g, float b) {
-    return {0.05f + 0.8f * r + 0.15f * g * b - 0.1f * r * (1 - r), 0.1f + 0.7f * b + 0.2f * g,
-            0.9f - 0.5f * r * g + 0.05f * b};
+    return {0.05f + 0.8f * r + 0.15f * g * b - 0.1f * r * (1 - r), 0.1f + 0.7f * b + 0.2f * g, 0.9f - 0.5f * r * g + 0.05f * b};
 }
 
 Rgba gentleByte(int r, int g, int b, int n) {
@@ -182,8 +182,8 @@ TEST(LookImages, OneLookAsCubeHaldAndLookupImageRendersWithinOneLevel) {
         const int i = y * 512 + x;
         return gentleByte(i % 64, i / 64 % 64, i / 4096, 64);
     });
-    const BitmapPtr lookupImage = test::makeBitmap(
-        512, 512, [](int x, int y) { return gentleByte(x % 64, y % 64, 8 * (y / 64) + x / 64, 64); });
+    const BitmapPtr lookupImage =
+        test::makeBitmap(512, 512, [](int x, int y) { return gentleByte(x % 64, y % 64, 8 * (y / 64) + x / 64, 64); });
     const BitmapPtr smallHald = test::makeBitmap(64, 64, [](int x, int y) {
         const int i = y * 64 + x;
         return gentleByte(i % 16, i / 16 % 16, i / 256, 16);
@@ -247,9 +247,11 @@ TEST(DisplayText, NamesFromFilesAreMadeFitToShow) {
         {"Portra 400", "Portra 400"},
         {"  Warm \t\n  film  ", "Warm film"},
         {"red\x1b[31mtext\x7f", "red[31mtext"},
-        {"\xe2\x80\xae" "evil\xe2\x80\xac", "evil"},  // right-to-left override and its end
-        {"ok\xff\xfe\xc3", "ok"},                      // not UTF-8
-        {"\xc0\xaf", ""},                              // an overlong '/'
+        {"\xe2\x80\xae"
+         "evil\xe2\x80\xac",
+         "evil"},                  // right-to-left override and its end
+        {"ok\xff\xfe\xc3", "ok"},  // not UTF-8
+        {"\xc0\xaf", ""},          // an overlong '/'
         {"Caf\xc3\xa9 \xe6\x97\xa5", "Caf\xc3\xa9 \xe6\x97\xa5"},
         {std::string(60, 'x'), std::string(48, 'x') + "\xe2\x80\xa6"},
     };
@@ -274,18 +276,19 @@ protected:
 };
 
 TEST_F(LookStoreTest, AddKeepsACopyUnderACleanNameInsideTheFolder) {
-    const std::string text = cubeText(2, [](float r, float g, float b) { return Rgb{b, g, r}; },
-                                      "TITLE \"../../../etc/evil\"\n");
+    const std::string text = cubeText(
+        2,
+        [](float r, float g, float b) {
+            return Rgb{b, g, r};
+        },
+        "TITLE \"../../../etc/evil\"\n");
     const std::string original = write("swap.cube", text);
     const struct {
         std::optional<std::string> requested;
         std::string name;
     } cases[] = {
-        {std::nullopt, "swap"},
-        {"../../up", "../../up"},
-        {".hidden", ".hidden"},
-        {"100% a/b", "100% a/b"},
-        {"bell\a here", "bell here"},
+        {std::nullopt, "swap"},   {"../../up", "../../up"},     {".hidden", ".hidden"},
+        {"100% a/b", "100% a/b"}, {"bell\a here", "bell here"},
     };
     for (const auto& c : cases) {
         auto added = addLook(store, original, c.requested);
@@ -355,8 +358,10 @@ TEST(LookStore, DataFolderIsTheApplications) {
         {"", "", "/home/q", "/home/q/.local/share/brimlux"},
     };
     auto set = [](const char* name, const char* value) {
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     };
     for (const auto& c : cases) {
         set("BRIMLUX_DATA_DIR", c.chosen);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "tests/support/TestAssets.h"
 #include "engine/LutManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/CubeData.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {
 namespace {
@@ -44,8 +44,8 @@ TEST(LutManager, PixelsLandInTheirCubeEntries) {
         int x, y;
         size_t entry;
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{63, 0, 63}, Case{0, 1, 64}, Case{64, 0, 4096}, Case{0, 64, 8 * 4096},
-                          Case{511, 511, 262143}}) {
+    for (const Case& c :
+         {Case{0, 0, 0}, Case{63, 0, 63}, Case{0, 1, 64}, Case{64, 0, 4096}, Case{0, 64, 8 * 4096}, Case{511, 511, 262143}}) {
         const uint8_t* e = (*data)->data() + c.entry * 4;
         EXPECT_EQ(e[0], c.x % 256) << c.x << "," << c.y;
         EXPECT_EQ(e[1], c.y % 256) << c.x << "," << c.y;

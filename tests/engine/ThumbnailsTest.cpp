@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineSupport.h"
-#include "tests/support/TestAssets.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
+#include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {
 namespace {

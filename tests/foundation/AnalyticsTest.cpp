@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 #include <vector>
@@ -75,7 +74,9 @@ TEST(EventReporter, EachEventIsOneLineWithItsParametersAndTimedFlag) {
     };
     const Case cases[] = {
         {QStringLiteral("Brimlux.session"), {}, true},
-        {QStringLiteral("FiltersVC.SelectFilter"), {{QStringLiteral("Filter"), QStringLiteral("L5")}, {QStringLiteral("Dust"), QStringLiteral("none")}}, false},
+        {QStringLiteral("FiltersVC.SelectFilter"),
+         {{QStringLiteral("Filter"), QStringLiteral("L5")}, {QStringLiteral("Dust"), QStringLiteral("none")}},
+         false},
         {QStringLiteral("FiltersVC.OriginalImageSize"), {{QStringLiteral("Size"), QStringLiteral("{4032, 3024}")}}, false},
         {QStringLiteral("Odd \"name\"\n"), {{QStringLiteral("quote\""), QStringLiteral("line\nbreak ü")}}, false},
     };
@@ -139,10 +140,9 @@ TEST(EventReporter, ConcurrentEventsAreWholeLines) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEvents; ++i)
-                reporter.logEvent(QStringLiteral("Load"),
-                                  {{QStringLiteral("Thread"), QString::number(t)},
-                                   {QStringLiteral("Index"), QString::number(i)},
-                                   {QStringLiteral("Padding"), padding}});
+                reporter.logEvent(QStringLiteral("Load"), {{QStringLiteral("Thread"), QString::number(t)},
+                                                           {QStringLiteral("Index"), QString::number(i)},
+                                                           {QStringLiteral("Padding"), padding}});
         });
     for (auto& thread : threads) thread.join();
 

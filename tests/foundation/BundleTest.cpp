@@ -33,7 +33,8 @@ TEST(Bundle, VersionIsEmptyWithoutAnInfoDictionaryOrItsEntry) {
 }
 
 TEST(Bundle, ATestCanStandInForTheMainBundle) {
-    Bundle::setMainForTesting(Bundle(Bundle::InfoDictionary{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("9.8")}}));
+    Bundle::setMainForTesting(
+        Bundle(Bundle::InfoDictionary{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("9.8")}}));
     EXPECT_EQ(Bundle::main().shortVersionString(), QStringLiteral("9.8"));
     Bundle::setMainForTesting(Bundle(std::nullopt));
     EXPECT_EQ(Bundle::main().shortVersionString(), QString());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "platform/foundation/Device.h"
 
@@ -16,7 +15,8 @@ TEST(Device, ModelFromMachineInfo) {
     };
     const Case cases[] = {
         {"handset", "CHASSIS=handset\n", "iPhone"},
-        {"double quotes among other keys", "PRETTY_HOSTNAME=\"Mia's phone\"\nCHASSIS=\"handset\"\nDEPLOYMENT=production", "iPhone"},
+        {"double quotes among other keys", "PRETTY_HOSTNAME=\"Mia's phone\"\nCHASSIS=\"handset\"\nDEPLOYMENT=production",
+         "iPhone"},
         {"single quotes and spaces", "  CHASSIS = 'handset'  ", "iPhone"},
         {"tablet", "CHASSIS=tablet", "Fallback"},
         {"laptop", "CHASSIS=laptop\n", "Fallback"},

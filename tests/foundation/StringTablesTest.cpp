@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -47,11 +46,13 @@ constexpr KeyUse kKeysInUse[] = {
     {"PhotoPickerVC.AccessPrompt.Allow", "Button of the photo access dialog that grants access"},
     {"PhotoPickerVC.AccessPrompt.DontAllow", "Button of the photo access dialog that refuses access"},
     {"PhotoPickerVC.EmptyLibrary", "Shown instead of the photo grid while the library folder holds no photos"},
-    {"PhotoPickerVC.LibraryUnavailable", "Shown instead of the photo grid when the library folder cannot be read; %1 is the folder"},
+    {"PhotoPickerVC.LibraryUnavailable",
+     "Shown instead of the photo grid when the library folder cannot be read; %1 is the folder"},
     {"PhotoPickerVC.SettingsButton", "Button on the photo grid that opens the panel about the app"},
     {"PhotoPickerVC.DownloadFailed", "Short message on the photo grid when a photo could not be downloaded to open it"},
     {"PhotoPickerVC.IndexNotKept",
-     "Short message on the photo grid, once, when the library's index cannot be saved where it belongs (a read-only or full disk)"},
+     "Short message on the photo grid, once, when the library's index cannot be saved where it belongs (a read-only or full "
+     "disk)"},
     {"PhotoPickerVC.UnreadablePhotoCell",
      "Shown in a photo grid square whose photo cannot be opened (a damaged or incomplete file); %1 is the file name"},
     {"PhotoPickerVC.PhotoFileUnreadable",

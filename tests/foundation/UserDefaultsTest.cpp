@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QSettings>
 
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 

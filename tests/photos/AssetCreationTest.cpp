@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <filesystem>
-
 #include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 #include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
@@ -81,7 +79,9 @@ TEST_F(AssetCreationTest, SavesANewJpegThatComesFirstAndKeepsItsDateAfterARebuil
         [&](ChangeRequest& changes) {
             placeholder = changes.creationRequestForAsset(picture, &source).placeholderLocalIdentifier;
         },
-        [&](bool ok, const std::string& error) { completion = {ok, error}; });
+        [&](bool ok, const std::string& error) {
+            completion = {ok, error};
+        });
     ASSERT_FALSE(placeholder.empty());
     ASSERT_TRUE(loop.runUntil([&] { return completion && observed; }));
     ASSERT_TRUE(completion->first) << completion->second;
@@ -123,11 +123,13 @@ TEST_F(AssetCreationTest, NeverReplacesAFileAndGivesEverySaveItsOwnName) {
         }
     }
     std::vector<std::string> ids;
-    ASSERT_TRUE(library->performChangesAndWait([&](ChangeRequest& changes) {
-        for (int i = 0; i < 3; ++i)
-            ids.push_back(changes.creationRequestForAsset(imaging::Picture(test::photoLike(16, 16, uint32_t(i))))
-                              .placeholderLocalIdentifier);
-    }).ok());
+    ASSERT_TRUE(library
+                    ->performChangesAndWait([&](ChangeRequest& changes) {
+                        for (int i = 0; i < 3; ++i)
+                            ids.push_back(changes.creationRequestForAsset(imaging::Picture(test::photoLike(16, 16, uint32_t(i))))
+                                              .placeholderLocalIdentifier);
+                    })
+                    .ok());
     for (const std::string& path : existing) EXPECT_EQ(box.read(path), "someone else's file") << path;
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u);
     EXPECT_EQ(library->fetchAssets(ids).size(), 3u);
@@ -135,13 +137,19 @@ TEST_F(AssetCreationTest, NeverReplacesAFileAndGivesEverySaveItsOwnName) {
 }
 
 TEST_F(AssetCreationTest, AFailedSaveSaysWhyAndLeavesNoFile) {
-    struct Case { const char* name; std::function<void(AssetCreationTest&)> arrange; const char* expected; };
+    struct Case {
+        const char* name;
+        std::function<void(AssetCreationTest&)> arrange;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"disk full", [](AssetCreationTest& t) {
+        {"disk full",
+         [](AssetCreationTest& t) {
              t.writer = [](const std::string& path, std::span<const uint8_t>) {
                  return Status::failure(path + ": No space left on device");
              };
-         }, "No space left on device"},
+         },
+         "No space left on device"},
         {"folder not writable", [](AssetCreationTest& t) { t.box.write("Brimlux", "a file where the folder should be"); },
          "Brimlux"},
     };
@@ -156,7 +164,9 @@ TEST_F(AssetCreationTest, AFailedSaveSaysWhyAndLeavesNoFile) {
         std::optional<std::pair<bool, std::string>> completion;
         library->performChanges(
             [&](ChangeRequest& changes) { changes.creationRequestForAsset(imaging::Picture(test::photoLike(16, 16))); },
-            [&](bool ok, const std::string& error) { completion = {ok, error}; });
+            [&](bool ok, const std::string& error) {
+                completion = {ok, error};
+            });
         ASSERT_TRUE(loop.runUntil([&] { return completion.has_value(); }));
         EXPECT_FALSE(completion->first);
         EXPECT_NE(completion->second.find(c.expected), std::string::npos) << completion->second;
@@ -170,8 +180,11 @@ TEST_F(AssetCreationTest, SavesAnEncodedJpegAsItIsAndRefusesAnythingElse) {
     ASSERT_TRUE(jpeg.ok());
     std::string placeholder;
     std::optional<std::pair<bool, std::string>> completion;
-    library->performChanges([&](ChangeRequest& changes) { placeholder = changes.creationRequestForAsset(*jpeg).placeholderLocalIdentifier; },
-                            [&](bool ok, const std::string& error) { completion = {ok, error}; });
+    library->performChanges(
+        [&](ChangeRequest& changes) { placeholder = changes.creationRequestForAsset(*jpeg).placeholderLocalIdentifier; },
+        [&](bool ok, const std::string& error) {
+            completion = {ok, error};
+        });
     ASSERT_TRUE(loop.runUntil([&] { return completion.has_value(); }));
     ASSERT_TRUE(completion->first) << completion->second;
     const FetchResult found = library->fetchAssets({placeholder});
@@ -184,7 +197,9 @@ TEST_F(AssetCreationTest, SavesAnEncodedJpegAsItIsAndRefusesAnythingElse) {
     const auto png = imaging::encodePng(*test::photoLike(8, 8));
     completion.reset();
     library->performChanges([&](ChangeRequest& changes) { changes.creationRequestForAsset(*png); },
-                            [&](bool ok, const std::string& error) { completion = {ok, error}; });
+                            [&](bool ok, const std::string& error) {
+                                completion = {ok, error};
+                            });
     ASSERT_TRUE(loop.runUntil([&] { return completion.has_value(); }));
     EXPECT_FALSE(completion->first);
     EXPECT_NE(completion->second.find("not a JPEG"), std::string::npos) << completion->second;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 
 #include "Sandbox.h"
@@ -15,7 +14,7 @@ using S = AuthorizationStatus;
 
 struct Case {
     const char* name;
-    std::string storedLine;      // written into the settings file before the check
+    std::string storedLine;  // written into the settings file before the check
     bool folderReadable;
     std::optional<bool> answer;  // what the prompt answers, if it is asked
     S before, after;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <random>
 
 #include "Sandbox.h"
@@ -54,8 +53,13 @@ std::set<std::string> changedAndKept(const Ids& before, const Ids& after, const 
 }
 
 TEST(ChangeDetails, NamedCases) {
-    struct Case { const char* name; Ids before, after; std::set<std::string> changed;
-                  std::vector<size_t> removed, inserted, changedIdx; std::vector<Move> moves; };
+    struct Case {
+        const char* name;
+        Ids before, after;
+        std::set<std::string> changed;
+        std::vector<size_t> removed, inserted, changedIdx;
+        std::vector<Move> moves;
+    };
     const Case cases[] = {
         {"nothing", {"a", "b"}, {"a", "b"}, {}, {}, {}, {}, {}},
         {"insert at front", {"a", "b"}, {"n", "a", "b"}, {}, {}, {0}, {}, {}},
@@ -63,10 +67,22 @@ TEST(ChangeDetails, NamedCases) {
         {"content change", {"a", "b", "c"}, {"a", "b", "c"}, {"b"}, {}, {}, {1}, {}},
         {"rename is a removal and an insertion", {"a", "old", "c"}, {"a", "c", "new"}, {}, {1}, {2}, {}, {}},
         {"date change moves one", {"a", "b", "c", "d"}, {"c", "a", "b", "d"}, {"c"}, {}, {}, {0}, {{2, 0}}},
-        {"moved and changed beside moved and changed in place", {"a", "b", "c", "d", "e"}, {"d", "a", "b", "e", "c"},
-         {"d", "b"}, {}, {}, {0, 2}, {{3, 0}, {4, 3}}},
-        {"changed and moved past a removal and an insertion", {"a", "b", "c"}, {"n", "c", "a"}, {"c", "n"},
-         {1}, {0}, {1}, {{2, 1}}},
+        {"moved and changed beside moved and changed in place",
+         {"a", "b", "c", "d", "e"},
+         {"d", "a", "b", "e", "c"},
+         {"d", "b"},
+         {},
+         {},
+         {0, 2},
+         {{3, 0}, {4, 3}}},
+        {"changed and moved past a removal and an insertion",
+         {"a", "b", "c"},
+         {"n", "c", "a"},
+         {"c", "n"},
+         {1},
+         {0},
+         {1},
+         {{2, 1}}},
         {"everything new", {"a"}, {"b"}, {}, {0}, {0}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -133,11 +149,11 @@ TEST(ChangeDetails, ObserversGetDetailsForTheirFetchAfterARescan) {
     const auto gone = library.registerObserver([&](const LibraryChange&) { ++unregisteredCalls; });
     library.unregisterObserver(gone);
 
-    box.addJpeg("b.jpg", 24, 20, t + 30, imaging::Orientation::up, 7);   // content
+    box.addJpeg("b.jpg", 24, 20, t + 30, imaging::Orientation::up, 7);    // content
     std::filesystem::rename(box.path("c.jpg"), box.path("renamed.jpg"));  // rename
     std::filesystem::remove(box.path("d.jpg"));                           // removal
     box.addJpeg("new.jpg", 20, 20, t + 50);                               // insertion
-    box.addJpeg("e.jpg", 20, 20, t + 60, imaging::Orientation::up, 9);   // content and place
+    box.addJpeg("e.jpg", 20, 20, t + 60, imaging::Orientation::up, 9);    // content and place
     ASSERT_TRUE(library.rescan().ok());
     ASSERT_TRUE(loop.runUntil([&] { return details.has_value(); }));
     EXPECT_EQ(unregisteredCalls, 0);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <future>
+#include <gtest/gtest.h>
 #include <map>
 #include <thread>
 
@@ -85,11 +85,15 @@ TEST(ConcurrentFetch, FetchesFromSeveralThreadsSeeTheOldOrTheNewStateWhileRescan
     ASSERT_NE(pathsOf(all[0]), pathsOf(all[1]));
     ASSERT_NE(pathsOf(byIds[0]), pathsOf(byIds[1]));
 
-    struct Seen { int torn = 0; int fetches = 0; int lastAll = -1, lastByIds = -1; };
+    struct Seen {
+        int torn = 0;
+        int fetches = 0;
+        int lastAll = -1, lastByIds = -1;
+    };
     constexpr int kReaders = 3, kRescans = 7;  // odd: ends in state 1
     std::vector<Seen> seen(kReaders);
     std::atomic<bool> writing{true};
-    auto stateOf = [](const FetchResult (&states)[2], const FetchResult& got) {
+    auto stateOf = [](const FetchResult(&states)[2], const FetchResult& got) {
         return got == states[0] ? 0 : got == states[1] ? 1 : -1;
     };
     std::vector<std::thread> readers;

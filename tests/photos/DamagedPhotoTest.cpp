@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Photos whose header reads but whose pixels do not: indexed, answered with a
 // clear failure, and not decoded again until the file changes.
-#include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/IndexDatabase.h"
-#include "platform/photos/Schema.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/Schema.h"
 
 namespace brimlux::photos {
 namespace {
@@ -92,7 +91,10 @@ protected:
 
 TEST_F(DamagedPhotoTest, ADamagedPhotoFailsClearlyOnceAndIsNotDecodedAgainUntilItChanges) {
     const std::string good = goodJpeg(320, 240);
-    struct Case { const char* name; std::string bytes; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"cut short", good.substr(0, good.size() / 2)},
         {"claims a size it does not hold", claimingSize(6000, 4000)},
@@ -147,7 +149,10 @@ TEST_F(DamagedPhotoTest, AMarkForAnOlderVersionOfTheFileIsNotKept) {
 }
 
 TEST_F(DamagedPhotoTest, AFileReplacedWhileItIsReadKeepsNeitherTheThumbnailNorTheFailureOfItsFormerSelf) {
-    struct Case { const char* name; std::string before, after; };
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
     const Case cases[] = {
         {"a good photo replaced by a damaged one", goodJpeg(320, 240), claimingSize(6000, 4000)},
         {"a damaged photo replaced by a good one", claimingSize(6000, 4000), goodJpeg(240, 320)},
@@ -183,9 +188,13 @@ TEST_F(DamagedPhotoTest, AnIndexOfTheSchemaBeforeKeepsItsPhotosAsReadable) {
         const auto migrations = schemaMigrations();
         for (size_t v = 0; v + 1 < migrations.size(); ++v)
             ASSERT_EQ(sqlite3_exec(db, migrations[v], nullptr, nullptr, nullptr), SQLITE_OK);
-        const std::string rows = "CREATE TABLE schema_version (version INTEGER NOT NULL);"
-                                 "INSERT INTO schema_version VALUES (" + std::to_string(migrations.size() - 1) + ");"
-                                 "INSERT INTO assets VALUES ('" + localIdentifierForPath("kept.jpg") + "', 'kept.jpg', 1, 2, 40, 30, 5, 1);";
+        const std::string rows =
+            "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+            "INSERT INTO schema_version VALUES (" +
+            std::to_string(migrations.size() - 1) +
+            ");"
+            "INSERT INTO assets VALUES ('" +
+            localIdentifierForPath("kept.jpg") + "', 'kept.jpg', 1, 2, 40, 30, 5, 1);";
         ASSERT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }

@@ -2,7 +2,6 @@
 // Phone photos come as HEIC: they are indexed and served like JPEGs.
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
-
 #include <memory>
 
 #include "Sandbox.h"
@@ -22,7 +21,8 @@ bool writeHeic(const std::string& path, int width, int height) {
     std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoderOwner(encoder, heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder, 90);
     heif_image* raw = nullptr;
-    if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw).code != heif_error_Ok) return false;
+    if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw).code != heif_error_Ok)
+        return false;
     std::unique_ptr<heif_image, decltype(&heif_image_release)> image(raw, heif_image_release);
     heif_image_add_plane(image.get(), heif_channel_interleaved, width, height, 8);
     int stride = 0;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "Sandbox.h"
 #include "platform/dispatch/Dispatch.h"
@@ -50,7 +49,9 @@ protected:
                                   const Asset* which = nullptr) {
         std::vector<Delivery> got;
         manager.requestImage(which ? *which : asset, target, mode, options,
-                             [&](std::optional<Picture> p, const ImageResultInfo& i) { got.push_back({p, i}); });
+                             [&](std::optional<Picture> p, const ImageResultInfo& i) {
+                                 got.push_back({p, i});
+                             });
         EXPECT_TRUE(loop.runUntil([&] { return !got.empty() && !got.back().info.degraded; }));
         return got;
     }
@@ -62,7 +63,13 @@ protected:
 };
 
 TEST_F(ImageRequestTest, SizesForFitAndFillWithOrientationApplied) {
-    struct Case { const char* name; PixelSize target; ContentMode mode; ResizeMode resize; PixelSize expected; };
+    struct Case {
+        const char* name;
+        PixelSize target;
+        ContentMode mode;
+        ResizeMode resize;
+        PixelSize expected;
+    };
     const Case cases[] = {
         {"fit", {100, 100}, ContentMode::aspectFit, ResizeMode::exact, {75, 100}},
         {"fill", {100, 100}, ContentMode::aspectFill, ResizeMode::exact, {100, 133}},
@@ -93,7 +100,10 @@ TEST_F(ImageRequestTest, SizesForFitAndFillWithOrientationApplied) {
 }
 
 TEST_F(ImageRequestTest, OpportunisticDeliversDegradedThenFinalAndHighQualityOnlyFinal) {
-    struct Case { DeliveryMode mode; std::vector<bool> degradedSequence; };
+    struct Case {
+        DeliveryMode mode;
+        std::vector<bool> degradedSequence;
+    };
     for (const Case& c : {Case{DeliveryMode::opportunistic, {true, false}}, Case{DeliveryMode::highQuality, {false}}}) {
         auto manager = makeManager();
         ImageRequestOptions options;
@@ -217,7 +227,9 @@ TEST_F(ImageRequestTest, RequestIdsAreNeverReusedByAnotherManager) {
     auto second = makeManager();
     std::vector<Delivery> got;
     const auto fresh = second->requestImage(asset, {64, 64}, ContentMode::aspectFit, {},
-                                            [&](std::optional<Picture> p, const ImageResultInfo& i) { got.push_back({p, i}); });
+                                            [&](std::optional<Picture> p, const ImageResultInfo& i) {
+                                                got.push_back({p, i});
+                                            });
     EXPECT_NE(fresh, old);
     second->cancelImageRequest(old);
     ASSERT_TRUE(loop.runUntil([&] { return !got.empty() && !got.back().info.degraded; }));
@@ -231,7 +243,9 @@ TEST_F(ImageRequestTest, ACancelledRequestGetsOneCancelledResultAndNothingAfter)
     options.networkAccessAllowed = true;
     std::vector<Delivery> got;
     const auto id = manager->requestImage(asset, {100, 100}, ContentMode::aspectFit, options,
-                                          [&](std::optional<Picture> p, const ImageResultInfo& i) { got.push_back({p, i}); });
+                                          [&](std::optional<Picture> p, const ImageResultInfo& i) {
+                                              got.push_back({p, i});
+                                          });
     manager->cancelImageRequest(id);
     ASSERT_TRUE(loop.runUntil([&] { return !got.empty(); }));
     manager.reset();  // waits for the worker
@@ -243,10 +257,18 @@ TEST_F(ImageRequestTest, ACancelledRequestGetsOneCancelledResultAndNothingAfter)
 
 TEST_F(ImageRequestTest, DamagedOrVanishedPhotosGiveAResultWithoutImage) {
     const std::string whole = box.read("turned.jpg");
-    struct Case { const char* name; std::function<void()> damage; };
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
     const Case cases[] = {
         {"cut short", [&] { box.write("turned.jpg", whole.substr(0, whole.size() / 3)); }},
-        {"scrambled", [&] { std::string s = whole; for (size_t i = s.size() / 2; i < s.size() - 2; i += 7) s[i] = char(0xFF); box.write("turned.jpg", s); }},
+        {"scrambled",
+         [&] {
+             std::string s = whole;
+             for (size_t i = s.size() / 2; i < s.size() - 2; i += 7) s[i] = char(0xFF);
+             box.write("turned.jpg", s);
+         }},
         {"vanished", [&] { std::filesystem::remove(box.path("turned.jpg")); }},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // An index that cannot be kept where it belongs: the library opens anyway and says why.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <thread>
 
 #include "Sandbox.h"
@@ -16,28 +15,40 @@ using test::LibrarySandbox;
 
 TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoOnce) {
     // Tests run as root, whom permissions do not stop: these places fail for everyone.
-    struct Case { const char* name; std::function<std::string(const LibrarySandbox&)> indexPath; const char* note; };
+    struct Case {
+        const char* name;
+        std::function<std::string(const LibrarySandbox&)> indexPath;
+        const char* note;
+    };
     const Case cases[] = {
-        {"a file where its folder should be", [](const LibrarySandbox& b) {
+        {"a file where its folder should be",
+         [](const LibrarySandbox& b) {
              b.write("../blocker", "a file");
              return b.scratch("blocker") + "/index.sqlite";
-         }, "cannot write"},
-        {"a folder where the file should be", [](const LibrarySandbox& b) {
+         },
+         "cannot write"},
+        {"a folder where the file should be",
+         [](const LibrarySandbox& b) {
              fs::create_directories(b.scratch("index-folder"));
              return b.scratch("index-folder");
-         }, "cannot write"},
-        {"a sound index whose log cannot be made", [](const LibrarySandbox& b) {
+         },
+         "cannot write"},
+        {"a sound index whose log cannot be made",
+         [](const LibrarySandbox& b) {
              const std::string path = b.scratch("kept.sqlite");
              LibraryOptions earlier = b.libraryOptions();
              earlier.indexPath = path;
              EXPECT_TRUE(PhotoLibrary::open(earlier).ok());
              fs::create_directories(path + "-wal");
              return path;
-         }, "cannot write"},
-        {"a damaged file, replaced", [](const LibrarySandbox& b) {
+         },
+         "cannot write"},
+        {"a damaged file, replaced",
+         [](const LibrarySandbox& b) {
              b.write("../damaged.sqlite", std::string(5000, 'x'));
              return b.scratch("damaged.sqlite");
-         }, nullptr},
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

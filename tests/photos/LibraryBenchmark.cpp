@@ -4,13 +4,13 @@
 // The folder of COUNT 640 x 480 JPEGs (a tenth of them copies under new names
 // with other modification times) is generated once into CACHE_DIR/library.
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sys/stat.h>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     auto t = Clock::now();
     auto library = photos::PhotoLibrary::open(options);
     if (!library) return std::cerr << library.error() << "\n", 1;
-    std::cout << "first indexing of " << count << " files: " << msSince(t) << " ms, "
-              << (*library)->fetchAssets().size() << " assets\n";
+    std::cout << "first indexing of " << count << " files: " << msSince(t) << " ms, " << (*library)->fetchAssets().size()
+              << " assets\n";
     library = photos::PhotoLibrary::open(options);  // warm the file cache
     library.value().reset();
     t = Clock::now();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "Sandbox.h"
 #include "platform/photos/IndexDatabase.h"
@@ -42,7 +42,10 @@ void fillMixedFolder(const LibrarySandbox& box) {
     box.setModificationTime("plain.png", kBase + kDay / 2);
     box.addJpeg("misnamed.png", 10, 10, kBase - kDay);  // content decides, not the name
     box.write("notes.txt", "not a photo");
-    box.write("clip.mp4", std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(64, '\0'));
+    box.write("clip.mp4", std::string("\0\0\0\x18"
+                                      "ftypmp42",
+                                      12) +
+                              std::string(64, '\0'));
     box.write("empty.jpg", "");
     box.write("garbage.jpg", "\xFF\xD8\xFF garbage that stops here");
     box.write(".hidden.jpg", box.read("newest.jpg"));
@@ -56,10 +59,14 @@ TEST(LibraryIndex, FetchesImagesNewestFirstWithStableTieBreakAndUprightSizes) {
     auto library = openLibrary(box);
     ASSERT_TRUE(library);
     const FetchResult all = library->fetchAssets();
-    EXPECT_EQ(pathsOf(all), (std::vector<std::string>{"newest.jpg", "turned.jpg", "tie-a.jpg", "tie-b.jpg",
-                                                      "x'); DROP TABLE assets;--.jpg", "plain.png", "a/old.jpg",
-                                                      "misnamed.png"}));
-    struct Expect { std::string path; int w, h; int64_t date; };
+    EXPECT_EQ(pathsOf(all),
+              (std::vector<std::string>{"newest.jpg", "turned.jpg", "tie-a.jpg", "tie-b.jpg", "x'); DROP TABLE assets;--.jpg",
+                                        "plain.png", "a/old.jpg", "misnamed.png"}));
+    struct Expect {
+        std::string path;
+        int w, h;
+        int64_t date;
+    };
     for (const Expect& e : {Expect{"turned.jpg", 30, 40, kBase + 2 * kDay}, Expect{"newest.jpg", 40, 30, kBase + 3 * kDay},
                             Expect{"plain.png", 16, 12, kBase + kDay / 2}}) {
         auto found = std::find_if(all.begin(), all.end(), [&](const Asset& a) { return a.relativePath == e.path; });
@@ -77,8 +84,8 @@ TEST(LibraryIndex, FetchesByIdentifiersInTheOrderAsked) {
     fillMixedFolder(box);
     auto library = openLibrary(box);
     ASSERT_TRUE(library);
-    const FetchResult got = library->fetchAssets(
-        {localIdentifierForPath("a/old.jpg"), "no-such-id", localIdentifierForPath("newest.jpg")});
+    const FetchResult got =
+        library->fetchAssets({localIdentifierForPath("a/old.jpg"), "no-such-id", localIdentifierForPath("newest.jpg")});
     EXPECT_EQ(pathsOf(got), (std::vector<std::string>{"a/old.jpg", "newest.jpg"}));
 }
 
@@ -124,10 +131,14 @@ TEST(LibraryIndex, RescanReadsOnlyWhatChanged) {
 }
 
 TEST(LibraryIndex, RebuildsAMissingOrDamagedIndexWithTheSameAssets) {
-    struct Case { const char* name; std::function<void(const LibrarySandbox&)> damage; };
+    struct Case {
+        const char* name;
+        std::function<void(const LibrarySandbox&)> damage;
+    };
     const Case cases[] = {
         {"deleted", [](const LibrarySandbox& b) { std::filesystem::remove(b.indexPath()); }},
-        {"not a database", [](const LibrarySandbox& b) { std::ofstream(b.indexPath(), std::ios::trunc) << std::string(5000, 'x'); }},
+        {"not a database",
+         [](const LibrarySandbox& b) { std::ofstream(b.indexPath(), std::ios::trunc) << std::string(5000, 'x'); }},
         {"cut short", [](const LibrarySandbox& b) { std::filesystem::resize_file(b.indexPath(), 700); }},
     };
     for (const Case& c : cases) {

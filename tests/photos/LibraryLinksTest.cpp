@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Symbolic links in and around the library folder: what is indexed, where photos are saved.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "Sandbox.h"
 #include "platform/photos/FolderScanner.h"
@@ -41,10 +40,10 @@ TEST(LibraryLinks, IndexesWhatLinksReachInsideTheLibraryAndNothingOutside) {
     fs::create_directory_symlink(outside, box.path("home-link"));            // a folder outside
     fs::create_symlink(outside + "/loose.jpg", box.path("loose-link.jpg"));  // a file outside
     fs::create_directory_symlink("../Home/deep", box.path("trips/relative-out"));
-    box.addJpeg(".albums/kept.jpg", 20, 20);                                 // hidden: reached only by the link
-    fs::create_directory_symlink(".albums", box.path("albums"));             // inside: fine
-    fs::create_symlink("own.jpg", box.path("own-again.jpg"));                // inside: fine
-    fs::create_directory_symlink("..", box.path("trips/loop"));              // a loop: entered once
+    box.addJpeg(".albums/kept.jpg", 20, 20);                      // hidden: reached only by the link
+    fs::create_directory_symlink(".albums", box.path("albums"));  // inside: fine
+    fs::create_symlink("own.jpg", box.path("own-again.jpg"));     // inside: fine
+    fs::create_directory_symlink("..", box.path("trips/loop"));   // a loop: entered once
 
     auto library = PhotoLibrary::open(box.libraryOptions());
     ASSERT_TRUE(library.ok()) << library.error();
@@ -71,10 +70,14 @@ TEST(LibraryLinks, NeverSavesThroughALinkInPlaceOfTheCreationFolder) {
     LibrarySandbox box;
     const std::string elsewhere = box.scratch("elsewhere");
     fs::create_directories(elsewhere);
-    struct Case { const char* name; std::function<void()> arrange; };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
     const Case cases[] = {
         {"link to a folder outside", [&] { fs::create_directory_symlink(elsewhere, box.path("Brimlux")); }},
-        {"link to a folder inside", [&] {
+        {"link to a folder inside",
+         [&] {
              fs::create_directories(box.path("inside"));
              fs::create_directory_symlink("inside", box.path("Brimlux"));
          }},

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/photos/PhotoLibrary.h"

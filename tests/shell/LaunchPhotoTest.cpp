@@ -53,7 +53,7 @@ private slots:
         writeJpeg(elsewhere.filePath("photo.jpg").toStdString(), 900, 1200);
         std::ofstream(elsewhere.filePath("notes.jpg").toStdString()) << "not a photo";
         const QString path = file.startsWith("library/") ? QString::fromStdString(sandbox.path(file.mid(8).toStdString()))
-                                                          : elsewhere.filePath(file.mid(10));
+                                                         : elsewhere.filePath(file.mid(10));
 
         LaunchOptions options;
         options.libraryFolder = QString::fromStdString(sandbox.folder());

@@ -4,9 +4,9 @@
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,9 +41,7 @@ class ShellTest : public QObject {
     QTemporaryDir userFolders_;
 
 private slots:
-    void initTestCase() {
-        test::prepareScreenTests(userFolders_);
-    }
+    void initTestCase() { test::prepareScreenTests(userFolders_); }
 
     void coloursAreDisplayP3() {
         struct Case {
@@ -51,7 +49,8 @@ private slots:
             double r, g, b;
         };
         const Case cases[] = {{Colors::accent(), 245, 210, 111}, {Colors::outline(), 74, 74, 74}};
-        const QColorTransform toP3 = QColorSpace(QColorSpace::SRgb).transformationToColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QColorTransform toP3 =
+            QColorSpace(QColorSpace::SRgb).transformationToColorSpace(QColorSpace(QColorSpace::DisplayP3));
         for (const Case& c : cases) {
             const QColor back = toP3.map(c.colour);
             QVERIFY(std::abs(back.redF() * 255 - c.r) < 0.6);
@@ -100,7 +99,8 @@ private slots:
         image.fill(Qt::transparent);
         view.render(&image);
         const int ruleY = int(DashedView::kTopMargin);
-        for (double x : {0.0, 6.825, 13.65, 20.475, 54.6, 95.55}) QVERIFY2(qAlpha(image.pixel(int(std::lround(x)), ruleY)) > 0, qPrintable(QString::number(x)));
+        for (double x : {0.0, 6.825, 13.65, 20.475, 54.6, 95.55})
+            QVERIFY2(qAlpha(image.pixel(int(std::lround(x)), ruleY)) > 0, qPrintable(QString::number(x)));
         QCOMPARE(qAlpha(image.pixel(3, ruleY)), 0);
         QVERIFY(qAlpha(image.pixel(99, ruleY - 4)) > 0);
         QCOMPARE(qAlpha(image.pixel(50, ruleY - 4)), 0);
@@ -146,10 +146,10 @@ private slots:
         QTest::newRow("missing folder") << QStringList{"brimlux", "--library"} << false << false << "";
         QTest::newRow("no such folder") << QStringList{"brimlux", "--library", "/no/such/folder"} << false << false << "";
         QTest::newRow("unknown") << QStringList{"brimlux", "--frobnicate"} << false << false << "";
-        QTest::newRow("a file to open, as a launch from a file manager") << QStringList{"brimlux", "photo.jpg"} << true << false
-                                                                         << here + "/photo.jpg";
-        QTest::newRow("a photo after the options") << QStringList{"brimlux", "--library", "/tmp", "/tmp/a b.jpg"} << true << false
-                                                   << "/tmp/a b.jpg";
+        QTest::newRow("a file to open, as a launch from a file manager")
+            << QStringList{"brimlux", "photo.jpg"} << true << false << here + "/photo.jpg";
+        QTest::newRow("a photo after the options")
+            << QStringList{"brimlux", "--library", "/tmp", "/tmp/a b.jpg"} << true << false << "/tmp/a b.jpg";
         QTest::newRow("two photos") << QStringList{"brimlux", "a.jpg", "b.jpg"} << false << false << "";
     }
     void launchOptions() {
@@ -193,9 +193,15 @@ private slots:
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("named");
-        QTest::newRow("no display at all") << "" << "" << "DISPLAY is not set";
-        QTest::newRow("a display that does not answer") << "" << ":97" << "':97'";
-        QTest::newRow("the X platform asked for, nothing there") << "xcb" << "" << "DISPLAY is not set";
+        QTest::newRow("no display at all") << ""
+                                           << ""
+                                           << "DISPLAY is not set";
+        QTest::newRow("a display that does not answer") << ""
+                                                        << ":97"
+                                                        << "':97'";
+        QTest::newRow("the X platform asked for, nothing there") << "xcb"
+                                                                 << ""
+                                                                 << "DISPLAY is not set";
     }
     void withoutADisplayItSaysSoInOneLine() {
         QFETCH(QString, platform);
@@ -214,8 +220,9 @@ private slots:
         QCOMPARE(app.exitCode(), 1);
         const QString error = QString::fromUtf8(app.readAllStandardError());
         QCOMPARE(error.count(QLatin1Char('\n')), 1);
-        QVERIFY2(error.startsWith(QLatin1String("brimlux: ")) && error.contains(named) && error.contains(QLatin1String("xvfb-run")),
-                 qPrintable(error));
+        QVERIFY2(
+            error.startsWith(QLatin1String("brimlux: ")) && error.contains(named) && error.contains(QLatin1String("xvfb-run")),
+            qPrintable(error));
         QVERIFY2(!error.contains(QLatin1String("einstall")), qPrintable(error));
     }
 

@@ -53,8 +53,8 @@ inline BitmapPtr photoLike(int w, int h, uint32_t seed = 1) {
         const int noise = int(s % 17) - 8;
         const double fx = double(x) / w, fy = double(y) / h;
         int r = int(255 * fx), g = int(255 * (0.5 + 0.5 * std::sin(fy * 9.0))), b = int(255 * (1 - fx) * fy);
-        if ((x / 7 + y / 11) % 5 == 0) r = 255 - r;      // hard-edged blocks
-        if (std::abs(x - y * w / h) < 2) g = b = 250;     // a thin bright diagonal
+        if ((x / 7 + y / 11) % 5 == 0) r = 255 - r;    // hard-edged blocks
+        if (std::abs(x - y * w / h) < 2) g = b = 250;  // a thin bright diagonal
         auto clamp8 = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
         return Rgba{clamp8(r + noise), clamp8(g + noise), clamp8(b - noise), 255};
     });
@@ -68,8 +68,7 @@ inline int maxDifference(const Bitmap& a, const Bitmap& b) {
 }
 
 inline bool sameBytes(const Bitmap& a, const Bitmap& b) {
-    return a.width() == b.width() && a.height() == b.height() &&
-           std::equal(a.data(), a.data() + a.byteSize(), b.data());
+    return a.width() == b.width() && a.height() == b.height() && std::equal(a.data(), a.data() + a.byteSize(), b.data());
 }
 
 /// An identity lookup image for a cube of dimension 64 (8 × 8 tiles of 64 × 64).

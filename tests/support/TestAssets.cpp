@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/TestAssets.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "engine/FilterType.h"
 #include "platform/imaging/codec/AtomicFile.h"
@@ -26,14 +25,14 @@ public:
         for (engine::FilterType f : engine::allFilters()) {
             const int shift = ++index;
             writeTestAsset(engine::lutImageName(f), *identityLookupImage([shift](Rgba p) {
-                // Each look lifts red and lowers blue by its own amount.
-                return Rgba{uint8_t(std::min(255, p.r + shift)), p.g, uint8_t(std::max(0, p.b - shift)), 255};
-            }));
+                               // Each look lifts red and lowers blue by its own amount.
+                               return Rgba{uint8_t(std::min(255, p.r + shift)), p.g, uint8_t(std::max(0, p.b - shift)), 255};
+                           }));
         }
         for (int d = 1; d <= 5; ++d) {
             writeTestAsset("D" + std::to_string(d), *makeBitmap(1000, 1000, [d](int x, int y) {
-                return Rgba{uint8_t(x / 4), uint8_t(y / 4), uint8_t(40 * d), 255};
-            }));
+                               return Rgba{uint8_t(x / 4), uint8_t(y / 4), uint8_t(40 * d), 255};
+                           }));
         }
     }
 };

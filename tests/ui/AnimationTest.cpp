@@ -77,7 +77,8 @@ private slots:
         // A spring given the time of its whole movement settles in that time.
         const double stiffness = springDurationSettlingIn(duration, damping, velocity);
         QVERIFY(stiffness < duration);
-        QVERIFY2(std::abs(springSettlingTime(damping, velocity, stiffness) - duration) < 0.004, qPrintable(QString::number(stiffness)));
+        QVERIFY2(std::abs(springSettlingTime(damping, velocity, stiffness) - duration) < 0.004,
+                 qPrintable(QString::number(stiffness)));
     }
 
     void springAnimationOvershootsOnlyWhenUnderdamped_data() {
@@ -91,7 +92,8 @@ private slots:
         QFETCH(bool, overshoots);
         Probe probe;
         Completions done;
-        animateWithSpring(0.1, 0, damping, 0, [&](Animator& a) { a.set(&probe, "level", 100.0); }, done.callback());
+        animateWithSpring(
+            0.1, 0, damping, 0, [&](Animator& a) { a.set(&probe, "level", 100.0); }, done.callback());
         QTRY_COMPARE(done.results, std::vector<bool>{true});
         QCOMPARE(probe.level(), 100.0);
         const double highest = *std::max_element(probe.history.begin(), probe.history.end());
@@ -114,7 +116,8 @@ private slots:
         QFETCH(QVariant, end);
         Probe probe;
         Completions done;
-        animate(0.08, 0, [&](Animator& a) { a.set(&probe, property.constData(), end); }, done.callback());
+        animate(
+            0.08, 0, [&](Animator& a) { a.set(&probe, property.constData(), end); }, done.callback());
         QVERIFY(probe.property(property.constData()) != end);
         QTRY_COMPARE(done.results.size(), size_t(1));
         QCOMPARE(done.results.front(), true);
@@ -127,11 +130,14 @@ private slots:
         QWidget widget;
         widget.setGeometry(0, 0, 100, 100);
         Completions done;
-        animate(0.05, 0, [&](Animator& a) {
-            a.set(&widget, "alpha", 0.25);
-            a.set(&widget, "scale", 1.5);
-            a.set(&widget, "geometry", QRect(10, 20, 30, 40));
-        }, done.callback());
+        animate(
+            0.05, 0,
+            [&](Animator& a) {
+                a.set(&widget, "alpha", 0.25);
+                a.set(&widget, "scale", 1.5);
+                a.set(&widget, "geometry", QRect(10, 20, 30, 40));
+            },
+            done.callback());
         QTRY_COMPARE(done.results, std::vector<bool>{true});
         QCOMPARE(alpha(&widget), 0.25);
         QCOMPARE(scale(&widget), 1.5);
@@ -141,9 +147,11 @@ private slots:
     void newerAnimationReplacesOlder() {
         Probe probe;
         Completions first, second;
-        animate(30.0, 0, [&](Animator& a) { a.set(&probe, "level", 1000.0); }, first.callback());
+        animate(
+            30.0, 0, [&](Animator& a) { a.set(&probe, "level", 1000.0); }, first.callback());
         QTRY_VERIFY(probe.level() > 0.0);
-        animate(0.05, 0, [&](Animator& a) { a.set(&probe, "level", -5.0); }, second.callback());
+        animate(
+            0.05, 0, [&](Animator& a) { a.set(&probe, "level", -5.0); }, second.callback());
         QTRY_COMPARE(second.results, std::vector<bool>{true});
         QCOMPARE(first.results, std::vector<bool>{false});
         QCOMPARE(probe.level(), -5.0);
@@ -153,10 +161,13 @@ private slots:
         auto probe = std::make_unique<Probe>();
         Probe survivor;
         Completions done;
-        animate(0.2, 0, [&](Animator& a) {
-            a.set(probe.get(), "level", 10.0);
-            a.set(&survivor, "level", 10.0);
-        }, done.callback());
+        animate(
+            0.2, 0,
+            [&](Animator& a) {
+                a.set(probe.get(), "level", 10.0);
+                a.set(&survivor, "level", 10.0);
+            },
+            done.callback());
         QTRY_VERIFY(probe->level() > 0.0);
         probe.reset();
         QTRY_COMPARE(done.results, std::vector<bool>{false});
@@ -166,8 +177,10 @@ private slots:
     void delayedAnimationsStartInOrder() {
         Probe early, late;
         std::vector<QString> order;
-        animate(0.05, 0.6, [&](Animator& a) { a.set(&late, "level", 1.0); }, [&](bool) { order.push_back("late"); });
-        animate(0.05, 0.2, [&](Animator& a) { a.set(&early, "level", 1.0); }, [&](bool) { order.push_back("early"); });
+        animate(
+            0.05, 0.6, [&](Animator& a) { a.set(&late, "level", 1.0); }, [&](bool) { order.push_back("late"); });
+        animate(
+            0.05, 0.2, [&](Animator& a) { a.set(&early, "level", 1.0); }, [&](bool) { order.push_back("early"); });
         QCoreApplication::processEvents();
         QCOMPARE(early.level(), 0.0);
         QCOMPARE(late.level(), 0.0);
@@ -184,13 +197,16 @@ private slots:
         probe.history.clear();
         Probe follower;
         Completions done;
-        animateKeyframes(0.3, 0, [&](KeyframeAnimator& k) {
-            k.add(0.5, 0.5, [&](Animator& a) {
-                a.set(&probe, "level", 0.8);
-                a.set(&follower, "level", 5.0);
-            });
-            k.add(0.0, 0.5, [&](Animator& a) { a.set(&probe, "level", 0.2); });
-        }, done.callback());
+        animateKeyframes(
+            0.3, 0,
+            [&](KeyframeAnimator& k) {
+                k.add(0.5, 0.5, [&](Animator& a) {
+                    a.set(&probe, "level", 0.8);
+                    a.set(&follower, "level", 5.0);
+                });
+                k.add(0.0, 0.5, [&](Animator& a) { a.set(&probe, "level", 0.2); });
+            },
+            done.callback());
         QTRY_COMPARE(done.results, std::vector<bool>{true});
         QCOMPARE(probe.level(), 0.8);
         QCOMPARE(follower.level(), 5.0);
@@ -217,7 +233,8 @@ private slots:
         setAnimationsEnabled(enabled);
         Probe probe;
         Completions done;
-        animate(duration, 0, [&](Animator& a) { a.set(&probe, "level", 3.0); }, done.callback());
+        animate(
+            duration, 0, [&](Animator& a) { a.set(&probe, "level", 3.0); }, done.callback());
         QCOMPARE(probe.level(), 3.0);
         QVERIFY(done.results.empty());
         QTRY_COMPARE(done.results, std::vector<bool>{true});
@@ -234,7 +251,8 @@ private slots:
         Completions done;
         AnimationOptions options;
         options.allowUserInteraction = allowUserInteraction;
-        animate(0.05, 0, [&](Animator& a) { a.set(&widget, "pos", QPoint(5, 5)); }, done.callback(), options);
+        animate(
+            0.05, 0, [&](Animator& a) { a.set(&widget, "pos", QPoint(5, 5)); }, done.callback(), options);
         QCOMPARE(widget.testAttribute(Qt::WA_TransparentForMouseEvents), !allowUserInteraction);
         QTRY_COMPARE(done.results.size(), size_t(1));
         QVERIFY(!widget.testAttribute(Qt::WA_TransparentForMouseEvents));

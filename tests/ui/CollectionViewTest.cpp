@@ -53,9 +53,15 @@ struct Strip : CollectionViewDataSource, CollectionViewDelegate {
     CollectionViewCell* cellForItemAt(CollectionView& collectionView, IndexPath indexPath) override {
         return collectionView.dequeueReusableCell(QStringLiteral("look"), indexPath);
     }
-    void didHighlightItemAt(CollectionView&, IndexPath path) override { heard.push_back(QStringLiteral("highlight %1").arg(path.item)); }
-    void didUnhighlightItemAt(CollectionView&, IndexPath path) override { heard.push_back(QStringLiteral("unhighlight %1").arg(path.item)); }
-    void didSelectItemAt(CollectionView&, IndexPath path) override { heard.push_back(QStringLiteral("select %1").arg(path.item)); }
+    void didHighlightItemAt(CollectionView&, IndexPath path) override {
+        heard.push_back(QStringLiteral("highlight %1").arg(path.item));
+    }
+    void didUnhighlightItemAt(CollectionView&, IndexPath path) override {
+        heard.push_back(QStringLiteral("unhighlight %1").arg(path.item));
+    }
+    void didSelectItemAt(CollectionView&, IndexPath path) override {
+        heard.push_back(QStringLiteral("select %1").arg(path.item));
+    }
 
     /// Items that have a shown cell in their place, on screen or not.
     std::set<int> itemsWithCells() const {
@@ -63,7 +69,8 @@ struct Strip : CollectionViewDataSource, CollectionViewDelegate {
         std::set<int> items;
         for (int item = 0; item < kItems; ++item) {
             const QRect place = view->frameForItem(item).translated(-view->contentOffset()).toRect();
-            if (std::any_of(cells.begin(), cells.end(), [&](auto* cell) { return !cell->isHidden() && cell->geometry() == place; }))
+            if (std::any_of(cells.begin(), cells.end(),
+                            [&](auto* cell) { return !cell->isHidden() && cell->geometry() == place; }))
                 items.insert(item);
         }
         return items;
@@ -125,7 +132,8 @@ private slots:
             for (int item = std::max(0, first - 1); item <= std::min(kItems - 1, last + 1); ++item) expected.insert(item);
             QCOMPARE(strip.itemsWithCells(), expected);
             const auto cells = strip.view->viewport()->findChildren<CollectionViewCell*>();
-            QCOMPARE(int(std::count_if(cells.begin(), cells.end(), [](auto* cell) { return !cell->isHidden(); })), int(expected.size()));
+            QCOMPARE(int(std::count_if(cells.begin(), cells.end(), [](auto* cell) { return !cell->isHidden(); })),
+                     int(expected.size()));
             for (const auto& path : visible) QVERIFY(strip.view->cellForItem(path));
         }
         // Cells were handed out again rather than made for every item.
@@ -187,8 +195,7 @@ private slots:
         QTest::addColumn<QPoint>("move");
         QTest::addColumn<double>("offset");
         QTest::addColumn<QStringList>("heard");
-        QTest::newRow("press and release")
-            << QPoint() << 0.0 << QStringList{"highlight 2", "unhighlight 2", "select 2"};
+        QTest::newRow("press and release") << QPoint() << 0.0 << QStringList{"highlight 2", "unhighlight 2", "select 2"};
         QTest::newRow("a wobble is still a tap")
             << QPoint(2, 1) << 0.0 << QStringList{"highlight 2", "unhighlight 2", "select 2"};
         QTest::newRow("drag left scrolls") << QPoint(-150, 0) << 150.0 << QStringList{"highlight 2", "unhighlight 2"};
@@ -205,7 +212,8 @@ private slots:
         QCOMPARE(QStringList(strip.heard.begin(), strip.heard.end()), heard);
         // Cells keep up with the drag.
         for (const auto& path : strip.view->indexPathsForVisibleItems())
-            QCOMPARE(strip.view->cellForItem(path)->geometry(), strip.view->frameForItem(path.item).translated(-strip.view->contentOffset()).toRect());
+            QCOMPARE(strip.view->cellForItem(path)->geometry(),
+                     strip.view->frameForItem(path.item).translated(-strip.view->contentOffset()).toRect());
     }
 
     void arrowKeysMoveAlongTheStrip() {
@@ -217,10 +225,10 @@ private slots:
             double offset;
         };
         const double end = strip.maximumOffset();
-        for (const Step& step : {Step{Qt::Key_Right, 0, 0}, Step{Qt::Key_Right, 1, 0}, Step{Qt::Key_Down, 1, 0},
-                                 Step{Qt::Key_Up, 1, 0}, Step{Qt::Key_End, 32, end}, Step{Qt::Key_Left, 31, end},
-                                 Step{Qt::Key_Right, 32, end}, Step{Qt::Key_Right, 32, end}, Step{Qt::Key_Home, 0, 0},
-                                 Step{Qt::Key_Left, 0, 0}}) {
+        for (const Step& step :
+             {Step{Qt::Key_Right, 0, 0}, Step{Qt::Key_Right, 1, 0}, Step{Qt::Key_Down, 1, 0}, Step{Qt::Key_Up, 1, 0},
+              Step{Qt::Key_End, 32, end}, Step{Qt::Key_Left, 31, end}, Step{Qt::Key_Right, 32, end}, Step{Qt::Key_Right, 32, end},
+              Step{Qt::Key_Home, 0, 0}, Step{Qt::Key_Left, 0, 0}}) {
             QTest::keyClick(strip.view, step.key);
             QCOMPARE(strip.view->focusedItem(), step.focused);
             QCOMPARE(strip.view->contentOffset(), QPointF(step.offset, 0));

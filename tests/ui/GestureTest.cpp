@@ -14,7 +14,20 @@ namespace input = brimlux::ui::testing;
 
 namespace {
 
-enum class Input { click, drag, space, enter, leftKey, rightKey, leftDrag, rightDrag, verticalDrag, shortDrag, slowLeftDrag, leftScroll };
+enum class Input {
+    click,
+    drag,
+    space,
+    enter,
+    leftKey,
+    rightKey,
+    leftDrag,
+    rightDrag,
+    verticalDrag,
+    shortDrag,
+    slowLeftDrag,
+    leftScroll
+};
 
 /// A window with one view that gestures are recognized on.
 struct Scene {
@@ -31,29 +44,29 @@ struct Scene {
     void send(Input input) {
         const QPoint centre(150, 100);
         switch (input) {
-        case Input::click: input::tap(view, centre); break;
-        case Input::drag: input::drag(view, centre, centre + QPoint(0, 60)); break;
-        case Input::space: QTest::keyClick(view, Qt::Key_Space); break;
-        case Input::enter: QTest::keyClick(view, Qt::Key_Return); break;
-        case Input::leftKey: QTest::keyClick(view, Qt::Key_Left); break;
-        case Input::rightKey: QTest::keyClick(view, Qt::Key_Right); break;
-        case Input::leftDrag: input::drag(view, {250, 100}, {100, 110}); break;
-        case Input::rightDrag: input::drag(view, {50, 100}, {200, 90}); break;
-        case Input::verticalDrag: input::drag(view, {150, 20}, {170, 180}); break;
-        case Input::shortDrag: input::drag(view, {150, 100}, {125, 100}); break;
-        case Input::slowLeftDrag: input::drag(view, {250, 100}, {150, 100}, 4, 200); break;
-        case Input::leftScroll: {
-            // A touchpad with classic scrolling: fingers going left report positive x.
-            for (int i = 0; i < 4; ++i) {
-                QWheelEvent wheel(QPointF(150, 100), view->mapToGlobal(QPointF(150, 100)), QPoint(20, 0), QPoint(60, 0),
-                                  Qt::NoButton, Qt::NoModifier, i == 0 ? Qt::ScrollBegin : Qt::ScrollUpdate, false);
-                QApplication::sendEvent(view, &wheel);
+            case Input::click: input::tap(view, centre); break;
+            case Input::drag: input::drag(view, centre, centre + QPoint(0, 60)); break;
+            case Input::space: QTest::keyClick(view, Qt::Key_Space); break;
+            case Input::enter: QTest::keyClick(view, Qt::Key_Return); break;
+            case Input::leftKey: QTest::keyClick(view, Qt::Key_Left); break;
+            case Input::rightKey: QTest::keyClick(view, Qt::Key_Right); break;
+            case Input::leftDrag: input::drag(view, {250, 100}, {100, 110}); break;
+            case Input::rightDrag: input::drag(view, {50, 100}, {200, 90}); break;
+            case Input::verticalDrag: input::drag(view, {150, 20}, {170, 180}); break;
+            case Input::shortDrag: input::drag(view, {150, 100}, {125, 100}); break;
+            case Input::slowLeftDrag: input::drag(view, {250, 100}, {150, 100}, 4, 200); break;
+            case Input::leftScroll: {
+                // A touchpad with classic scrolling: fingers going left report positive x.
+                for (int i = 0; i < 4; ++i) {
+                    QWheelEvent wheel(QPointF(150, 100), view->mapToGlobal(QPointF(150, 100)), QPoint(20, 0), QPoint(60, 0),
+                                      Qt::NoButton, Qt::NoModifier, i == 0 ? Qt::ScrollBegin : Qt::ScrollUpdate, false);
+                    QApplication::sendEvent(view, &wheel);
+                }
+                QWheelEvent end(QPointF(150, 100), view->mapToGlobal(QPointF(150, 100)), QPoint(), QPoint(), Qt::NoButton,
+                                Qt::NoModifier, Qt::ScrollEnd, false);
+                QApplication::sendEvent(view, &end);
+                break;
             }
-            QWheelEvent end(QPointF(150, 100), view->mapToGlobal(QPointF(150, 100)), QPoint(), QPoint(), Qt::NoButton,
-                            Qt::NoModifier, Qt::ScrollEnd, false);
-            QApplication::sendEvent(view, &end);
-            break;
-        }
         }
     }
 };

@@ -65,12 +65,13 @@ public:
         const QRect rest = context.finalFrame(moving);
         const QRect away = rest.translated(0, rest.height());
         if (context.isPresenting()) moving->setGeometry(away);
-        animateWithSpring(transitionDuration(context), 0, 0.75, 0.3,
-                          [&](Animator& a) { a.set(moving, "geometry", context.isPresenting() ? rest : away); },
-                          [this, &context](bool finished) {
-                              log_ << "animator.complete";
-                              context.completeTransition(finished);
-                          });
+        animateWithSpring(
+            transitionDuration(context), 0, 0.75, 0.3,
+            [&](Animator& a) { a.set(moving, "geometry", context.isPresenting() ? rest : away); },
+            [this, &context](bool finished) {
+                log_ << "animator.complete";
+                context.completeTransition(finished);
+            });
     }
 
     bool containerCoversWindow = false;
@@ -130,7 +131,9 @@ private slots:
         QCOMPARE(editor->presentingViewController(), &root);
         QTRY_VERIFY(log.contains("presented"));
         QStringList expected{"editor.didLoad", "root.willDisappear" + a, "editor.willAppear" + a};
-        if (transition == Transition::customAnimator) expected << "animator.present" << "animator.complete";
+        if (transition == Transition::customAnimator)
+            expected << "animator.present"
+                     << "animator.complete";
         expected << "root.didDisappear" + a << "editor.didAppear" + a << "presented";
         QCOMPARE(log, expected);
         QCOMPARE(editor->geometry(), root.rect());
@@ -146,7 +149,9 @@ private slots:
         editor->dismiss(animated, [&] { log << "dismissed"; });
         QTRY_VERIFY(log.contains("dismissed"));
         expected = QStringList{"editor.willDisappear" + a, "root.willAppear" + a};
-        if (transition == Transition::customAnimator) expected << "animator.dismiss" << "animator.complete";
+        if (transition == Transition::customAnimator)
+            expected << "animator.dismiss"
+                     << "animator.complete";
         expected << "editor.didDisappear" + a << "root.didAppear" + a << "dismissed";
         QCOMPARE(log, expected);
         QCOMPARE(root.presentedViewController(), nullptr);

@@ -148,7 +148,8 @@ private slots:
         QTest::newRow("middle, animated") << QPointF(500, 375) << third << true << 1.5 << QPointF(562.5, 312.5);
         QTest::newRow("top left corner, held at the edge") << QPointF(75, 100) << third << false << 1.5 << QPointF(0, 0);
         QTest::newRow("bottom right corner, held at the edge") << QPointF(950, 700) << third << true << 1.5 << QPointF(1125, 625);
-        QTest::newRow("closer than the zoom allows") << QPointF(475, 350) << QSizeF(50, 50) << false << 3.0 << QPointF(1237.5, 800);
+        QTest::newRow("closer than the zoom allows")
+            << QPointF(475, 350) << QSizeF(50, 50) << false << 3.0 << QPointF(1237.5, 800);
     }
     void zoomToRectFillsTheViewWithTheRect() {
         QFETCH(QPointF, centre);
@@ -254,34 +255,37 @@ private slots:
             QVERIFY(event.isAccepted());
         };
         switch (input) {
-        case Input::ctrlWheelIn: wheel({}, {0, 120}, Qt::ControlModifier); break;
-        case Input::ctrlWheelOut: wheel({}, {0, -120}, Qt::ControlModifier); break;
-        case Input::touchpadScroll: wheel({-30, -40}, {-90, -120}, Qt::NoModifier); break;
-        case Input::touchpadPinch: {
-            // It reaches the widget under the pointer: the photo.
-            const QPointF local = scene.photo->mapFrom(scene.view, at);
-            const std::pair<Qt::NativeGestureType, double> steps[] = {
-                {Qt::BeginNativeGesture, 0.0}, {Qt::ZoomNativeGesture, 0.25}, {Qt::ZoomNativeGesture, 0.2}, {Qt::EndNativeGesture, 0.0}};
-            for (auto [type, value] : steps) {
-                QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, local, scene.view->mapTo(&scene.window, at),
-                                          scene.view->mapToGlobal(at), value, QPointF());
-                QApplication::sendEvent(scene.photo, &event);
-                QVERIFY(event.isAccepted());
+            case Input::ctrlWheelIn: wheel({}, {0, 120}, Qt::ControlModifier); break;
+            case Input::ctrlWheelOut: wheel({}, {0, -120}, Qt::ControlModifier); break;
+            case Input::touchpadScroll: wheel({-30, -40}, {-90, -120}, Qt::NoModifier); break;
+            case Input::touchpadPinch: {
+                // It reaches the widget under the pointer: the photo.
+                const QPointF local = scene.photo->mapFrom(scene.view, at);
+                const std::pair<Qt::NativeGestureType, double> steps[] = {{Qt::BeginNativeGesture, 0.0},
+                                                                          {Qt::ZoomNativeGesture, 0.25},
+                                                                          {Qt::ZoomNativeGesture, 0.2},
+                                                                          {Qt::EndNativeGesture, 0.0}};
+                for (auto [type, value] : steps) {
+                    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, local,
+                                              scene.view->mapTo(&scene.window, at), scene.view->mapToGlobal(at), value,
+                                              QPointF());
+                    QApplication::sendEvent(scene.photo, &event);
+                    QVERIFY(event.isAccepted());
+                }
+                break;
             }
-            break;
-        }
-        case Input::touchPinch:
-            QTest::touchEvent(scene.view, touchScreen()).press(0, QPoint(50, 200)).press(1, QPoint(150, 200));
-            QTest::touchEvent(scene.view, touchScreen()).move(0, QPoint(25, 200)).move(1, QPoint(175, 200));
-            QTest::touchEvent(scene.view, touchScreen()).move(0, QPoint(0, 200)).move(1, QPoint(200, 200));
-            QTest::touchEvent(scene.view, touchScreen()).release(0, QPoint(0, 200)).release(1, QPoint(200, 200));
-            break;
-        case Input::touchDrag:
-            QTest::touchEvent(scene.view, touchScreen()).press(0, QPoint(200, 300));
-            QTest::touchEvent(scene.view, touchScreen()).move(0, QPoint(150, 270));
-            QTest::touchEvent(scene.view, touchScreen()).move(0, QPoint(100, 250));
-            QTest::touchEvent(scene.view, touchScreen()).release(0, QPoint(100, 250));
-            break;
+            case Input::touchPinch:
+                QTest::touchEvent(scene.view, touchScreen()).press(0, QPoint(50, 200)).press(1, QPoint(150, 200));
+                QTest::touchEvent(scene.view, touchScreen()).move(0, QPoint(25, 200)).move(1, QPoint(175, 200));
+                QTest::touchEvent(scene.view, touchScreen()).move(0, QPoint(0, 200)).move(1, QPoint(200, 200));
+                QTest::touchEvent(scene.view, touchScreen()).release(0, QPoint(0, 200)).release(1, QPoint(200, 200));
+                break;
+            case Input::touchDrag:
+                QTest::touchEvent(scene.view, touchScreen()).press(0, QPoint(200, 300));
+                QTest::touchEvent(scene.view, touchScreen()).move(0, QPoint(150, 270));
+                QTest::touchEvent(scene.view, touchScreen()).move(0, QPoint(100, 250));
+                QTest::touchEvent(scene.view, touchScreen()).release(0, QPoint(100, 250));
+                break;
         }
         QVERIFY2(std::abs(scene.view->zoomScale() - zoom) < 1e-9, qPrintable(QString::number(scene.view->zoomScale())));
         QVERIFY2(near(scene.view->contentOffset(), offset), qPrintable(text(scene.view->contentOffset())));

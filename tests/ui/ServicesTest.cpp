@@ -49,10 +49,10 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("activate") << Qt::ApplicationInactive << QList{Qt::ApplicationActive} << QStringList{"active"};
         QTest::newRow("lose focus") << Qt::ApplicationActive << QList{Qt::ApplicationInactive} << QStringList{"resign"};
-        QTest::newRow("minimise from active") << Qt::ApplicationActive << QList{Qt::ApplicationHidden}
-                                              << QStringList{"resign", "background"};
-        QTest::newRow("minimise from inactive") << Qt::ApplicationInactive << QList{Qt::ApplicationSuspended}
-                                                << QStringList{"background"};
+        QTest::newRow("minimise from active")
+            << Qt::ApplicationActive << QList{Qt::ApplicationHidden} << QStringList{"resign", "background"};
+        QTest::newRow("minimise from inactive")
+            << Qt::ApplicationInactive << QList{Qt::ApplicationSuspended} << QStringList{"background"};
         QTest::newRow("restore to active") << Qt::ApplicationHidden << QList{Qt::ApplicationActive}
                                            << QStringList{"foreground", "active"};
         QTest::newRow("round trip") << Qt::ApplicationActive

@@ -13,9 +13,8 @@ constexpr double kRadians = std::numbers::pi / 180.0;
 
 // sRGB primaries, D65 white. The white point is the matrix applied to (1,1,1)
 // so that device white lands exactly on a* = b* = 0.
-constexpr double kToXyz[3][3] = {{0.4124564, 0.3575761, 0.1804375},
-                                 {0.2126729, 0.7151522, 0.0721750},
-                                 {0.0193339, 0.1191920, 0.9503041}};
+constexpr double kToXyz[3][3] = {
+    {0.4124564, 0.3575761, 0.1804375}, {0.2126729, 0.7151522, 0.0721750}, {0.0193339, 0.1191920, 0.9503041}};
 struct Matrix3 {
     double m[3][3];
 };
@@ -23,8 +22,7 @@ struct Matrix3 {
 // The exact inverse rather than a published rounded one, so device colours
 // survive the trip through Lab to well below one 8-bit level.
 constexpr Matrix3 inverse(const double (&a)[3][3]) {
-    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                        a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     Matrix3 r{};
     for (int i = 0; i < 3; ++i)
@@ -36,8 +34,7 @@ constexpr Matrix3 inverse(const double (&a)[3][3]) {
 }
 constexpr Matrix3 kFromXyzMatrix = inverse(kToXyz);
 constexpr const double (&kFromXyz)[3][3] = kFromXyzMatrix.m;
-constexpr double kWhite[3] = {kToXyz[0][0] + kToXyz[0][1] + kToXyz[0][2],
-                              kToXyz[1][0] + kToXyz[1][1] + kToXyz[1][2],
+constexpr double kWhite[3] = {kToXyz[0][0] + kToXyz[0][1] + kToXyz[0][2], kToXyz[1][0] + kToXyz[1][1] + kToXyz[1][2],
                               kToXyz[2][0] + kToXyz[2][1] + kToXyz[2][2]};
 
 constexpr double kEpsilon = 216.0 / 24389.0;
@@ -50,8 +47,7 @@ double labFInverse(double f) {
 }
 
 bool inGamut(const Rgb& c, double slack) {
-    return c.r >= -slack && c.r <= 1 + slack && c.g >= -slack && c.g <= 1 + slack && c.b >= -slack &&
-           c.b <= 1 + slack;
+    return c.r >= -slack && c.r <= 1 + slack && c.g >= -slack && c.g <= 1 + slack && c.b >= -slack && c.b <= 1 + slack;
 }
 
 }  // namespace
@@ -78,8 +74,7 @@ double linearToSrgb(double v) {
 Lab labFromRgb(const Rgb& device) {
     const double lin[3] = {srgbToLinear(device.r), srgbToLinear(device.g), srgbToLinear(device.b)};
     double f[3];
-    for (int i = 0; i < 3; ++i)
-        f[i] = labF((kToXyz[i][0] * lin[0] + kToXyz[i][1] * lin[1] + kToXyz[i][2] * lin[2]) / kWhite[i]);
+    for (int i = 0; i < 3; ++i) f[i] = labF((kToXyz[i][0] * lin[0] + kToXyz[i][1] * lin[1] + kToXyz[i][2] * lin[2]) / kWhite[i]);
     return {116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
 }
 
@@ -116,9 +111,7 @@ Lch lchFromLab(const Lab& lab) {
     return {lab.L, std::hypot(lab.a, lab.b), h};
 }
 
-Lab labFromLch(const Lch& lch) {
-    return {lch.L, lch.C * std::cos(lch.h * kRadians), lch.C * std::sin(lch.h * kRadians)};
-}
+Lab labFromLch(const Lch& lch) { return {lch.L, lch.C * std::cos(lch.h * kRadians), lch.C * std::sin(lch.h * kRadians)}; }
 
 double hueDifference(double from, double to) {
     double d = std::fmod(to - from, 360.0);
@@ -150,8 +143,10 @@ double deltaE2000(const Lab& c1, const Lab& c2) {
     double dh = 0.0;
     if (cp1 * cp2 != 0.0) {
         dh = hp2 - hp1;
-        if (dh > 180.0) dh -= 360.0;
-        else if (dh < -180.0) dh += 360.0;
+        if (dh > 180.0)
+            dh -= 360.0;
+        else if (dh < -180.0)
+            dh += 360.0;
     }
     const double dH = 2.0 * std::sqrt(cp1 * cp2) * std::sin(0.5 * dh * kRadians);
 
@@ -159,9 +154,12 @@ double deltaE2000(const Lab& c1, const Lab& c2) {
     const double meanCp = 0.5 * (cp1 + cp2);
     double meanH = hp1 + hp2;
     if (cp1 * cp2 != 0.0) {
-        if (std::abs(hp1 - hp2) <= 180.0) meanH *= 0.5;
-        else if (meanH < 360.0) meanH = 0.5 * (meanH + 360.0);
-        else meanH = 0.5 * (meanH - 360.0);
+        if (std::abs(hp1 - hp2) <= 180.0)
+            meanH *= 0.5;
+        else if (meanH < 360.0)
+            meanH = 0.5 * (meanH + 360.0);
+        else
+            meanH = 0.5 * (meanH - 360.0);
     }
     const double t = 1.0 - 0.17 * std::cos((meanH - 30.0) * kRadians) + 0.24 * std::cos(2.0 * meanH * kRadians) +
                      0.32 * std::cos((3.0 * meanH + 6.0) * kRadians) - 0.20 * std::cos((4.0 * meanH - 63.0) * kRadians);

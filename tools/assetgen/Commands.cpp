@@ -37,8 +37,8 @@ int fail(const std::string& message) {
 
 /// The looks' answers on the judging grid, from shipped images or, with
 /// --looks, straight from the recipes (handy while tuning them).
-bool collectResponses(const CommandOptions& options, std::vector<LookResponse>& responses,
-                      std::vector<LookCategory>& categories, std::string& error) {
+bool collectResponses(const CommandOptions& options, std::vector<LookResponse>& responses, std::vector<LookCategory>& categories,
+                      std::string& error) {
     const std::string lutFolder = option(options, "luts");
     const std::string looksFolder = option(options, "looks");
     for (const LookCatalogEntry& entry : lookCatalog()) {
@@ -102,8 +102,8 @@ int runReportCommand(const CommandOptions& options) {
     if (!collectResponses(options, looks, categories, error)) return fail(error);
     const auto pairs = pairsByDistance(looks);
 
-    std::printf("%-4s %-9s %6s %6s %6s %6s %5s %6s %6s %7s  %s\n", "look", "category", "shift", "L*blk", "L*mid",
-                "L*wht", "chroma", "black%", "white%", "skinhue", "nearest (mean dE2000)");
+    std::printf("%-4s %-9s %6s %6s %6s %6s %5s %6s %6s %7s  %s\n", "look", "category", "shift", "L*blk", "L*mid", "L*wht",
+                "chroma", "black%", "white%", "skinhue", "nearest (mean dE2000)");
     for (size_t i = 0; i < looks.size(); ++i) {
         const LookPair* nearest = nullptr;
         for (const LookPair& p : pairs)
@@ -115,19 +115,18 @@ int runReportCommand(const CommandOptions& options) {
         const std::string other = nearest->first == looks[i].name ? nearest->second : nearest->first;
         const LookSummary summary = summarise(looks[i]);
         std::printf("%-4s %-9s %6.2f %6.1f %6.1f %6.1f %5.2f %6.2f %6.2f %7.2f  %s %.2f\n", looks[i].name.c_str(),
-                    std::string(categoryName(categories[i])).c_str(), meanShiftFromInput(looks[i]), summary.blackL,
-                    summary.greyL, summary.whiteL, summary.chromaKept, 100 * clip.black, 100 * clip.white,
-                    maxSkinHueShift(looks[i]), other.c_str(), nearest->meanDeltaE);
+                    std::string(categoryName(categories[i])).c_str(), meanShiftFromInput(looks[i]), summary.blackL, summary.greyL,
+                    summary.whiteL, summary.chromaKept, 100 * clip.black, 100 * clip.white, maxSkinHueShift(looks[i]),
+                    other.c_str(), nearest->meanDeltaE);
     }
-    std::printf("\n%-4s %-9s %7s %6s %13s %7s %6s %13s %6s\n", "look", "category", "greys0%", "luma20", "skin hue",
-                "skin C", "turn", "C ratio", "dL*");
+    std::printf("\n%-4s %-9s %7s %6s %13s %7s %6s %13s %6s\n", "look", "category", "greys0%", "luma20", "skin hue", "skin C",
+                "turn", "C ratio", "dL*");
     for (size_t i = 0; i < looks.size(); ++i) {
         const SkinVerdict skin = skinVerdict(looks[i]);
         std::printf("%-4s %-9s %7.2f %6.1f %6.1f-%-6.1f %7.1f %6.1f %6.2f-%-6.2f %6.1f%s\n", looks[i].name.c_str(),
-                    std::string(categoryName(categories[i])).c_str(), 100 * looks[i].nearGreyLoss,
-                    255 * looks[i].darkGreyLuma, skin.minHue, skin.maxHue, skin.minChroma, skin.maxHueTurn,
-                    skin.minChromaRatio, skin.maxChromaRatio, skin.maxLightnessMove,
-                    isMonochrome(looks[i]) ? "  (monochrome)" : "");
+                    std::string(categoryName(categories[i])).c_str(), 100 * looks[i].nearGreyLoss, 255 * looks[i].darkGreyLuma,
+                    skin.minHue, skin.maxHue, skin.minChroma, skin.maxHueTurn, skin.minChromaRatio, skin.maxChromaRatio,
+                    skin.maxLightnessMove, isMonochrome(looks[i]) ? "  (monochrome)" : "");
     }
     const std::string skinLook = option(options, "skin");
     for (const LookResponse& look : looks) {
@@ -142,8 +141,8 @@ int runReportCommand(const CommandOptions& options) {
     const size_t shown = size_t(std::stoi(option(options, "closest", "12")));
     for (size_t i = 0; i < std::min(shown, pairs.size()); ++i)
         std::printf("  %-4s %-4s %.2f\n", pairs[i].first.c_str(), pairs[i].second.c_str(), pairs[i].meanDeltaE);
-    std::printf("smallest pairwise mean dE2000: %.2f (%s, %s)\n", pairs.front().meanDeltaE,
-                pairs.front().first.c_str(), pairs.front().second.c_str());
+    std::printf("smallest pairwise mean dE2000: %.2f (%s, %s)\n", pairs.front().meanDeltaE, pairs.front().first.c_str(),
+                pairs.front().second.c_str());
     return 0;
 }
 

@@ -39,8 +39,7 @@ void DustCanvas::lighten(int x, int y, double value) {
     v = std::max(v, float(std::min(value, 1.0)));
 }
 
-void DustCanvas::speck(double cx, double cy, double radius, double brightness, double roughness, double softness,
-                       Prng& rng) {
+void DustCanvas::speck(double cx, double cy, double radius, double brightness, double roughness, double softness, Prng& rng) {
     const Outline outline(rng, roughness);
     const double edge = std::max(0.5, softness * radius);
     const double reach = radius * 1.6 + edge + 1;

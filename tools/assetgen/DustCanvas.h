@@ -26,8 +26,7 @@ public:
 
     /// A dust grain: a round blob whose outline wobbles by `roughness` (0 round,
     /// 0.4 ragged), with an edge `softness` × radius wide (at least half a pixel).
-    void speck(double cx, double cy, double radius, double brightness, double roughness, double softness,
-               Prng& rng);
+    void speck(double cx, double cy, double radius, double brightness, double roughness, double softness, Prng& rng);
 
     /// A hair, fibre or scratch: capsules between consecutive points.
     void strand(const std::vector<StrandPoint>& points);

@@ -22,8 +22,8 @@ double changedShare(const imaging::Image& texture, int width, int height) {
     scale->setValue(kInputImageKey, texture);
     scale->setValue("inputScale", double(longer) / texture.extent().w);
     scale->setValue("inputAspectRatio", 1.0);
-    const IRect cut = height > width ? IRect{(height - width) / 2, 0, width, height}
-                                     : IRect{0, (width - height) / 2, width, height};
+    const IRect cut =
+        height > width ? IRect{(height - width) / 2, 0, width, height} : IRect{0, (width - height) / 2, width, height};
     ContextOptions options;
     options.workingSpace = WorkingSpace::deviceRGB;
     const BitmapPtr overlay = Context(options).createBitmap(scale->outputImage(), cut);

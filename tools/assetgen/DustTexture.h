@@ -16,7 +16,7 @@ inline constexpr int kDustSize = 2048;
 struct SpeckLayer {
     int count = 0;
     double minRadius = 0.5, maxRadius = 1.5;  // pixels
-    double sizeSkew = 3;                       // higher: fewer large grains
+    double sizeSkew = 3;                      // higher: fewer large grains
     double minBrightness = 0.4, maxBrightness = 0.9;
     double roughness = 0.2;
     double softness = 0.3;
@@ -27,8 +27,8 @@ struct StrandLayer {
     int count = 0;
     double minLength = 20, maxLength = 100;  // pixels along the curve
     double minWidth = 0.8, maxWidth = 1.6;   // pixels
-    double curl = 1;                          // bend and waviness
-    double wiggle = 0;                        // fast waviness, for fibres
+    double curl = 1;                         // bend and waviness
+    double wiggle = 0;                       // fast waviness, for fibres
     double minBrightness = 0.5, maxBrightness = 0.9;
 };
 

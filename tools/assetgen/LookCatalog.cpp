@@ -35,8 +35,7 @@ std::span<const LookCatalogEntry> lookCatalog() {
     static const std::vector<LookCatalogEntry> entries = [] {
         std::vector<LookCatalogEntry> all;
         const auto& filters = engine::allFilters();
-        for (size_t i = 0; i < filters.size(); ++i)
-            all.push_back({lookNames()[i], lookCategory(engine::category(filters[i]))});
+        for (size_t i = 0; i < filters.size(); ++i) all.push_back({lookNames()[i], lookCategory(engine::category(filters[i]))});
         return all;
     }();
     return entries;
@@ -51,9 +50,8 @@ Result<LookRecipe> loadCatalogLook(const std::string& looksFolder, const LookCat
     if (!recipe) return recipe;
     if (recipe->category != entry.category)
         return Result<LookRecipe>::failure(looksFolder + "/" + std::string(entry.name) + ".look: category " +
-                                           std::string(categoryName(recipe->category)) + ", but " +
-                                           std::string(entry.name) + " is a " +
-                                           std::string(categoryName(entry.category)) + " look");
+                                           std::string(categoryName(recipe->category)) + ", but " + std::string(entry.name) +
+                                           " is a " + std::string(categoryName(entry.category)) + " look");
     return recipe;
 }
 

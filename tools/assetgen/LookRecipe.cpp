@@ -10,8 +10,7 @@
 namespace brimlux::assetgen {
 namespace {
 
-constexpr std::string_view kBandKeys[kHueBandCount] = {"red",  "orange", "yellow", "green",
-                                                       "aqua", "blue",   "purple", "magenta"};
+constexpr std::string_view kBandKeys[kHueBandCount] = {"red", "orange", "yellow", "green", "aqua", "blue", "purple", "magenta"};
 // LCh hue of the colours people mean by these names (sRGB red sits near 40°,
 // a clear sky near 260°).
 constexpr double kBandCentres[kHueBandCount] = {30, 62, 95, 138, 195, 262, 305, 345};
@@ -86,9 +85,7 @@ public:
     }
 
 private:
-    Status fail(const std::string& why) const {
-        return Status::failure(file_ + ":" + std::to_string(line_) + ": " + why);
-    }
+    Status fail(const std::string& why) const { return Status::failure(file_ + ":" + std::to_string(line_) + ": " + why); }
 
     Status text(std::string& out, std::string_view value) {
         out = std::string(value);
@@ -96,11 +93,16 @@ private:
     }
 
     Status category(std::string_view value) {
-        if (value == "Lifestyle") recipe_.category = LookCategory::lifestyle;
-        else if (value == "City") recipe_.category = LookCategory::city;
-        else if (value == "Nature") recipe_.category = LookCategory::nature;
-        else if (value == "Selfie") recipe_.category = LookCategory::selfie;
-        else return fail(joined({"category must be Lifestyle, City, Nature or Selfie, not '", value, "'"}));
+        if (value == "Lifestyle")
+            recipe_.category = LookCategory::lifestyle;
+        else if (value == "City")
+            recipe_.category = LookCategory::city;
+        else if (value == "Nature")
+            recipe_.category = LookCategory::nature;
+        else if (value == "Selfie")
+            recipe_.category = LookCategory::selfie;
+        else
+            return fail(joined({"category must be Lifestyle, City, Nature or Selfie, not '", value, "'"}));
         return {};
     }
 
@@ -133,8 +135,7 @@ private:
             return fail("a curve is two or more 'input,output' pairs on 0-255");
         std::vector<MonotoneCurve::Point> points;
         for (size_t i = 0; i < v.size(); i += 2) {
-            if (v[i] < 0 || v[i] > 255 || v[i + 1] < 0 || v[i + 1] > 255)
-                return fail("curve values must lie on 0-255");
+            if (v[i] < 0 || v[i] > 255 || v[i + 1] < 0 || v[i + 1] > 255) return fail("curve values must lie on 0-255");
             points.push_back({v[i] / 255.0, v[i + 1] / 255.0});
         }
         auto made = MonotoneCurve::make(std::move(points), file_ + ":" + std::to_string(line_));

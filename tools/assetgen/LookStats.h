@@ -23,9 +23,9 @@ struct LookResponse {
     std::string name;
     std::vector<Rgb> output;
     std::vector<Lab> outputLab;
-    std::vector<Lab> skinLab;     // the answer to each of skinTones()
-    double nearGreyLoss = 0;      // share of near-greys left with a channel at or below 2/255
-    double darkGreyLuma = 0;      // luma of the answer to device grey 20/255
+    std::vector<Lab> skinLab;  // the answer to each of skinTones()
+    double nearGreyLoss = 0;   // share of near-greys left with a channel at or below 2/255
+    double darkGreyLuma = 0;   // luma of the answer to device grey 20/255
 };
 LookResponse sampleLook(const imaging::CubeData& cube, std::string name);
 
@@ -68,7 +68,7 @@ struct SkinVerdict {
     double minChroma = 1e9;           // C* of the answers
     double maxHueTurn = 0;            // |hue change|, degrees
     double minChromaRatio = 1e9, maxChromaRatio = 0;
-    double maxLightnessMove = 0;      // |L* change|
+    double maxLightnessMove = 0;  // |L* change|
 };
 SkinVerdict skinVerdict(const LookResponse& look);
 

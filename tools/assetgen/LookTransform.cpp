@@ -70,8 +70,7 @@ Rgb LookTransform::whiteBalanced(const Rgb& c) const {
 
 Rgb LookTransform::mixed(const Rgb& c) const {
     const auto& m = recipe_.mix;
-    return {clamp01(m[0][0] * c.r + m[0][1] * c.g + m[0][2] * c.b),
-            clamp01(m[1][0] * c.r + m[1][1] * c.g + m[1][2] * c.b),
+    return {clamp01(m[0][0] * c.r + m[0][1] * c.g + m[0][2] * c.b), clamp01(m[1][0] * c.r + m[1][1] * c.g + m[1][2] * c.b),
             clamp01(m[2][0] * c.r + m[2][1] * c.g + m[2][2] * c.b)};
 }
 

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "LutImage.h"
 
-#include "engine/LutManager.h"
-
 #include <cmath>
-
 #include <tbb/parallel_for.h>
+
+#include "engine/LutManager.h"
 
 namespace brimlux::assetgen {
 namespace {
@@ -43,8 +42,7 @@ imaging::Bitmap renderLutImage(const LookTransform& look) {
 
 Result<imaging::CubeDataPtr> cubeFromLutImage(const imaging::Bitmap& image, const std::string& name) {
     // Read exactly as the application reads its lookup images.
-    auto data = engine::LutManager::colorCubeData(
-        imaging::Picture(std::make_shared<const imaging::Bitmap>(image)), kCubeSize);
+    auto data = engine::LutManager::colorCubeData(imaging::Picture(std::make_shared<const imaging::Bitmap>(image)), kCubeSize);
     if (!data) return Result<imaging::CubeDataPtr>::failure(name + ": " + data.error());
     auto cube = imaging::CubeData::fromData(kCubeSize, *data);
     if (!cube) return Result<imaging::CubeDataPtr>::failure(name + ": " + cube.error());

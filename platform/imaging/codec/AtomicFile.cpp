@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <random>
 #include <set>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace brimlux::imaging {
 namespace {
@@ -234,8 +234,7 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
             err = moveIntoPlaceKeepingExisting(temporary.path(), path);
         else if (::rename(temporary.path().c_str(), path.c_str()) != 0)
             err = errno;
-        if (err == EEXIST && existing == ExistingFile::keep)
-            return Status::failure(path + ": already exists and was kept");
+        if (err == EEXIST && existing == ExistingFile::keep) return Status::failure(path + ": already exists and was kept");
         if (err) return Status::failure(describe(path, err));
         temporary.releaseLocked(writes);
     }

@@ -18,8 +18,7 @@ enum class ExistingFile { keep, replace };
 /// created with mode 0644 less the process umask. The first write into a folder
 /// also removes the temporaries that killed writers left there (those whose
 /// process no longer exists).
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                           ExistingFile existing = ExistingFile::keep);
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, ExistingFile existing = ExistingFile::keep);
 
 /// For a process about to end on a signal: removes the temporary file of every
 /// write in progress and makes every later write fail, so each target is left

@@ -134,8 +134,8 @@ void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> bytes) {
     if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData) return;
     Profile srgb(cmsCreate_sRGBProfile());
     if (!srgb || actsAsSrgb(profile.get(), srgb.get())) return;
-    Transform transform(cmsCreateTransform(profile.get(), TYPE_RGBA_8, srgb.get(), TYPE_RGBA_8,
-                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_COPY_ALPHA));
+    Transform transform(cmsCreateTransform(profile.get(), TYPE_RGBA_8, srgb.get(), TYPE_RGBA_8, INTENT_RELATIVE_COLORIMETRIC,
+                                           cmsFLAGS_COPY_ALPHA));
     if (!transform) return;
     for (int y = 0; y < bitmap.height(); ++y)
         cmsDoTransform(transform.get(), bitmap.row(y), bitmap.row(y), cmsUInt32Number(bitmap.width()));

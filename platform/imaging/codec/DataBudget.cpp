@@ -20,12 +20,12 @@ std::string sizeText(uint64_t width, uint64_t height) {
 /// Samples per pixel of a PNG colour type; 0 for an invalid type.
 uint64_t pngChannels(uint8_t colourType) {
     switch (colourType) {
-    case 0: return 1;
-    case 2: return 3;
-    case 3: return 1;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 0;
+        case 0: return 1;
+        case 2: return 3;
+        case 3: return 1;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 0;
     }
 }
 
@@ -70,9 +70,7 @@ uint64_t coefficientBytes(std::span<const uint8_t> frame, int width, int height)
     return total;
 }
 
-bool isStandaloneMarker(uint8_t marker) {
-    return marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7);
-}
+bool isStandaloneMarker(uint8_t marker) { return marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7); }
 
 }  // namespace
 
@@ -95,8 +93,8 @@ Status checkPngChunks(std::span<const uint8_t> bytes, const std::string& name) {
     const uint64_t bitsPerPixel = pngChannels(bytes[25]) * bytes[24];
     const uint64_t rawBytes = height * ((width * bitsPerPixel + 7) / 8);
     if (rawBytes > (pixelData + 1) * maxDeflateRatio)
-        return Status::failure(name + ": damaged PNG (" + std::to_string(pixelData) +
-                               " bytes of pixel data cannot hold " + sizeText(width, height) + ")");
+        return Status::failure(name + ": damaged PNG (" + std::to_string(pixelData) + " bytes of pixel data cannot hold " +
+                               sizeText(width, height) + ")");
     return {};
 }
 
@@ -123,9 +121,8 @@ Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, in
     }
     const uint64_t allowed = std::max(progressiveFloorBytes, uint64_t(bytes.size()) * progressiveBytesPerFileByte);
     if (progressiveBuffer > allowed)
-        return Status::failure(name + ": refused: this progressive JPEG of " +
-                               sizeText(uint64_t(width), uint64_t(height)) + " would need " +
-                               std::to_string(progressiveBuffer >> 20) + " MB to decode, more than its " +
+        return Status::failure(name + ": refused: this progressive JPEG of " + sizeText(uint64_t(width), uint64_t(height)) +
+                               " would need " + std::to_string(progressiveBuffer >> 20) + " MB to decode, more than its " +
                                std::to_string(bytes.size()) + " bytes can describe");
     // Huffman coding spends at least a bit on every 8 x 8 block. Arithmetic
     // coding can spend far less on a flat one, but libjpeg decodes it past the
@@ -136,9 +133,8 @@ Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, in
     const uint64_t needed = arithmetic ? blocks / 512 : blocks / 8;
     const uint64_t held = bytes.size() - at;
     if (held < needed)
-        return Status::failure(name + ": truncated JPEG (" + sizeText(uint64_t(width), uint64_t(height)) +
-                               " need at least " + std::to_string(needed) + " bytes of image data, it has " +
-                               std::to_string(held) + ")");
+        return Status::failure(name + ": truncated JPEG (" + sizeText(uint64_t(width), uint64_t(height)) + " need at least " +
+                               std::to_string(needed) + " bytes of image data, it has " + std::to_string(held) + ")");
     return {};
 }
 

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ExifMetadata.h"
 
-#include <exiv2/exiv2.hpp>
-
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <exiv2/exiv2.hpp>
 #include <mutex>
 
 namespace brimlux::imaging::codec {
@@ -113,8 +112,7 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
         Exiv2::ExifData exif;
         Exiv2::ByteOrder order = Exiv2::littleEndian;
         if (!metadata.exif.empty()) {
-            const Exiv2::ByteOrder found =
-                Exiv2::ExifParser::decode(exif, metadata.exif.data(), uint32_t(metadata.exif.size()));
+            const Exiv2::ByteOrder found = Exiv2::ExifParser::decode(exif, metadata.exif.data(), uint32_t(metadata.exif.size()));
             if (found != Exiv2::invalidByteOrder) order = found;
         }
         Exiv2::ExifThumb(exif).erase();
@@ -132,8 +130,7 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
             for (const char* stale : {"Xmp.tiff.ImageWidth", "Xmp.tiff.ImageLength", "Xmp.exif.PixelXDimension",
                                       "Xmp.exif.PixelYDimension", "Xmp.xmp.Thumbnails"}) {
                 // A thumbnail is a structure: its fields are keys of their own.
-                for (auto at = xmp.begin(); at != xmp.end();)
-                    at = at->key().rfind(stale, 0) == 0 ? xmp.erase(at) : std::next(at);
+                for (auto at = xmp.begin(); at != xmp.end();) at = at->key().rfind(stale, 0) == 0 ? xmp.erase(at) : std::next(at);
             }
             if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
                 xmp["Xmp.tiff.Orientation"] = std::to_string(static_cast<int>(orientation));
@@ -208,8 +205,7 @@ std::string formatExifDateTime(int64_t secondsSinceEpoch) {
     const hh_mm_ss clock{time - dayStart};
     char text[32];
     std::snprintf(text, sizeof text, "%04d:%02u:%02u %02d:%02d:%02d", int(date.year()), unsigned(date.month()),
-                  unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
-                  int(clock.seconds().count()));
+                  unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()), int(clock.seconds().count()));
     return text;
 }
 

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "HeifCodec.h"
 
-#include <libheif/heif.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <libheif/heif.h>
 #include <memory>
 #include <vector>
 
@@ -50,8 +49,7 @@ Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std:
     PrimaryImage primary;
     primary.context.reset(heif_context_alloc());
     if (!primary.context) return Result<PrimaryImage>::failure(name + ": cannot start the HEIC decoder");
-    heif_error error =
-        heif_context_read_from_memory_without_copy(primary.context.get(), bytes.data(), bytes.size(), nullptr);
+    heif_error error = heif_context_read_from_memory_without_copy(primary.context.get(), bytes.data(), bytes.size(), nullptr);
     if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error));
     heif_image_handle* handle = nullptr;
     error = heif_context_get_primary_image_handle(primary.context.get(), &handle);
@@ -66,25 +64,24 @@ Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std:
 std::vector<uint8_t> nclxProfile(const heif_image_handle* handle) {
     heif_color_profile_nclx* nclx = nullptr;
     if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
-    std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> owner(
-        nclx, heif_nclx_color_profile_free);
+    std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> owner(nclx, heif_nclx_color_profile_free);
     ToneCurve curve = ToneCurve::srgb;
     switch (nclx->transfer_characteristics) {
-    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M: curve = ToneCurve::gamma22; break;
-    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G: curve = ToneCurve::gamma28; break;
-    case heif_transfer_characteristic_linear: curve = ToneCurve::linear; break;
-    default: break;
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_M: curve = ToneCurve::gamma22; break;
+        case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G: curve = ToneCurve::gamma28; break;
+        case heif_transfer_characteristic_linear: curve = ToneCurve::linear; break;
+        default: break;
     }
-    const bool srgbPrimaries = nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
-                               nclx->color_primaries == heif_color_primaries_unspecified;
+    const bool srgbPrimaries =
+        nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 || nclx->color_primaries == heif_color_primaries_unspecified;
     if (srgbPrimaries && curve == ToneCurve::srgb) return {};
     if (nclx->color_primary_white_y <= 0 || nclx->color_primary_red_y <= 0 || nclx->color_primary_green_y <= 0 ||
         nclx->color_primary_blue_y <= 0)
         return {};
-    return rgbProfile({nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x,
-                       nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
-                       nclx->color_primary_white_x, nclx->color_primary_white_y},
-                      curve);
+    return rgbProfile(
+        {nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x, nclx->color_primary_green_y,
+         nclx->color_primary_blue_x, nclx->color_primary_blue_y, nclx->color_primary_white_x, nclx->color_primary_white_y},
+        curve);
 }
 
 /// The colour profile the file gives its primary image (an ICC profile, or
@@ -94,8 +91,7 @@ std::vector<uint8_t> iccProfile(const heif_image_handle* handle) {
     if (type == heif_color_profile_type_nclx) return nclxProfile(handle);
     if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
     std::vector<uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
-    if (profile.empty() || heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
-        return {};
+    if (profile.empty() || heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) return {};
     return profile;
 }
 
@@ -136,8 +132,7 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     if (codedWidth > 0 && codedHeight > 0)
         if (Status size = checkImageSize(name, codedWidth, codedHeight, maxPixels); !size)
             return Result<Bitmap>::failure(size.error());
-    if (Status size = checkImageSize(name, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle),
-                                     maxPixels);
+    if (Status size = checkImageSize(name, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle), maxPixels);
         !size)
         return Result<Bitmap>::failure(size.error());
 
@@ -146,8 +141,7 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     // libheif allocate gigabytes. libheif's own guard holds every image it
     // decodes to a side; a fifth above the square root of our pixel cap keeps
     // the panoramas of every camera (the widest near 16,000 pixels).
-    heif_context_set_maximum_image_size_limit(primary->context.get(),
-                                              int(std::min(32768.0, std::sqrt(double(maxPixels)) * 1.2)));
+    heif_context_set_maximum_image_size_limit(primary->context.get(), int(std::min(32768.0, std::sqrt(double(maxPixels)) * 1.2)));
     HeifOptions options(heif_decoding_options_alloc());
     if (!options) return Result<Bitmap>::failure(name + ": cannot start the HEIC decoder");
     options->convert_hdr_to_8bit = 1;

@@ -17,9 +17,7 @@
 namespace brimlux::imaging {
 namespace {
 
-std::span<const uint8_t> bytesOf(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
+std::span<const uint8_t> bytesOf(const std::string& text) { return {reinterpret_cast<const uint8_t*>(text.data()), text.size()}; }
 
 std::string notAnImage(const std::string& name, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return name + ": empty file, not an image";
@@ -28,10 +26,10 @@ std::string notAnImage(const std::string& name, std::span<const uint8_t> bytes) 
 
 Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
     switch (format) {
-    case ImageFormat::jpeg: return codec::readJpegSize(bytes, name);
-    case ImageFormat::png: return codec::readPngSize(bytes, name);
-    case ImageFormat::heic: return codec::readHeifSize(bytes, name);
-    case ImageFormat::unknown: break;
+        case ImageFormat::jpeg: return codec::readJpegSize(bytes, name);
+        case ImageFormat::png: return codec::readPngSize(bytes, name);
+        case ImageFormat::heic: return codec::readHeifSize(bytes, name);
+        case ImageFormat::unknown: break;
     }
     return Result<codec::StoredSize>::failure(notAnImage(name, bytes));
 }
@@ -95,8 +93,7 @@ Result<ImageInfo> infoFromBytes(std::span<const uint8_t> bytes, const std::strin
 
 }  // namespace
 
-Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::string& name,
-                                     const DecodeOptions& options) {
+Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::string& name, const DecodeOptions& options) {
     using Decoded = Result<DecodedImage>;
     const int n = options.scaleDenominator;
     if (n != 1 && n != 2 && n != 4 && n != 8)
@@ -106,17 +103,17 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
     image.format = sniffFormat(bytes);
     Result<Bitmap> pixels = Result<Bitmap>::failure(notAnImage(name, bytes));
     switch (image.format) {
-    case ImageFormat::jpeg: {
-        auto size = codec::readJpegSize(bytes, name);
-        if (!size.ok()) return Decoded::failure(size.error());
-        image.storedWidth = size->width;
-        image.storedHeight = size->height;
-        pixels = codec::decodeJpeg(bytes, name, options.maxPixels, n);
-        break;
-    }
-    case ImageFormat::png: pixels = codec::decodePng(bytes, name, options.maxPixels); break;
-    case ImageFormat::heic: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
-    case ImageFormat::unknown: break;
+        case ImageFormat::jpeg: {
+            auto size = codec::readJpegSize(bytes, name);
+            if (!size.ok()) return Decoded::failure(size.error());
+            image.storedWidth = size->width;
+            image.storedHeight = size->height;
+            pixels = codec::decodeJpeg(bytes, name, options.maxPixels, n);
+            break;
+        }
+        case ImageFormat::png: pixels = codec::decodePng(bytes, name, options.maxPixels); break;
+        case ImageFormat::heic: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
+        case ImageFormat::unknown: break;
     }
     if (!pixels.ok()) return Decoded::failure(pixels.error());
 

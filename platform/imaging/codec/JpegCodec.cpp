@@ -44,8 +44,8 @@ Result<JpegHeader> readHeader(const TurboJpeg& decoder, std::span<const uint8_t>
     if (!decoder.get()) return Result<JpegHeader>::failure(name + ": cannot start the JPEG decoder");
     JpegHeader header;
     int subsampling = 0;
-    if (tjDecompressHeader3(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), &header.width,
-                            &header.height, &subsampling, &header.colourSpace) != 0)
+    if (tjDecompressHeader3(decoder.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), &header.width, &header.height,
+                            &subsampling, &header.colourSpace) != 0)
         return Result<JpegHeader>::failure(name + ": unreadable JPEG header (" + decoder.error() + ")");
     // libjpeg meets the end of data before a frame header as a mere warning
     // and reports no size.
@@ -85,8 +85,7 @@ Result<StoredSize> readJpegSize(std::span<const uint8_t> bytes, const std::strin
     return StoredSize{header->width, header->height};
 }
 
-Result<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels,
-                          int scaleDenominator) {
+Result<Bitmap> decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int scaleDenominator) {
     TurboJpeg decoder(tjInitDecompress());
     auto header = readHeader(decoder, bytes, name);
     if (!header.ok()) return Result<Bitmap>::failure(header.error());
@@ -122,8 +121,8 @@ Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOp
     using Bytes = Result<std::vector<uint8_t>>;
     if (bitmap.empty()) return Bytes::failure("cannot encode an empty bitmap as JPEG");
     if (bitmap.width() > codec::maxJpegSide || bitmap.height() > codec::maxJpegSide)
-        return Bytes::failure("cannot encode " + std::to_string(bitmap.width()) + " x " +
-                              std::to_string(bitmap.height()) + " pixels as JPEG (at most 65535 per side)");
+        return Bytes::failure("cannot encode " + std::to_string(bitmap.width()) + " x " + std::to_string(bitmap.height()) +
+                              " pixels as JPEG (at most 65535 per side)");
     codec::TurboJpeg encoder(tjInitCompress());
     if (!encoder.get()) return Bytes::failure("cannot start the JPEG encoder");
 
@@ -132,8 +131,8 @@ Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOp
     unsigned char* compressed = nullptr;
     unsigned long compressedSize = 0;
     const int quality = std::clamp(options.quality, 1, 100);
-    const int rc = tjCompress2(encoder.get(), bitmap.data(), bitmap.width(), 0, bitmap.height(), TJPF_RGBA,
-                               &compressed, &compressedSize, TJSAMP_420, quality, 0);
+    const int rc = tjCompress2(encoder.get(), bitmap.data(), bitmap.width(), 0, bitmap.height(), TJPF_RGBA, &compressed,
+                               &compressedSize, TJSAMP_420, quality, 0);
     std::vector<uint8_t> out;
     if (rc == 0) out.assign(compressed, compressed + compressedSize);
     tjFree(compressed);
@@ -142,15 +141,14 @@ Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOp
     return codec::withExif(std::move(out), options, bitmap.width(), bitmap.height());
 }
 
-Result<std::vector<uint8_t>> codec::withExif(std::vector<uint8_t> jpeg, const JpegEncodeOptions& options, int width,
-                                             int height) {
+Result<std::vector<uint8_t>> codec::withExif(std::vector<uint8_t> jpeg, const JpegEncodeOptions& options, int width, int height) {
     // Decoded photos are converted to sRGB, so every export is sRGB. The tag
     // goes in last: writing EXIF drops other segments.
     // Without camera metadata an orientation other than up still needs its tag.
     if (!options.metadata && options.orientation == Orientation::up) return taggedAsSrgb(std::move(jpeg));
     static const PhotoMetadata none;
-    auto withMetadata = codec::embedExifInJpeg(jpeg, options.metadata ? *options.metadata : none,
-                                               options.orientation, width, height);
+    auto withMetadata =
+        codec::embedExifInJpeg(jpeg, options.metadata ? *options.metadata : none, options.orientation, width, height);
     if (!withMetadata.ok()) return withMetadata;
     return taggedAsSrgb(std::move(withMetadata).value());
 }

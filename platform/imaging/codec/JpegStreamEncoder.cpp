@@ -2,13 +2,13 @@
 #include "JpegStreamEncoder.h"
 
 // jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include "JpegCodec.h"
 
@@ -91,16 +91,15 @@ Result<std::unique_ptr<JpegStreamEncoder>> JpegStreamEncoder::start(int width, i
     auto state = std::make_unique<State>();
     state->width = width;
     state->height = height;
-    if (!begin(state.get(), std::clamp(quality, 1, 100)))
-        return R::failure(std::string("JPEG encoder: ") + state->message);
+    if (!begin(state.get(), std::clamp(quality, 1, 100))) return R::failure(std::string("JPEG encoder: ") + state->message);
     return R(std::unique_ptr<JpegStreamEncoder>(new JpegStreamEncoder(std::move(state))));
 }
 
 Status JpegStreamEncoder::write(const Bitmap& band) {
     State* s = state_.get();
     if (band.width() != s->width || s->rowsWritten + band.height() > s->height)
-        return Status::failure("JPEG encoder: a band of " + std::to_string(band.width()) + " x " +
-                               std::to_string(band.height()) + " does not fit the image");
+        return Status::failure("JPEG encoder: a band of " + std::to_string(band.width()) + " x " + std::to_string(band.height()) +
+                               " does not fit the image");
     if (!writeRows(s, &band)) return Status::failure(std::string("JPEG encoder: ") + s->message);
     s->rowsWritten += band.height();
     return {};
@@ -110,8 +109,8 @@ Result<std::vector<uint8_t>> JpegStreamEncoder::finish(const JpegEncodeOptions& 
     using R = Result<std::vector<uint8_t>>;
     State* s = state_.get();
     if (s->rowsWritten != s->height)
-        return R::failure("JPEG encoder: only " + std::to_string(s->rowsWritten) + " of " +
-                          std::to_string(s->height) + " rows were written");
+        return R::failure("JPEG encoder: only " + std::to_string(s->rowsWritten) + " of " + std::to_string(s->height) +
+                          " rows were written");
     if (!end(s)) return R::failure(std::string("JPEG encoder: ") + s->message);
     std::vector<uint8_t> bytes(s->buffer, s->buffer + s->size);
     return codec::withExif(std::move(bytes), options, s->width, s->height);

@@ -100,19 +100,17 @@ bool readHeader(PngReading* reading) {
     png_read_info(reading->png, reading->info);
     png_charp profileName = nullptr;
     int compression = 0;
-    if (!png_get_iCCP(reading->png, reading->info, &profileName, &compression, &reading->profile,
-                      &reading->profileSize))
+    if (!png_get_iCCP(reading->png, reading->info, &profileName, &compression, &reading->profile, &reading->profileSize))
         reading->profileSize = 0;
 
     int bitDepth = 0, colourType = 0;
-    png_get_IHDR(reading->png, reading->info, &reading->width, &reading->height, &bitDepth, &colourType, nullptr,
-                 nullptr, nullptr);
+    png_get_IHDR(reading->png, reading->info, &reading->width, &reading->height, &bitDepth, &colourType, nullptr, nullptr,
+                 nullptr);
     if (bitDepth == 16) png_set_scale_16(reading->png);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(reading->png);
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(reading->png);
     if (png_get_valid(reading->png, reading->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(reading->png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(reading->png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(reading->png);
     png_set_filler(reading->png, 0xff, PNG_FILLER_AFTER);  // only acts when there is no alpha
     png_set_interlace_handling(reading->png);
     png_read_update_info(reading->png, reading->info);
@@ -159,8 +157,8 @@ bool writeHeader(PngWriting* writing, std::vector<uint8_t>* out, int width, int 
     if (setjmp(png_jmpbuf(writing->png))) return false;
     png_set_write_fn(writing->png, out, writeToVector, flushNothing);
     png_set_IHDR(writing->png, writing->info, png_uint_32(width), png_uint_32(height), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writing->png, writing->info);
     return true;
 }

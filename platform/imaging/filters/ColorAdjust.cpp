@@ -128,19 +128,18 @@ std::shared_ptr<Filter> makeExposureAdjustFilter() {
 }
 
 std::shared_ptr<Filter> makeColorControlsFilter() {
-    return adjustFilter(
-        "CIColorControls", {{"inputSaturation", 1.0}, {"inputBrightness", 0.0}, {"inputContrast", 1.0}},
-        [](const Image& input, const auto& f) {
-            // Saturation, then brightness, then contrast about 0.5: all affine, so one matrix.
-            const double s = f.numberOf("inputSaturation"), b = f.numberOf("inputBrightness"),
-                         k = f.numberOf("inputContrast");
-            Affine a;
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 3; ++c) a.m[r][c] = k * (s * (r == c) + (1 - s) * kGrey[c]);
-                a.bias[r] = k * (b - 0.5) + 0.5;
-            }
-            return throughColorMatrix(input, a);
-        });
+    return adjustFilter("CIColorControls", {{"inputSaturation", 1.0}, {"inputBrightness", 0.0}, {"inputContrast", 1.0}},
+                        [](const Image& input, const auto& f) {
+                            // Saturation, then brightness, then contrast about 0.5: all affine, so one matrix.
+                            const double s = f.numberOf("inputSaturation"), b = f.numberOf("inputBrightness"),
+                                         k = f.numberOf("inputContrast");
+                            Affine a;
+                            for (int r = 0; r < 3; ++r) {
+                                for (int c = 0; c < 3; ++c) a.m[r][c] = k * (s * (r == c) + (1 - s) * kGrey[c]);
+                                a.bias[r] = k * (b - 0.5) + 0.5;
+                            }
+                            return throughColorMatrix(input, a);
+                        });
 }
 
 std::shared_ptr<Filter> makeGammaAdjustFilter() {
@@ -177,8 +176,7 @@ std::shared_ptr<Filter> makeColorMonochromeFilter() {
                                 // The grey overlaid with the colour, mixed in by the intensity.
                                 const float l = greyOf(rgb);
                                 for (int c = 0; c < 3; ++c) {
-                                    const float m = l < 0.5f ? 2.f * l * colour[c]
-                                                             : 1.f - 2.f * (1.f - l) * (1.f - colour[c]);
+                                    const float m = l < 0.5f ? 2.f * l * colour[c] : 1.f - 2.f * (1.f - l) * (1.f - colour[c]);
                                     rgb[c] += (m - rgb[c]) * t;
                                 }
                             });

@@ -76,11 +76,10 @@ public:
         k.bias[1] = float(b.y);
         k.bias[2] = float(b.z);
         k.bias[3] = float(b.w);
-        const bool identity = k.m[0][0] == 1 && k.m[0][1] == 0 && k.m[0][2] == 0 && k.m[0][3] == 0 &&
-                              k.m[1][0] == 0 && k.m[1][1] == 1 && k.m[1][2] == 0 && k.m[1][3] == 0 &&
-                              k.m[2][0] == 0 && k.m[2][1] == 0 && k.m[2][2] == 1 && k.m[2][3] == 0 &&
-                              k.m[3][0] == 0 && k.m[3][1] == 0 && k.m[3][2] == 0 && k.m[3][3] == 1 &&
-                              k.bias[0] == 0 && k.bias[1] == 0 && k.bias[2] == 0 && k.bias[3] == 0;
+        const bool identity = k.m[0][0] == 1 && k.m[0][1] == 0 && k.m[0][2] == 0 && k.m[0][3] == 0 && k.m[1][0] == 0 &&
+                              k.m[1][1] == 1 && k.m[1][2] == 0 && k.m[1][3] == 0 && k.m[2][0] == 0 && k.m[2][1] == 0 &&
+                              k.m[2][2] == 1 && k.m[2][3] == 0 && k.m[3][0] == 0 && k.m[3][1] == 0 && k.m[3][2] == 0 &&
+                              k.m[3][3] == 1 && k.bias[0] == 0 && k.bias[1] == 0 && k.bias[2] == 0 && k.bias[3] == 0;
         if (identity) return input;
         const bool alphaKept = k.m[3][0] == 0 && k.m[3][1] == 0 && k.m[3][2] == 0 && k.m[3][3] == 1 && k.bias[3] == 0;
         const bool opaque = (input.node()->opaque() && alphaKept) ||

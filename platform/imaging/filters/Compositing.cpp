@@ -69,8 +69,6 @@ public:
 std::shared_ptr<Filter> makeSourceAtopFilter() {
     return std::make_shared<TwoInputFilter<SourceAtopNode>>("CISourceAtopCompositing");
 }
-std::shared_ptr<Filter> makeLightenFilter() {
-    return std::make_shared<TwoInputFilter<LightenNode>>("CILightenBlendMode");
-}
+std::shared_ptr<Filter> makeLightenFilter() { return std::make_shared<TwoInputFilter<LightenNode>>("CILightenBlendMode"); }
 
 }  // namespace brimlux::imaging

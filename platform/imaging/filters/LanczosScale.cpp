@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "../Filter.h"
-#include "platform/dispatch/Parallel.h"
 #include "../render/Evaluator.h"
 #include "../render/RowOps.h"
 #include "Filters.h"
+#include "platform/dispatch/Parallel.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -113,9 +113,8 @@ public:
         };
         if (large) {
             const int chunks = (c1 - c0 + colChunk) / colChunk;
-            dispatch::parallelFor(chunks, [&](int i) {
-                verticalColumns(c0 + i * colChunk, std::min(c1 + 1, c0 + (i + 1) * colChunk));
-            });
+            dispatch::parallelFor(chunks,
+                                  [&](int i) { verticalColumns(c0 + i * colChunk, std::min(c1 + 1, c0 + (i + 1) * colChunk)); });
         } else {
             verticalColumns(c0, c1 + 1);
         }

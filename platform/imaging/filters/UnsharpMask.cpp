@@ -82,11 +82,11 @@ public:
                 for (int y = y0; y < y1; ++y) {
                     std::fill(blurred.begin(), blurred.end(), 0.f);
                     for (int t = 0; t < taps; ++t)
-                        rowops::addScaled(blurred.data(), h.row(c, std::clamp(y - k + t, e.y, e.top() - 1)),
-                                          weights_[size_t(t)], r.w);
+                        rowops::addScaled(blurred.data(), h.row(c, std::clamp(y - k + t, e.y, e.top() - 1)), weights_[size_t(t)],
+                                          r.w);
                     if (!luminance_) {
-                        rowops::unsharp(out.row(c, y) + (r.x - out.rect().x), src.row(c, y) + (r.x - inRect.x),
-                                        blurred.data(), intensity_, r.w);
+                        rowops::unsharp(out.row(c, y) + (r.x - out.rect().x), src.row(c, y) + (r.x - inRect.x), blurred.data(),
+                                        intensity_, r.w);
                         continue;
                     }
                     const float* y0row = sourceRow(0, y) + (r.x - inRect.x);
@@ -128,8 +128,7 @@ public:
         const double radius = std::max(number("inputRadius", 2.5), 0.0);
         const double intensity = std::max(number("inputIntensity", 0.5), 0.0);
         if (radius < 1e-3 || intensity == 0.0 || input.extent().isInfinite()) return input;
-        return Image(std::make_shared<UnsharpMaskNode>(input.node(), radius, float(intensity),
-                                                       UnsharpMaskNode::Planes::colour));
+        return Image(std::make_shared<UnsharpMaskNode>(input.node(), radius, float(intensity), UnsharpMaskNode::Planes::colour));
     }
 };
 
@@ -145,8 +144,8 @@ public:
         const double radius = std::max(number("inputRadius", 1.69), 0.0);
         const double sharpness = number("inputSharpness", 0.4);
         if (radius < 1e-3 || sharpness == 0.0 || input.extent().isInfinite()) return input;
-        return Image(std::make_shared<UnsharpMaskNode>(input.node(), radius, float(sharpness),
-                                                       UnsharpMaskNode::Planes::luminance));
+        return Image(
+            std::make_shared<UnsharpMaskNode>(input.node(), radius, float(sharpness), UnsharpMaskNode::Planes::luminance));
     }
 };
 

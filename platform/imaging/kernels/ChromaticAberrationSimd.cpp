@@ -16,10 +16,9 @@
 // gathers per sample, on two cores of an AVX-512 machine.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationSimd.cpp"
+#include <cmath>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
-
-#include <cmath>
 #include <vector>
 
 #include "ChromaticAberration.h"
@@ -116,8 +115,8 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         const auto hiX = hn::ConvertTo(di, hn::Floor(hn::Max(endX0, endX1)));
         const auto loY = hn::ConvertTo(di, hn::Floor(hn::Min(endY0, endY1)));
         const auto hiY = hn::ConvertTo(di, hn::Floor(hn::Max(endY0, endY1)));
-        const bool interior = hn::AllTrue(di, hn::And(hn::And(hn::Gt(loX, minXLess1), hn::Lt(hiX, maxX)),
-                                                      hn::And(hn::Gt(loY, minYLess1), hn::Lt(hiY, maxY))));
+        const bool interior = hn::AllTrue(
+            di, hn::And(hn::And(hn::Gt(loX, minXLess1), hn::Lt(hiX, maxX)), hn::And(hn::Gt(loY, minYLess1), hn::Lt(hiY, maxY))));
         const auto strideBytes = hn::ShiftLeft<1>(stride);
 
         auto accR = hn::Zero(df), accG = hn::Zero(df), accB = hn::Zero(df);
@@ -156,13 +155,12 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
                 auto pairs = [&](const auto& offsets) {
                     const auto pair = hn::GatherOffset(di, base, offsets);
 #if HWY_TARGET == HWY_SCALAR
-                    const auto weighed = hn::Add(hn::Mul(hn::And(pair, low16), leftWeight),
-                                                 hn::Mul(hn::ShiftRight<16>(pair), wq));
+                    const auto weighed =
+                        hn::Add(hn::Mul(hn::And(pair, low16), leftWeight), hn::Mul(hn::ShiftRight<16>(pair), wq));
                     return hn::ConvertTo(df, weighed);
 #else
                     auto odd = hn::Zero(di);
-                    const auto even =
-                        hn::ReorderWidenMulAccumulate(di, hn::BitCast(d16, pair), weights, hn::Zero(di), odd);
+                    const auto even = hn::ReorderWidenMulAccumulate(di, hn::BitCast(d16, pair), weights, hn::Zero(di), odd);
                     return hn::ConvertTo(df, hn::RearrangeToOddPlusEven(even, odd));
 #endif
                 };

@@ -9,7 +9,9 @@ const Kernel::Implementation* findKernel(const std::string& name) {
     static const Kernel::Implementation kernels[] = {
         {"chromaticAberrationFunction",
          {KernelParam::sampler, KernelParam::vec2, KernelParam::float1, KernelParam::float1, KernelParam::float1},
-         /*outputOpaque=*/true, chromaticAberrationLiteral, chromaticAberrationFast},
+         /*outputOpaque=*/true,
+         chromaticAberrationLiteral,
+         chromaticAberrationFast},
     };
     for (const auto& k : kernels)
         if (k.name == name) return &k;

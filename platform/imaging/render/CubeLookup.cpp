@@ -3,18 +3,18 @@
 // CPU with one scalar lookup per pixel, most of it waiting on the eight corner loads.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/CubeLookup.cpp"
+#include "CubeLookup.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
-
-#include "CubeLookup.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace brimlux::imaging {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const float* b, float* outR, float* outG,
-                  float* outB, float* outA, int count) {
+void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const float* b, float* outR, float* outG, float* outB,
+                  float* outA, int count) {
     const hn::ScalableTag<float> df;
     const hn::RebindToSigned<decltype(df)> di;
     const int N = int(hn::Lanes(df));
@@ -48,8 +48,7 @@ void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const fl
         return hn::MulAdd(hn::Sub(c1, c0), fb, c0);
     };
     const int offsets[8] = {0, sr, sg, sg + sr, sb, sb + sr, sb + sg, sb + sg + sr};
-    auto one_vector = [&](int i, const float* R, const float* G, const float* B, float* oR, float* oG, float* oB,
-                          float* oA) {
+    auto one_vector = [&](int i, const float* R, const float* G, const float* B, float* oR, float* oG, float* oB, float* oA) {
         hn::Vec<decltype(di)> ir, ig, ib;
         hn::Vec<decltype(df)> fr, fg, fb;
         lattice(hn::LoadU(df, R + i), ir, fr);
@@ -63,10 +62,10 @@ void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const fl
             for (int k = 0; k < 8; ++k) word[k] = hn::GatherIndex(di, words + offsets[k], entry);
             auto channel = [&](auto w, int c) {
                 switch (c) {
-                case 0: return hn::ConvertTo(df, hn::And(w, byteMask));
-                case 1: return hn::ConvertTo(df, hn::And(hn::ShiftRight<8>(w), byteMask));
-                case 2: return hn::ConvertTo(df, hn::And(hn::ShiftRight<16>(w), byteMask));
-                default: return hn::ConvertTo(df, hn::And(hn::ShiftRight<24>(w), byteMask));
+                    case 0: return hn::ConvertTo(df, hn::And(w, byteMask));
+                    case 1: return hn::ConvertTo(df, hn::And(hn::ShiftRight<8>(w), byteMask));
+                    case 2: return hn::ConvertTo(df, hn::And(hn::ShiftRight<16>(w), byteMask));
+                    default: return hn::ConvertTo(df, hn::And(hn::ShiftRight<24>(w), byteMask));
                 }
             };
             for (int c = 0; c < 4; ++c) {
@@ -90,7 +89,8 @@ void LookUpOpaque(const CubeData& cube, const float* r, const float* g, const fl
     const int rest = count - i;
     for (int j = 0; j < rest; ++j) in[0][j] = r[i + j], in[1][j] = g[i + j], in[2][j] = b[i + j];
     one_vector(0, in[0], in[1], in[2], out[0], out[1], out[2], out[3]);
-    for (int j = 0; j < rest; ++j) outR[i + j] = out[0][j], outG[i + j] = out[1][j], outB[i + j] = out[2][j], outA[i + j] = out[3][j];
+    for (int j = 0; j < rest; ++j)
+        outR[i + j] = out[0][j], outG[i + j] = out[1][j], outB[i + j] = out[2][j], outA[i + j] = out[3][j];
 }
 
 }  // namespace HWY_NAMESPACE
@@ -102,8 +102,8 @@ namespace brimlux::imaging {
 
 HWY_EXPORT(LookUpOpaque);
 
-void lookUpOpaque(const CubeData& cube, const float* r, const float* g, const float* b, float* outR, float* outG,
-                  float* outB, float* outA, int count) {
+void lookUpOpaque(const CubeData& cube, const float* r, const float* g, const float* b, float* outR, float* outG, float* outB,
+                  float* outA, int count) {
     HWY_DYNAMIC_DISPATCH(LookUpOpaque)(cube, r, g, b, outR, outG, outB, outA, count);
 }
 

@@ -23,9 +23,7 @@ struct Step {
 
 class FusedProgram {
 public:
-    FusedProgram(Evaluator& ev, const NodePtr& root, const IRect& rect) : ev_(ev), rect_(rect) {
-        build(root, true);
-    }
+    FusedProgram(Evaluator& ev, const NodePtr& root, const IRect& rect) : ev_(ev), rect_(rect) { build(root, true); }
 
     void run(Tile& out) {
         std::vector<float> scratch(size_t(scratchCount_) * 4 * kChunk);
@@ -38,8 +36,7 @@ public:
                     for (const Slot& s : step.inputs) {
                         ConstPixelSpan span;
                         for (int c = 0; c < 4; ++c)
-                            span.c[c] = s.tile ? s.tile->row(c, y) + x0
-                                               : scratch.data() + (size_t(s.scratch) * 4 + c) * kChunk;
+                            span.c[c] = s.tile ? s.tile->row(c, y) + x0 : scratch.data() + (size_t(s.scratch) * 4 + c) * kChunk;
                         ins.push_back(span);
                     }
                     PixelSpan o;

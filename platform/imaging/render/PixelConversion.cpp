@@ -3,10 +3,10 @@
 // read to make 33 small pictures): measured 27 % of it with a per-pixel loop.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/PixelConversion.cpp"
+#include "PixelConversion.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
-
-#include "PixelConversion.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace brimlux::imaging {

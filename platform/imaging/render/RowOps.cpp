@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/RowOps.cpp"
+#include "RowOps.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
-
-#include "RowOps.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace brimlux::imaging::rowops {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Tile.h"
 
-#include "../LargeMemory.h"
-
 #include <algorithm>
 #include <new>
+
+#include "../LargeMemory.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "platform/imaging/codec/AtomicFile.h"
-
-#include <gtest/gtest.h>
-#include <algorithm>
-#include <filesystem>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include "FileContents.h"
+#include "platform/imaging/codec/AtomicFile.h"
 #include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {
@@ -19,9 +19,7 @@ using testing::fileNamesIn;
 using testing::readFile;
 using testing::writeFile;
 
-std::span<const uint8_t> bytesOf(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
+std::span<const uint8_t> bytesOf(const std::string& text) { return {reinterpret_cast<const uint8_t*>(text.data()), text.size()}; }
 
 TEST(AtomicFile, CreatesNewFileWithContentAndReadableMode) {
     TempDir folder;
@@ -129,7 +127,7 @@ TEST(AtomicFile, NextWriteRemovesTemporariesOfWritersThatAreGone) {
         {".photo.jpg.tmp-" + dead + "-0-0badcafe", true},
         {".other.png.tmp-" + dead + "-17-12345678", true},  // another target's, same folder
         {".photo.jpg.tmp-" + alive + "-3-0badcafe", false},
-        {".photo.jpg.tmp-1-0-0badcafe", false},  // init, always there
+        {".photo.jpg.tmp-1-0-0badcafe", false},            // init, always there
         {"photo.jpg.tmp-" + dead + "-0-0badcafe", false},  // not hidden: not ours
         {".photo.jpg.tmp-" + dead + "-0-0badcaf", false},
         {".photo.jpg.tmp-" + dead + "-x-0badcafe", false},

@@ -38,8 +38,8 @@ inline double meanAbsoluteError(const Bitmap& a, const Bitmap& b) {
 
 /// Compresses raw samples of any TurboJPEG pixel format, for JPEG kinds our
 /// encoder never writes (grey, CMYK, progressive: `flags` takes TJFLAG_*).
-inline std::vector<uint8_t> compressRaw(const uint8_t* samples, int width, int height, int pixelFormat,
-                                        int subsampling, int flags = 0) {
+inline std::vector<uint8_t> compressRaw(const uint8_t* samples, int width, int height, int pixelFormat, int subsampling,
+                                        int flags = 0) {
     tjhandle encoder = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;

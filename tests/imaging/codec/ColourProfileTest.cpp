@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -33,8 +33,8 @@ std::vector<uint8_t> jpegTagged(const Bitmap& bitmap, const std::vector<uint8_t>
     if (profile.empty()) return jpeg;
     // Marker, length, the tag with its zero, then piece 1 of 1.
     const size_t length = 2 + 12 + 2 + profile.size();
-    std::vector<uint8_t> segment = {0xff, 0xe2, uint8_t(length >> 8), uint8_t(length), 'I', 'C', 'C', '_', 'P', 'R',
-                                    'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+    std::vector<uint8_t> segment = {
+        0xff, 0xe2, uint8_t(length >> 8), uint8_t(length), 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
     segment.insert(segment.end(), profile.begin(), profile.end());
     jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
     return jpeg;
@@ -57,10 +57,8 @@ TEST(ColourProfile, DecodedPhotosAreInSrgbWhateverProfileTheyCarry) {
     };
     const Bitmap colour = flat(saturated);
     const Case cases[] = {
-        {"p3.png", pngTagged(colour, p3), p3InSrgb, 1},
-        {"p3.jpg", jpegTagged(colour, p3), p3InSrgb, 3},
-        {"srgb.png", pngTagged(colour, srgb), saturated, 0},
-        {"untagged.png", pngTagged(colour, {}), saturated, 0},
+        {"p3.png", pngTagged(colour, p3), p3InSrgb, 1},         {"p3.jpg", jpegTagged(colour, p3), p3InSrgb, 3},
+        {"srgb.png", pngTagged(colour, srgb), saturated, 0},    {"untagged.png", pngTagged(colour, {}), saturated, 0},
         {"untagged.jpg", jpegTagged(colour, {}), saturated, 3},
     };
     for (const Case& c : cases) {

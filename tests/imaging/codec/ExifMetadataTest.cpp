@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
+#include <atomic>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
-
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CodecTestSupport.h"
 #include "FileContents.h"
-#include "tests/support/Fixtures.h"
-#include "tests/support/TempDir.h"
 #include "platform/imaging/codec/ExifMetadata.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -134,7 +133,11 @@ TEST(ExifMetadata, ExportKeepsTheXmpWithItsOrientationAndSizeBroughtInLine) {
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     ASSERT_NE(decoded->metadata.xmp.find("holiday"), std::string::npos);
 
-    struct Case { const char* name; std::string xmp; bool kept; };
+    struct Case {
+        const char* name;
+        std::string xmp;
+        bool kept;
+    };
     const Case cases[] = {
         {"as read", decoded->metadata.xmp, true},
         {"unparsable", "<x:xmpmeta><rdf:RDF", false},
@@ -234,8 +237,8 @@ TEST(ExifMetadata, ConcurrentExportsAndDecodesAllSucceed) {
                 options.metadata = &camera;
                 options.orientation = orientationFromExif(1 + (t + i) % 8);
                 const auto jpeg = encodeJpeg(gradientBitmap(24, 16), options);
-                const auto decoded = jpeg.ok() ? decodeImageData(jpeg.value(), "thread.jpg")
-                                               : Result<DecodedImage>::failure(jpeg.error());
+                const auto decoded =
+                    jpeg.ok() ? decodeImageData(jpeg.value(), "thread.jpg") : Result<DecodedImage>::failure(jpeg.error());
                 if (!decoded.ok() || decoded->metadata.orientation != options.orientation ||
                     decoded->metadata.captureTime != julyMorning)
                     ++failures;

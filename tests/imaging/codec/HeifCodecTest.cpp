@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
+#include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
-
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CodecTestSupport.h"
 #include "ColourFixtures.h"
-#include "tests/support/Fixtures.h"
 #include "FileContents.h"
-#include "tests/support/TempDir.h"
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -58,8 +57,8 @@ std::vector<uint8_t> encodeHeic(const HeicRequest& request, std::string& whyNot)
         const int channels = request.withAlpha ? 4 : 3;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                std::memcpy(plane + size_t(y) * size_t(stride) + size_t(x) * channels,
-                            request.straightRgba.pixel(x, y), size_t(channels));
+                std::memcpy(plane + size_t(y) * size_t(stride) + size_t(x) * channels, request.straightRgba.pixel(x, y),
+                            size_t(channels));
         if (!request.iccProfile.empty())
             heif_image_set_raw_color_profile(image, "prof", request.iccProfile.data(), request.iccProfile.size());
         heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
@@ -97,8 +96,7 @@ Bitmap quadrants(int w, int h) {
     Bitmap bitmap(w, h);
     const uint8_t colours[4][4] = {{220, 30, 30, 255}, {30, 200, 40, 255}, {40, 40, 210, 255}, {240, 240, 240, 255}};
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            std::memcpy(bitmap.pixel(x, y), colours[(y >= h / 2) * 2 + (x >= w / 2)], 4);
+        for (int x = 0; x < w; ++x) std::memcpy(bitmap.pixel(x, y), colours[(y >= h / 2) * 2 + (x >= w / 2)], 4);
     return bitmap;
 }
 

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "CodecTestSupport.h"
-#include "PngFixtures.h"
 #include "FileContents.h"
-#include "tests/support/TempDir.h"
+#include "PngFixtures.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -31,7 +30,9 @@ std::vector<uint8_t> textBytes(const std::string& text) { return {text.begin(), 
 /// An ISO-media header of a kind that is not HEIC, then junk.
 std::vector<uint8_t> isoMediaBlob(const char* brand) {
     std::vector<uint8_t> bytes(216);
-    const char box[] = "\0\0\0\x10" "ftyp";
+    const char box[] =
+        "\0\0\0\x10"
+        "ftyp";
     std::copy(box, box + 8, bytes.begin());
     std::copy(brand, brand + 4, bytes.begin() + 8);
     for (size_t i = 16; i < bytes.size(); ++i) bytes[i] = uint8_t(i);
@@ -58,8 +59,7 @@ std::vector<uint8_t> pngWithTinyPixelData(uint32_t side) {
 
 /// A good small JPEG whose frame header is rewritten to claim `side` x `side`
 /// pixels, its scan padded with `padding` bytes before the end marker.
-std::vector<uint8_t> jpegClaimingSize(uint16_t side, bool progressive = false, size_t padding = 0,
-                                      bool arithmetic = false) {
+std::vector<uint8_t> jpegClaimingSize(uint16_t side, bool progressive = false, size_t padding = 0, bool arithmetic = false) {
     const Bitmap small = gradientBitmap(16, 16);
     auto bytes = progressive ? testing::compressRaw(small.data(), 16, 16, TJPF_RGBA, TJSAMP_420, TJFLAG_PROGRESSIVE)
                              : encodeJpeg(small).value();
@@ -109,10 +109,11 @@ TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
         {"frame-bomb.jpg", jpegClaimingSize(14000), "14000 x 14000 pixels need at least", {}},
         // Enough scan data for a bit a block, far too little for the
         // coefficient buffer libjpeg would zero up front.
-        {"arithmetic-bomb.jpg", jpegClaimingSize(14000, false, 0, true), "14000 x 14000 pixels need at least 5981 bytes",
+        {"arithmetic-bomb.jpg", jpegClaimingSize(14000, false, 0, true), "14000 x 14000 pixels need at least 5981 bytes", {}},
+        {"progressive-bomb.jpg",
+         jpegClaimingSize(14000, true, 500'000),
+         "progressive JPEG of 14000 x 14000 pixels would need 560 MB",
          {}},
-        {"progressive-bomb.jpg", jpegClaimingSize(14000, true, 500'000),
-         "progressive JPEG of 14000 x 14000 pixels would need 560 MB", {}},
         {"movie.heic", isoMediaBlob("isom"), "not an image", {}},
         {"junk.heic", isoMediaBlob("heic"), "HEIC", {}},
         {"odd-scale.jpg", jpeg, "scale", oddScale},
@@ -134,8 +135,7 @@ TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
 TEST(ImageFileErrors, EveryTruncationOfAGoodFileIsRefused) {
     DecodeOptions half;
     half.scaleDenominator = 2;
-    const std::vector<uint8_t> files[] = {encodeJpeg(gradientBitmap(40, 24)).value(),
-                                          encodePng(gradientBitmap(40, 24)).value()};
+    const std::vector<uint8_t> files[] = {encodeJpeg(gradientBitmap(40, 24)).value(), encodePng(gradientBitmap(40, 24)).value()};
     for (const auto& file : files) {
         for (size_t length = 0; length < file.size(); length += 1 + length / 16) {
             SCOPED_TRACE(length);
@@ -182,14 +182,10 @@ TEST(ImageFileErrors, SniffingLooksAtContentNotNames) {
         ImageFormat format;
     };
     const Case cases[] = {
-        {{0xff, 0xd8, 0xff, 0xe0}, ImageFormat::jpeg},
-        {{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, ImageFormat::png},
-        {isoMediaBlob("heic"), ImageFormat::heic},
-        {isoMediaBlob("mif1"), ImageFormat::heic},
-        {isoMediaBlob("isom"), ImageFormat::unknown},
-        {isoMediaBlob("avif"), ImageFormat::unknown},
-        {{0xff, 0xd8}, ImageFormat::unknown},
-        {{}, ImageFormat::unknown},
+        {{0xff, 0xd8, 0xff, 0xe0}, ImageFormat::jpeg}, {{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, ImageFormat::png},
+        {isoMediaBlob("heic"), ImageFormat::heic},     {isoMediaBlob("mif1"), ImageFormat::heic},
+        {isoMediaBlob("isom"), ImageFormat::unknown},  {isoMediaBlob("avif"), ImageFormat::unknown},
+        {{0xff, 0xd8}, ImageFormat::unknown},          {{}, ImageFormat::unknown},
         {textBytes("GIF89a"), ImageFormat::unknown},
     };
     for (const Case& c : cases) EXPECT_EQ(sniffFormat(c.head), c.format) << c.head.size();

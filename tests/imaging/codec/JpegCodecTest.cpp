@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "CodecTestSupport.h"
-#include "tests/support/Fixtures.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/support/Fixtures.h"
 
 namespace brimlux::imaging {
 namespace {

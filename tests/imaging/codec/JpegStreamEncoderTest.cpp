@@ -18,8 +18,7 @@ TEST(JpegStreamEncoder, BandsMakeTheSamePictureAsOneEncodeWithMetadata) {
     const Bitmap picture = testing::gradientBitmap(203, 157);
     auto encoder = JpegStreamEncoder::start(203, 157, 92);
     ASSERT_TRUE(encoder) << encoder.error();
-    for (int first = 0; first < 157; first += 40)
-        ASSERT_TRUE((*encoder)->write(rows(picture, first, std::min(40, 157 - first))));
+    for (int first = 0; first < 157; first += 40) ASSERT_TRUE((*encoder)->write(rows(picture, first, std::min(40, 157 - first))));
     PhotoMetadata metadata;
     metadata.captureTime = 1'600'000'000;
     JpegEncodeOptions options;
@@ -41,9 +40,9 @@ TEST(JpegStreamEncoder, RefusesBandsThatDoNotFitAndUnfinishedImages) {
     EXPECT_FALSE(JpegStreamEncoder::start(70000, 10, 92));
     auto encoder = JpegStreamEncoder::start(20, 10, 92);
     ASSERT_TRUE(encoder);
-    EXPECT_FALSE((*encoder)->write(Bitmap(21, 4)));    // wrong width
+    EXPECT_FALSE((*encoder)->write(Bitmap(21, 4)));  // wrong width
     EXPECT_TRUE((*encoder)->write(testing::gradientBitmap(20, 6)));
-    EXPECT_FALSE((*encoder)->write(Bitmap(20, 5)));    // one row too many
+    EXPECT_FALSE((*encoder)->write(Bitmap(20, 5)));  // one row too many
     auto unfinished = (*encoder)->finish({});
     ASSERT_FALSE(unfinished);
     EXPECT_NE(unfinished.error().find("6 of 10 rows"), std::string::npos) << unfinished.error();

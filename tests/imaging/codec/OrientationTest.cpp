@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "platform/imaging/Orientation.h"
@@ -41,7 +40,7 @@ TEST(Orientation, EveryExifValueTurnsThePictureUpright) {
         const char* upright;
     };
     const Case cases[] = {
-        {1, "abc/def"}, {2, "cba/fed"}, {3, "fed/cba"}, {4, "def/abc"},
+        {1, "abc/def"},  {2, "cba/fed"},  {3, "fed/cba"},  {4, "def/abc"},
         {5, "ad/be/cf"}, {6, "da/eb/fc"}, {7, "fc/eb/da"}, {8, "cf/be/ad"},
     };
     const Bitmap stored = letteredFixture();

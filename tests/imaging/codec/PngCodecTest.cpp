@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -82,9 +82,8 @@ struct LayoutCase {
     std::vector<Rgba> expected;  // premultiplied
 };
 
-RawPng makePng(int width, int height, int colourType, int bitDepth, std::vector<uint8_t> rows,
-               std::vector<uint8_t> palette = {}, std::vector<uint8_t> paletteAlpha = {},
-               std::vector<uint16_t> transparentColour = {}) {
+RawPng makePng(int width, int height, int colourType, int bitDepth, std::vector<uint8_t> rows, std::vector<uint8_t> palette = {},
+               std::vector<uint8_t> paletteAlpha = {}, std::vector<uint16_t> transparentColour = {}) {
     RawPng png;
     png.width = width;
     png.height = height;
@@ -101,23 +100,26 @@ std::vector<LayoutCase> layoutCases() {
     using T = std::vector<uint8_t>;
     return {
         {"grey 8-bit", makePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, T{0, 200}), {{0, 0, 0, 255}, {200, 200, 200, 255}}},
-        {"grey 1-bit", makePng(3, 1, PNG_COLOR_TYPE_GRAY, 1, T{0b10100000}),
+        {"grey 1-bit",
+         makePng(3, 1, PNG_COLOR_TYPE_GRAY, 1, T{0b10100000}),
          {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}},
-        {"grey 16-bit", makePng(2, 1, PNG_COLOR_TYPE_GRAY, 16, T{0xff, 0xff, 0x80, 0x80}),
+        {"grey 16-bit",
+         makePng(2, 1, PNG_COLOR_TYPE_GRAY, 16, T{0xff, 0xff, 0x80, 0x80}),
          {{255, 255, 255, 255}, {128, 128, 128, 255}}},
-        {"grey with alpha", makePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, T{200, 51, 10, 255}),
+        {"grey with alpha",
+         makePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, T{200, 51, 10, 255}),
          {{40, 40, 40, 51}, {10, 10, 10, 255}}},
-        {"grey with key colour", makePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, T{7, 8}, {}, {}, {7}),
-         {{0, 0, 0, 0}, {8, 8, 8, 255}}},
-        {"rgb 8-bit", makePng(1, 2, PNG_COLOR_TYPE_RGB, 8, T{1, 2, 3, 250, 251, 252}),
-         {{1, 2, 3, 255}, {250, 251, 252, 255}}},
-        {"rgb with key colour", makePng(2, 1, PNG_COLOR_TYPE_RGB, 8, T{10, 20, 30, 10, 20, 31}, {}, {}, {10, 20, 30}),
+        {"grey with key colour", makePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, T{7, 8}, {}, {}, {7}), {{0, 0, 0, 0}, {8, 8, 8, 255}}},
+        {"rgb 8-bit", makePng(1, 2, PNG_COLOR_TYPE_RGB, 8, T{1, 2, 3, 250, 251, 252}), {{1, 2, 3, 255}, {250, 251, 252, 255}}},
+        {"rgb with key colour",
+         makePng(2, 1, PNG_COLOR_TYPE_RGB, 8, T{10, 20, 30, 10, 20, 31}, {}, {}, {10, 20, 30}),
          {{0, 0, 0, 0}, {10, 20, 31, 255}}},
-        {"rgb 16-bit", makePng(1, 1, PNG_COLOR_TYPE_RGB, 16, T{0x01, 0x01, 0x80, 0x80, 0xfe, 0xfe}),
-         {{1, 128, 254, 255}}},
-        {"rgba 8-bit", makePng(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, T{255, 128, 0, 102, 9, 8, 7, 0}),
+        {"rgb 16-bit", makePng(1, 1, PNG_COLOR_TYPE_RGB, 16, T{0x01, 0x01, 0x80, 0x80, 0xfe, 0xfe}), {{1, 128, 254, 255}}},
+        {"rgba 8-bit",
+         makePng(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, T{255, 128, 0, 102, 9, 8, 7, 0}),
          {{102, 51, 0, 102}, {0, 0, 0, 0}}},
-        {"rgba 16-bit", makePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, T{0xff, 0xff, 0x00, 0x00, 0x33, 0x33, 0x66, 0x66}),
+        {"rgba 16-bit",
+         makePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, T{0xff, 0xff, 0x00, 0x00, 0x33, 0x33, 0x66, 0x66}),
          {{102, 0, 20, 102}}},
         {"palette with alpha",
          makePng(3, 1, PNG_COLOR_TYPE_PALETTE, 8, T{0, 1, 2}, T{255, 0, 0, 0, 0, 255, 0, 255, 0}, T{128, 255}),
@@ -152,8 +154,7 @@ TEST(PngCodec, InterlacedDecodesLikeProgressive) {
 TEST(PngCodec, ScaledDecodeAveragesBoxesAndKeepsStoredSize) {
     // 5 x 3 grey ramp at 1/2: boxes of 2 x 2, with the last column and row
     // averaging only the pixels they cover.
-    const RawPng png =
-        makePng(5, 3, PNG_COLOR_TYPE_GRAY, 8, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140});
+    const RawPng png = makePng(5, 3, PNG_COLOR_TYPE_GRAY, 8, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140});
     DecodeOptions half;
     half.scaleDenominator = 2;
     const DecodedImage decoded = decodeOrFail(testing::writeRawPng(png), half);

@@ -35,8 +35,7 @@ bool writeWithLibpng(const RawPng* raw, std::vector<uint8_t>* out, png_bytepp ro
     for (int i = 0; i < entries; ++i)
         palette[i] = {raw->palette[size_t(i) * 3], raw->palette[size_t(i) * 3 + 1], raw->palette[size_t(i) * 3 + 2]};
     if (entries > 0) png_set_PLTE(png, info, palette, entries);
-    if (!raw->paletteAlpha.empty())
-        png_set_tRNS(png, info, raw->paletteAlpha.data(), int(raw->paletteAlpha.size()), nullptr);
+    if (!raw->paletteAlpha.empty()) png_set_tRNS(png, info, raw->paletteAlpha.data(), int(raw->paletteAlpha.size()), nullptr);
     if (!raw->transparentColour.empty()) {
         png_color_16 key{};
         if (raw->transparentColour.size() == 1) {

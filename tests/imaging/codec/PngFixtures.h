@@ -14,9 +14,9 @@ struct RawPng {
     int colourType = 0;  // PNG_COLOR_TYPE_*
     int bitDepth = 8;
     bool interlaced = false;
-    std::vector<uint8_t> rows;  // packed samples, rows back to back, 16-bit big-endian
-    std::vector<uint8_t> palette;  // RGB triples
-    std::vector<uint8_t> paletteAlpha;  // tRNS for palette images
+    std::vector<uint8_t> rows;                // packed samples, rows back to back, 16-bit big-endian
+    std::vector<uint8_t> palette;             // RGB triples
+    std::vector<uint8_t> paletteAlpha;        // tRNS for palette images
     std::vector<uint16_t> transparentColour;  // tRNS key for grey (1 value) or RGB (3 values)
 };
 

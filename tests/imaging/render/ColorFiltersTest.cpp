@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The per-pixel filters against hand-computed values.
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "RenderSupport.h"
 #include "platform/imaging/CubeData.h"
@@ -21,9 +20,9 @@ TEST(ColorMatrix, IdentityIsBitExactAndAlphaVectorScalesOnlyAlpha) {
     EXPECT_TRUE(sameBytes(*identity, *render(deviceContext(), photo)));
 
     // Halving alpha keeps the unpremultiplied colour: premultiplied values halve.
-    const Image half = makeFilter("CIColorMatrix", solidImage(4, 4, {200, 100, 50, 255}),
-                                  {{"inputAVector", Vector::of(0, 0, 0, 0.5)}})
-                           ->outputImage();
+    const Image half =
+        makeFilter("CIColorMatrix", solidImage(4, 4, {200, 100, 50, 255}), {{"inputAVector", Vector::of(0, 0, 0, 0.5)}})
+            ->outputImage();
     EXPECT_EQ(at(*render(deviceContext(), half), 1, 1), (Rgba{100, 50, 25, 128}));
 }
 
@@ -104,34 +103,33 @@ TEST(ColorCube, IdentityAtAnySizeAndSwapAreExact) {
     const Image photo = Image::fromBitmap(photoLike(31, 17));
     const auto original = render(deviceContext(), photo);
     for (int n : {2, 17, 33, 64}) {
-        auto cube = makeFilter("CIColorCube", photo,
-                               {{"inputCubeDimension", double(n)},
-                                {"inputCubeData", Data(cubeBytes(n, [](float r, float g, float b) {
-                                     return std::array<float, 3>{r, g, b};
-                                 }))}});
+        auto cube =
+            makeFilter("CIColorCube", photo,
+                       {{"inputCubeDimension", double(n)}, {"inputCubeData", Data(cubeBytes(n, [](float r, float g, float b) {
+                                                                return std::array<float, 3>{r, g, b};
+                                                            }))}});
         const auto out = render(deviceContext(), cube->outputImage());
         EXPECT_LE(maxDifference(*out, *original), 0) << "dimension " << n;
     }
     auto swap = makeFilter("CIColorCube", Image::fromBitmap(solid(2, 2, {200, 100, 50, 255})),
-                           {{"inputCubeDimension", 2.0},
-                            {"inputCubeData", Data(cubeBytes(2, [](float r, float g, float b) {
-                                 return std::array<float, 3>{b, g, r};
-                             }))}});
+                           {{"inputCubeDimension", 2.0}, {"inputCubeData", Data(cubeBytes(2, [](float r, float g, float b) {
+                                                              return std::array<float, 3>{b, g, r};
+                                                          }))}});
     EXPECT_EQ(at(*render(deviceContext(), swap->outputImage()), 0, 0), (Rgba{50, 100, 200, 255}));
 }
 
 TEST(ColorCube, OutOfRangeInputClampsAndWrongDataYieldsNoImage) {
-    auto made = CubeData::make(2, std::vector<float>{0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1,
-                                                     0, 0, 1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1});
+    auto made = CubeData::make(
+        2, std::vector<float>{0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1});
     ASSERT_TRUE(made);
     const CubeData& cube = **made;
     EXPECT_EQ(cube.sample(1.2f, 0.5f, -3.f), cube.sample(1.f, 0.5f, 0.f));
     EXPECT_EQ(cube.sample(std::nanf(""), 0.f, 0.f), cube.sample(0.f, 0.f, 0.f));
 
     // 64³ entries need 4 MiB; a byte short is refused rather than read past.
-    auto bad = makeFilter("CIColorCube", Image::fromBitmap(solid(2, 2, {1, 2, 3, 255})),
-                          {{"inputCubeDimension", 64.0},
-                           {"inputCubeData", Data(std::make_shared<ByteBuffer>(64 * 64 * 64 * 16 - 1))}});
+    auto bad =
+        makeFilter("CIColorCube", Image::fromBitmap(solid(2, 2, {1, 2, 3, 255})),
+                   {{"inputCubeDimension", 64.0}, {"inputCubeData", Data(std::make_shared<ByteBuffer>(64 * 64 * 64 * 16 - 1))}});
     EXPECT_TRUE(bad->outputImage().empty());
     EXPECT_FALSE(CubeData::make(129, std::vector<float>(size_t(129) * 129 * 129 * 4)));
     EXPECT_FALSE(CubeData::make(1, std::vector<float>(4)));
@@ -166,8 +164,8 @@ TEST(ColorCube, ByteEntriesRenderThePixelsOfFloatEntries) {
 TEST(ColorCube, VectorisedLookupAgreesWithTheReference) {
     // A smooth but non-linear table, so interpolation errors would show.
     auto floats = CubeData::fromData(17, cubeBytes(17, [](float r, float g, float b) {
-        return std::array<float, 3>{r * r, std::sqrt(g) * 0.9f + 0.05f * b, 1.f - b * g};
-    }));
+                                         return std::array<float, 3>{r * r, std::sqrt(g) * 0.9f + 0.05f * b, 1.f - b * g};
+                                     }));
     auto bytes = CubeData::fromData(17, cubePair(17, unevenEntry).bytes);
     ASSERT_TRUE(floats && bytes);
     for (const CubeDataPtr& made : {floats.value(), bytes.value()}) {
@@ -207,7 +205,7 @@ TEST(Vignette, DarkensOutwardsIndependentOfResolution) {
         previous = at(*dark, x, 15).r;
     }
     EXPECT_LT(at(*dark, 0, 0).r, 200);
-    EXPECT_GT(at(*vignette(41, 31, -0.5, 1.0), 0, 0).r, 200);              // negative brightens
+    EXPECT_GT(at(*vignette(41, 31, -0.5, 1.0), 0, 0).r, 200);               // negative brightens
     EXPECT_GT(at(*vignette(41, 31, 0.8, 2.0), 0, 0).r, at(*dark, 0, 0).r);  // wider radius, lighter corners
     // The same relative position darkens the same at twice the size.
     EXPECT_NEAR(at(*vignette(400, 300, 0.8, 1.0), 50, 40).r, at(*vignette(800, 600, 0.8, 1.0), 100, 80).r, 1);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The kernel facility and the chromatic aberration kernel.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "RenderSupport.h"
 #include "platform/imaging/Kernel.h"
@@ -39,9 +38,8 @@ struct AberrationRun {
 Image aberrated(const Image& image, const AberrationRun& run, int halo) {
     const Vector size = run.size.x > 0 ? run.size : Vector::of(image.extent().w, image.extent().h);
     const auto kernel = Kernel::fromSource(kAberration, run.evaluation);
-    return kernel->apply(
-        image.extent(), [halo](int, const IRect& r) { return r.outset(halo); },
-        {image, size, double(run.sampleCount), double(run.start), double(run.blur)});
+    return kernel->apply(image.extent(), [halo](int, const IRect& r) { return r.outset(halo); },
+                         {image, size, double(run.sampleCount), double(run.start), double(run.blur)});
 }
 
 BitmapPtr aberrate(const BitmapPtr& input, const AberrationRun& run, int halo = 40) {
@@ -144,9 +142,8 @@ TEST(Aberration, FastEvaluationMatchesTheLiteralKernelOnPhotosAndHardEdges) {
     };
     const Image photo = Image::fromBitmap(realPhoto(517, 389));
     // Sharpened squares overshoot below 0 and above 1, as the chain's input does.
-    const Image sharpened = makeFilter("CIUnsharpMask", Image::fromBitmap(squares),
-                                       {{"inputRadius", 2.5}, {"inputIntensity", 0.5}})
-                                ->outputImage();
+    const Image sharpened =
+        makeFilter("CIUnsharpMask", Image::fromBitmap(squares), {{"inputRadius", 2.5}, {"inputIntensity", 0.5}})->outputImage();
     const Case cases[] = {
         {"photo, the full-size smear, small tiles", photo, 28, 64},
         {"photo, a preview's smear, one tile", photo, 3, 512},
@@ -158,8 +155,8 @@ TEST(Aberration, FastEvaluationMatchesTheLiteralKernelOnPhotosAndHardEdges) {
     };
     for (const Case& c : cases) {
         const int halo = int(std::ceil(c.blur * 3)) + 2;
-        const auto literal =
-            render(deviceContext(c.tileSize), aberrated(c.input, {.evaluation = KernelEvaluation::literal, .blur = c.blur}, halo));
+        const auto literal = render(deviceContext(c.tileSize),
+                                    aberrated(c.input, {.evaluation = KernelEvaluation::literal, .blur = c.blur}, halo));
         const auto fast =
             render(deviceContext(c.tileSize), aberrated(c.input, {.evaluation = KernelEvaluation::fast, .blur = c.blur}, halo));
         ASSERT_TRUE(literal && fast) << c.name;

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The colour adjustments, sharpening and photo effects of the classic looks,
 // against their formulas written out here independently of the filters.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <numbers>
 
 #include "RenderSupport.h"
@@ -44,25 +43,42 @@ struct FormulaCase {
 TEST(NamedColourFilters, FollowTheirFormulas) {
     const FormulaCase cases[] = {
         {"CIHueAdjust", {{"inputAngle", -0.4}}, {0.8, 0.3, 0.1}, [](const Colour& c) { return rotateAboutGrey(c, -0.4); }},
-        {"CIHueAdjust", {{"inputAngle", 2 * std::numbers::pi / 3}}, {0.9, 0.2, 0.1},
-         [](const Colour& c) { return Colour{c[2], c[0], c[1]}; }},  // a third of a turn moves red to green
+        {"CIHueAdjust",
+         {{"inputAngle", 2 * std::numbers::pi / 3}},
+         {0.9, 0.2, 0.1},
+         [](const Colour& c) {
+             return Colour{c[2], c[0], c[1]};
+         }},  // a third of a turn moves red to green
         {"CIHueAdjust", {{"inputAngle", 1.0}}, {0.4, 0.4, 0.4}, [](const Colour& c) { return c; }},  // grey stays
-        {"CISepiaTone", {{"inputIntensity", 0.4}}, {0.8, 0.3, 0.1},
+        {"CISepiaTone",
+         {{"inputIntensity", 0.4}},
+         {0.8, 0.3, 0.1},
          [](const Colour& c) {
              const Colour s = {0.393 * c[0] + 0.769 * c[1] + 0.189 * c[2], 0.349 * c[0] + 0.686 * c[1] + 0.168 * c[2],
                                0.272 * c[0] + 0.534 * c[1] + 0.131 * c[2]};
              return Colour{0.6 * c[0] + 0.4 * s[0], 0.6 * c[1] + 0.4 * s[1], 0.6 * c[2] + 0.4 * s[2]};
          }},
-        {"CIVibrance", {{"inputAmount", -0.36}}, {0.7, 0.5, 0.3},
+        {"CIVibrance",
+         {{"inputAmount", -0.36}},
+         {0.7, 0.5, 0.3},
          [](const Colour& c) {
              const double k = 1 - 0.36 * (1 - (0.7 - 0.3)), g = greyOf(c);
              return Colour{g + k * (c[0] - g), g + k * (c[1] - g), g + k * (c[2] - g)};
          }},
-        {"CIGammaAdjust", {{"inputPower", 1.2}}, {0.8, 0.3, 0.1},
-         [](const Colour& c) { return Colour{std::pow(c[0], 1.2), std::pow(c[1], 1.2), std::pow(c[2], 1.2)}; }},
-        {"CIExposureAdjust", {{"inputEV", -0.5}}, {0.8, 0.3, 0.1},
-         [](const Colour& c) { return Colour{c[0] / std::sqrt(2.0), c[1] / std::sqrt(2.0), c[2] / std::sqrt(2.0)}; }},
-        {"CIColorControls", {{"inputSaturation", 1.2}, {"inputBrightness", 0.1}, {"inputContrast", 1.2}},
+        {"CIGammaAdjust",
+         {{"inputPower", 1.2}},
+         {0.8, 0.3, 0.1},
+         [](const Colour& c) {
+             return Colour{std::pow(c[0], 1.2), std::pow(c[1], 1.2), std::pow(c[2], 1.2)};
+         }},
+        {"CIExposureAdjust",
+         {{"inputEV", -0.5}},
+         {0.8, 0.3, 0.1},
+         [](const Colour& c) {
+             return Colour{c[0] / std::sqrt(2.0), c[1] / std::sqrt(2.0), c[2] / std::sqrt(2.0)};
+         }},
+        {"CIColorControls",
+         {{"inputSaturation", 1.2}, {"inputBrightness", 0.1}, {"inputContrast", 1.2}},
          {0.6, 0.4, 0.2},
          [](const Colour& c) {
              Colour out;
@@ -70,15 +86,23 @@ TEST(NamedColourFilters, FollowTheirFormulas) {
              for (int i = 0; i < 3; ++i) out[i] = ((g + 1.2 * (c[i] - g)) + 0.1 - 0.5) * 1.2 + 0.5;
              return out;
          }},
-        {"CIColorControls", {{"inputSaturation", 0.0}}, {0.9, 0.2, 0.4},
-         [](const Colour& c) { return Colour{greyOf(c), greyOf(c), greyOf(c)}; }},
-        {"CIColorMonochrome", {}, {0.8, 0.5, 0.2},
+        {"CIColorControls",
+         {{"inputSaturation", 0.0}},
+         {0.9, 0.2, 0.4},
+         [](const Colour& c) {
+             return Colour{greyOf(c), greyOf(c), greyOf(c)};
+         }},
+        {"CIColorMonochrome",
+         {},
+         {0.8, 0.5, 0.2},
          [](const Colour& c) {
              const double l = greyOf(c);  // above one half: the screen half of the overlay
              const Colour tint = {0.6, 0.45, 0.3};
              return Colour{1 - 2 * (1 - l) * (1 - tint[0]), 1 - 2 * (1 - l) * (1 - tint[1]), 1 - 2 * (1 - l) * (1 - tint[2])};
          }},
-        {"CIColorMonochrome", {{"inputColor", Vector::of(0.2, 0.4, 0.9, 1)}, {"inputIntensity", 0.5}}, {0.3, 0.2, 0.1},
+        {"CIColorMonochrome",
+         {{"inputColor", Vector::of(0.2, 0.4, 0.9, 1)}, {"inputIntensity", 0.5}},
+         {0.3, 0.2, 0.1},
          [](const Colour& c) {
              const double l = greyOf(c);  // below one half: the multiply half
              const Colour tint = {0.2, 0.4, 0.9};
@@ -129,8 +153,8 @@ TEST(SharpenLuminance, SharpensLuminanceOnlyByTheMaskFormula) {
     const Rgba left{60, 90, 40, 255}, right{200, 150, 220, 255};
     const auto src = makeBitmap(w, h, [&](int x, int) { return x < w / 2 ? left : right; });
     const double sharpness = 0.8, sigma = 2.0;
-    auto out = applyingFilter(Image::fromBitmap(src), "CISharpenLuminance",
-                              {{"inputSharpness", sharpness}, {"inputRadius", sigma}});
+    auto out =
+        applyingFilter(Image::fromBitmap(src), "CISharpenLuminance", {{"inputSharpness", sharpness}, {"inputRadius", sigma}});
     ASSERT_TRUE(out) << out.error();
     const auto got = render(deviceContext(), *out);
 
@@ -222,9 +246,9 @@ TEST_F(PhotoEffects, EachAppliesTheCubeOfItsOwnStrip) {
     };
     for (const Effect& e : effects)
         writeStrip(e.strip, *stripOf(n, &e - effects < 3, [&](int r, int g, int b) {
-            const int v[3] = {r, g, b};
-            return Rgba{level(v[e.order[0]]), level(v[e.order[1]]), level(v[e.order[2]]), 255};
-        }));
+                       const int v[3] = {r, g, b};
+                       return Rgba{level(v[e.order[0]]), level(v[e.order[1]]), level(v[e.order[2]]), 255};
+                   }));
     const Rgba in{255, 64, 0, 255};  // 64 lies between lattice points: the lookup interpolates
     for (const Effect& e : effects) {
         auto out = applyingFilter(Image::fromBitmap(solid(2, 2, in)), e.filter);

@@ -27,7 +27,8 @@ TEST(UnsharpMask, StepEdgeOvershootIsSymmetricAndLinearInIntensity) {
         return Rgba{v, v, v, 255};
     }));
     auto overshoot = [&](double intensity) {
-        const auto out = render(deviceContext(), makeFilter("CIUnsharpMask", step, {{"inputIntensity", intensity}})->outputImage());
+        const auto out =
+            render(deviceContext(), makeFilter("CIUnsharpMask", step, {{"inputIntensity", intensity}})->outputImage());
         return std::pair{64 - int(at(*out, 19, 4).r), int(at(*out, 20, 4).r) - 192};
     };
     const auto [under1, over1] = overshoot(0.25);
@@ -63,7 +64,8 @@ TEST(LanczosScale, ExtentsFollowTheScale) {
 TEST(LanczosScale, ConstantStaysConstantAndScaleOneIsIdentity) {
     for (double scale : {1.0 / 3.0, 0.25, 0.5, 1.7, 3.0}) {
         const Image flat = Image::fromBitmap(solid(335, 41, {30, 160, 240, 255}));
-        const auto out = render(deviceContext(), makeFilter("CILanczosScaleTransform", flat, {{"inputScale", scale}})->outputImage());
+        const auto out =
+            render(deviceContext(), makeFilter("CILanczosScaleTransform", flat, {{"inputScale", scale}})->outputImage());
         // The edge columns are opaque and unchanged too: the source is read clamped.
         for (int x : {0, out->width() / 2, out->width() - 1})
             for (int y : {0, out->height() - 1}) EXPECT_EQ(at(*out, x, y), (Rgba{30, 160, 240, 255})) << scale;
@@ -79,7 +81,8 @@ TEST(LanczosScale, DownscaleAveragesFineDetail) {
         const uint8_t v = x % 2 ? 255 : 0;
         return Rgba{v, v, v, 255};
     }));
-    const auto out = render(deviceContext(), makeFilter("CILanczosScaleTransform", stripes, {{"inputScale", 0.1}})->outputImage());
+    const auto out =
+        render(deviceContext(), makeFilter("CILanczosScaleTransform", stripes, {{"inputScale", 0.1}})->outputImage());
     for (int x = 2; x < out->width() - 2; ++x) EXPECT_NEAR(at(*out, x, 2).r, 127.5, 2) << x;
 }
 
@@ -92,8 +95,7 @@ TEST(CompactPicture, OpaqueGreyKeepsEveryPixelOfTheBitmapThroughAScaledCrop) {
     });
     auto recipe = [](const Image& texture) {
         const Image scaled =
-            makeFilter("CILanczosScaleTransform", texture, {{"inputScale", 1.9}, {"inputAspectRatio", 1.0}})
-                ->outputImage();
+            makeFilter("CILanczosScaleTransform", texture, {{"inputScale", 1.9}, {"inputAspectRatio", 1.0}})->outputImage();
         return scaled.cropped(IRect{3, 11, 120, 90}).translated(-3, -11);
     };
     const Picture picture(grey, 1.0, Orientation::up);
@@ -107,8 +109,14 @@ TEST(CompactPicture, OpaqueGreyKeepsEveryPixelOfTheBitmapThroughAScaledCrop) {
 
 TEST(CompactPicture, ColourOrTransparencyKeepsTheBitmap) {
     const BitmapPtr pictures[] = {
-        makeBitmap(9, 7, [](int x, int) { return Rgba{uint8_t(x * 20), uint8_t(x * 20), uint8_t(x * 20 + 1), 255}; }),
-        makeBitmap(9, 7, [](int x, int) { return Rgba{uint8_t(x * 10), uint8_t(x * 10), uint8_t(x * 10), 200}; }),
+        makeBitmap(9, 7,
+                   [](int x, int) {
+                       return Rgba{uint8_t(x * 20), uint8_t(x * 20), uint8_t(x * 20 + 1), 255};
+                   }),
+        makeBitmap(9, 7,
+                   [](int x, int) {
+                       return Rgba{uint8_t(x * 10), uint8_t(x * 10), uint8_t(x * 10), 200};
+                   }),
     };
     for (const BitmapPtr& b : pictures) {
         const Picture picture(b, 1.0, Orientation::up);

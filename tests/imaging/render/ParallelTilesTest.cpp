@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -24,7 +23,8 @@ TEST(ParallelTiles, EveryTileRunsOnceWhateverTheThreadCap) {
     for (int cap : {0, 1, 2, 3}) {
         SCOPED_TRACE(cap);
         std::vector<int> runs(37);
-        parallelFor(int(runs.size()), [&](int i) { ++runs[size_t(i)]; }, cap);
+        parallelFor(
+            int(runs.size()), [&](int i) { ++runs[size_t(i)]; }, cap);
         for (int count : runs) EXPECT_EQ(count, 1);
     }
 }

@@ -16,12 +16,12 @@ Image fullChain(const Image& photo, const Image& overlay) {
     auto atop = makeFilter("CISourceAtopCompositing", fade->outputImage());
     atop->setValue(kInputBackgroundImageKey, photo);
     auto sharpen = makeFilter("CIUnsharpMask", atop->outputImage());
-    const auto kernel = Kernel::fromSource(
-        "kernel vec4 chromaticAberrationFunction(sampler i, vec2 s, float n, float a, float b) { }");
+    const auto kernel =
+        Kernel::fromSource("kernel vec4 chromaticAberrationFunction(sampler i, vec2 s, float n, float a, float b) { }");
     const Image sharpened = sharpen->outputImage();
     const IRect e = sharpened.extent();
-    const Image aberrated = kernel->apply(
-        e, [](int, const IRect& r) { return r.outset(30); }, {sharpened, Vector::of(e.w, e.h), 40.0, 0.0, 9.0});
+    const Image aberrated =
+        kernel->apply(e, [](int, const IRect& r) { return r.outset(30); }, {sharpened, Vector::of(e.w, e.h), 40.0, 0.0, 9.0});
     auto scaled = makeFilter("CILanczosScaleTransform", overlay, {{"inputScale", 1.37}});
     auto lighten = makeFilter("CILightenBlendMode", scaled->outputImage().cropped(e));
     lighten->setValue(kInputBackgroundImageKey, aberrated);
@@ -40,8 +40,7 @@ TEST(RenderDeterminism, IdenticalBytesForEveryTileSizeAndThreadCount) {
     // A sub-rectangle renders exactly the pixels the whole render has there.
     const auto part = deviceContext(64).createBitmap(chain, IRect{100, 50, 120, 80});
     for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 120; ++x)
-            ASSERT_EQ(at(*part, x, y), at(*reference, 100 + x, 251 - 50 - 80 + y)) << x << "," << y;
+        for (int x = 0; x < 120; ++x) ASSERT_EQ(at(*part, x, y), at(*reference, 100 + x, 251 - 50 - 80 + y)) << x << "," << y;
 }
 
 TEST(RenderDeterminism, BandsArriveInOrderAndMatchAWholeRender) {
@@ -51,13 +50,12 @@ TEST(RenderDeterminism, BandsArriveInOrderAndMatchAWholeRender) {
         for (int threads : {1, 2}) {
             std::vector<int> firstRows;
             Bitmap joined(301, 203);
-            const bool ok = deviceContext(0, threads).renderBands(chain, chain.extent(), bandHeight,
-                                                                   [&](const Bitmap& band, int firstRow) {
-                                                                       firstRows.push_back(firstRow);
-                                                                       std::copy(band.data(), band.data() + band.byteSize(),
-                                                                                 joined.row(firstRow));
-                                                                       return true;
-                                                                   });
+            const bool ok =
+                deviceContext(0, threads).renderBands(chain, chain.extent(), bandHeight, [&](const Bitmap& band, int firstRow) {
+                    firstRows.push_back(firstRow);
+                    std::copy(band.data(), band.data() + band.byteSize(), joined.row(firstRow));
+                    return true;
+                });
             ASSERT_TRUE(ok);
             for (size_t i = 0; i < firstRows.size(); ++i) EXPECT_EQ(firstRows[i], int(i) * bandHeight);
             EXPECT_TRUE(sameBytes(joined, *whole)) << "bands of " << bandHeight << ", threads " << threads;
