@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AberrationFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brimlux::engine {
@@ -32,33 +33,41 @@ kernel vec4 chromaticAberrationFunction(sampler image, vec2 size, float sampleCo
 }
 )";
 
-AberrationFilter::AberrationFilter(Image inputImage_, Vector vector_, int sampleCount_, float start_, int blur_,
-                                   KernelEvaluation evaluation)
-    : Filter("AberrationFilter"),
-      transverseChromaticAberrationKernel(Kernel::fromSource(kKernelSource, evaluation)),
-      vector(vector_),
-      sampleCount(sampleCount_),
-      start(start_),
-      blur(blur_),
-      inputImage(std::move(inputImage_)) {}
+AberrationFilter::AberrationFilter(KernelEvaluation evaluation)
+    : FilterBase(kName), kernel_(Kernel::fromSource(kKernelSource, evaluation)) {
+    setValue("inputSize", Vector::of(0, 0));
+    setValue("inputSampleCount", 40.0);
+    setValue("inputStart", 0.0);
+    setValue("inputBlur", 0.0);
+    keepDefaultsAsKeys();
+}
 
 int AberrationFilter::reach() const {
     // The farthest sample: blue starts 2 smear units out and walks (n - 1) / n more;
     // a smear unit is at most `blur` pixels. One more pixel for bilinear reads.
-    const int n = std::max(sampleCount, 1);
-    const double units = 2.0 + double(n - 1) / double(n);
-    return int(std::ceil(std::fabs(double(blur)) * units)) + 2;
+    const double n = std::max(std::floor(number("inputSampleCount", 40.0)), 1.0);
+    const double units = 2.0 + (n - 1.0) / n;
+    return int(std::ceil(std::fabs(number("inputBlur", 0.0)) * units)) + 2;
 }
 
 Image AberrationFilter::outputImage() const {
-    if (!transverseChromaticAberrationKernel || inputImage.empty()) return {};
+    const Image input = image(kInputImageKey);
+    if (!kernel_ || !input || input.extent().isInfinite()) return {};
+    const double sampleCount = number("inputSampleCount", 40.0);
+    const double start = number("inputStart", 0.0);
+    const double blur = number("inputBlur", 0.0);
+    // The kernel divides by the sample count and by 1 - start, and a blur beyond
+    // the photo's size would read a halo of unbounded size.
+    if (!(sampleCount >= 1.0 && sampleCount <= 4096.0) || !(start < 1.0) || !std::isfinite(start) || !(std::fabs(blur) <= 1e5))
+        return {};
+    Vector size = vector("inputSize", Vector::of(0, 0));
+    if (size.x == 0 && size.y == 0) size = Vector::of(input.extent().w, input.extent().h);
+    if (!(size.x > 0 && size.y > 0 && std::isfinite(size.x) && std::isfinite(size.y))) return {};
     const int halo = reach();
     // Each output rectangle reads its input that far around it; the kernel's
     // samples are clamped to the input's extent, so photos get no dark rim.
     RoiCallback roi = [halo](int, const IRect& rect) { return rect.outset(halo); };
-    return transverseChromaticAberrationKernel->apply(
-        inputImage.extent(), std::move(roi),
-        {inputImage, Vector::of(vector.x, vector.y), double(sampleCount), double(start), double(blur)});
+    return kernel_->apply(input.extent(), std::move(roi), {input, Vector::of(size.x, size.y), sampleCount, start, blur});
 }
 
 }  // namespace brimlux::engine

@@ -79,8 +79,11 @@ Image FilterManager::sharedEffects(const Image& blended) const {
 
     // The displacement grows with the photo, so a preview and the saved photo look alike.
     const int blur = aberrationBlur(w, h);
-    const AberrationFilter aberration(sharpened, Vector::of(w, h), 40, 0.0f, blur, aberrationEvaluation_);
-    const Image aberrated = aberration.outputImage();
+    AberrationFilter aberration(aberrationEvaluation_);
+    aberration.setValue("inputSize", Vector::of(w, h));
+    aberration.setValue("inputSampleCount", 40.0);
+    aberration.setValue("inputBlur", double(blur));
+    const Image aberrated = aberration.outputImage(sharpened);
     if (!aberrated) return {};
 
     auto vignette = Filter::named("CIVignette");

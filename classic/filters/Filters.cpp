@@ -87,8 +87,11 @@ RecipeResult dustChain(std::string_view recipe, const DustChain& chain, const Im
     const Image c = (*cube)->outputImage();
     if (!c) return failed(recipe, std::string("the colour cube of \"") + chain.lookupImage + "\" made no image");
 
-    const engine::AberrationFilter aberration(c, Vector::of(c.extent().w, c.extent().h), 1, 0.0f, chain.blur);
-    const Image a = aberration.outputImage();
+    engine::AberrationFilter aberration;
+    aberration.setValue("inputSize", Vector::of(c.extent().w, c.extent().h));
+    aberration.setValue("inputSampleCount", 1.0);
+    aberration.setValue("inputBlur", double(chain.blur));
+    const Image a = aberration.outputImage(c);
     if (!a) return failed(recipe, "the aberration filter made no image");
 
     auto vignette = imaging::Filter::named("CIVignette");
@@ -219,8 +222,12 @@ RecipeResult Filters::cubeFilter(const Image& image, const Context& context) {
 
 RecipeResult Filters::cubeFilter7(const Image& image, const Context& context) {
     const IRect e = image.extent();
-    const engine::AberrationFilter aberration(image, Vector::of(0.9 * e.w, 0.9 * e.h), 8, 0.35f, 20);
-    const Image out = aberration.outputImage();
+    engine::AberrationFilter aberration;
+    aberration.setValue("inputSize", Vector::of(0.9 * e.w, 0.9 * e.h));
+    aberration.setValue("inputSampleCount", 8.0);
+    aberration.setValue("inputStart", 0.35);
+    aberration.setValue("inputBlur", 20.0);
+    const Image out = aberration.outputImage(image);
     if (!out) return failed("cubeFilter7", "the aberration filter made no image");
     return rendered("cubeFilter7", context, out, out.extent());
 }

@@ -35,8 +35,13 @@ std::shared_ptr<Filter> Filter::named(std::string_view name) {
     auto it = factories.find(name);
     if (it == factories.end()) return nullptr;
     auto filter = it->second();
-    for (const auto& [key, value] : filter->values_) filter->keys_.push_back(key);
+    filter->keepDefaultsAsKeys();
     return filter;
+}
+
+void Filter::keepDefaultsAsKeys() {
+    keys_.clear();
+    for (const auto& [key, value] : values_) keys_.push_back(key);
 }
 
 bool Filter::knowsKey(std::string_view key) const {

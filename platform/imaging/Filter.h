@@ -62,6 +62,9 @@ protected:
     double number(std::string_view key, double fallback) const;
     Vector vector(std::string_view key, Vector fallback) const;
     Data data(std::string_view key) const;
+    /// Makes the keys of the values set so far this filter's known keys: for
+    /// filters made outside named(), once their defaults are set.
+    void keepDefaultsAsKeys();
     /// Called after a parameter changed, so a filter can keep a parsed form.
     virtual void parameterChanged(std::string_view /*key*/) {}
 
