@@ -9,8 +9,24 @@ namespace brimlux::imaging {
 /// mean of n bilinear samples along a line from the pixel towards the centre.
 void chromaticAberrationLiteral(const KernelTileArgs& args);
 
-/// The same result within 1/255, evaluated with SIMD: the red, green and blue
-/// sample lines share their positions and bilinear weights where they overlap.
+/// The same result within 1/255, evaluated with SIMD: each channel's samples
+/// summed per pixel cell in closed form where the lines cross few cells, and
+/// elsewhere sampled with the red, green and blue lines sharing their
+/// positions and bilinear weights where they overlap.
 void chromaticAberrationFast(const KernelTileArgs& args);
+
+/// What a row of the cell-by-cell evaluation reads: the input tile's planes and
+/// the kernel's arguments.
+struct AberrationCellArgs {
+    const float* planes[3];
+    int stride;
+    int tileX, tileY, tileW, tileH;
+    float sizeX, sizeY, start, blur, sampleCount;
+    int n;  // floor(sampleCount), at least 1
+};
+
+/// Output pixels x0 .. x0 + count - 1 of row y, each channel's sum taken cell by
+/// cell. Writes whole vectors: the rows need room for up to 63 more floats.
+void aberrationCellsRow(const AberrationCellArgs& args, int y, int x0, int count, float* outR, float* outG, float* outB);
 
 }  // namespace brimlux::imaging

@@ -204,35 +204,84 @@ namespace brimlux::imaging {
 HWY_EXPORT(AberrationRow);
 HWY_EXPORT(ToFixed);
 
+namespace {
+
+/// Whether the cell-by-cell sums are the cheaper way for a line whose channel
+/// part spans `length` pixels: a step per cell crossed (about length · √2 + 2
+/// of them for each channel) costs some three positions of the sampled way,
+/// which takes 2n positions for all three channels.
+bool cellsCheaper(float length, int n) { return 3.f * (length * 1.42f + 2.f) * 3.f < 2.f * float(n); }
+
+}  // namespace
+
 void chromaticAberrationFast(const KernelTileArgs& args) {
     const float sampleCount = args.numbers[0];
     const int n = int(std::floor(sampleCount));
-    if (n < 2 || n % 2 != 0 || float(n) != sampleCount) {
-        // The shared positions need an even whole sample count; other settings are rare.
-        chromaticAberrationLiteral(args);
+    if (!(n >= 1 && n <= 1 << 16)) {
+        chromaticAberrationLiteral(args);  // no samples (the literal kernel divides by the count) or absurdly many
         return;
     }
     const Tile& src = *args.samplers[0];
     const IRect& sr = src.rect();
-    // The planes in fixed point, with one element more so the last pair read stays inside.
-    const size_t planeSize = size_t(src.stride()) * size_t(sr.h);
-    // Kept per thread: every tile needs one of about the same size.
+    const float sizeX = float(args.vectors[0].x), sizeY = float(args.vectors[0].y);
+    const float start = args.numbers[1], blur = args.numbers[2];
+    const AberrationCellArgs cells{{src.plane(0), src.plane(1), src.plane(2)},
+                                   src.stride(),
+                                   sr.x,
+                                   sr.y,
+                                   sr.w,
+                                   sr.h,
+                                   sizeX,
+                                   sizeY,
+                                   start,
+                                   blur,
+                                   sampleCount,
+                                   n};
+    // The sampled way shares positions between channels, which needs an even
+    // whole sample count; other settings are summed cell by cell throughout.
+    const bool canSample = n >= 2 && n % 2 == 0 && float(n) == sampleCount;
+    // A channel's line spans |blur| · strength · (n - 1) / count pixels, and the
+    // strength grows with the normalised radius: the cells are cheaper inside
+    // this radius.
+    const float span = std::fabs(blur) * float(n - 1) / sampleCount;
+    float cellRadius = 0.f;  // the strength where the cells stop paying, as a radius
+    if (!canSample || cellsCheaper(span, n)) {
+        cellRadius = INFINITY;
+    } else {
+        float lo = 0.f, hi = 1.f;  // the largest strength at which the cells are cheaper
+        for (int i = 0; i < 20; ++i) {
+            const float mid = 0.5f * (lo + hi);
+            (cellsCheaper(span * mid, n) ? lo : hi) = mid;
+        }
+        cellRadius = lo <= 0.f ? 0.f : start + lo * (1.f - start);
+    }
+
+    // The planes in fixed point for the sampled way, made when a row first needs them.
     thread_local std::vector<int16_t> fixed;
-    if (fixed.size() < planeSize * 3 + 16) fixed.resize(planeSize * 3 + 16);
-    const auto toFixed = HWY_DYNAMIC_DISPATCH(ToFixed);
-    for (int c = 0; c < 3; ++c) toFixed(src.plane(c), fixed.data() + planeSize * size_t(c), planeSize);
-    AberrationRowArgs a{{fixed.data(), fixed.data() + planeSize, fixed.data() + 2 * planeSize},
-                        src.stride(),
-                        sr.x,
-                        sr.y,
-                        sr.w,
-                        sr.h,
-                        float(args.vectors[0].x),
-                        float(args.vectors[0].y),
-                        args.numbers[1],
-                        args.numbers[2],
-                        sampleCount,
-                        n};
+    bool fixedReady = false;
+    AberrationRowArgs sampled{};
+    auto ensureFixed = [&] {
+        if (fixedReady) return;
+        const size_t planeSize = size_t(src.stride()) * size_t(sr.h);
+        // One element more so the last pair read stays inside.
+        if (fixed.size() < planeSize * 3 + 16) fixed.resize(planeSize * 3 + 16);
+        const auto toFixed = HWY_DYNAMIC_DISPATCH(ToFixed);
+        for (int c = 0; c < 3; ++c) toFixed(src.plane(c), fixed.data() + planeSize * size_t(c), planeSize);
+        sampled = AberrationRowArgs{{fixed.data(), fixed.data() + planeSize, fixed.data() + 2 * planeSize},
+                                    src.stride(),
+                                    sr.x,
+                                    sr.y,
+                                    sr.w,
+                                    sr.h,
+                                    sizeX,
+                                    sizeY,
+                                    start,
+                                    blur,
+                                    sampleCount,
+                                    n};
+        fixedReady = true;
+    };
+
     Tile& out = *args.out;
     const IRect& r = args.rect;
     // Whole vectors are written into padded rows, then the real pixels are copied.
@@ -240,9 +289,39 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     thread_local std::vector<float> rowR, rowG, rowB;
     for (auto* row : {&rowR, &rowG, &rowB})
         if (row->size() < padded) row->resize(padded);
-    const auto row = HWY_DYNAMIC_DISPATCH(AberrationRow);
+    const auto sampledRow = HWY_DYNAMIC_DISPATCH(AberrationRow);
     for (int y = r.y; y < r.top(); ++y) {
-        row(a, y, r.x, r.w, rowR.data(), rowG.data(), rowB.data());
+        // The pixels within the radius: an interval of x around the centre. Only
+        // speed depends on where it is cut, both ways give the kernel's values.
+        int cellsFrom = r.x, cellsTo = r.right();
+        if (std::isfinite(cellRadius)) {
+            const float ny = ((float(y) + 0.5f) / sizeY - 0.5f) * 2.f;
+            const float reach2 = cellRadius * cellRadius - ny * ny;
+            if (reach2 <= 0.f) {
+                cellsFrom = cellsTo = r.x;
+            } else {
+                // |nx| < reach, nx = ((x + 0.5) / sizeX - 0.5) · 2.
+                const float reach = std::sqrt(reach2);
+                const float left = (0.5f - 0.5f * reach) * sizeX - 0.5f, right = (0.5f + 0.5f * reach) * sizeX - 0.5f;
+                cellsFrom = std::clamp(int(std::ceil(left)), r.x, r.right());
+                cellsTo = std::clamp(int(std::floor(right)) + 1, std::max(cellsFrom, r.x), r.right());
+            }
+        }
+        // Left to right: each call's whole last vector spills into the next part,
+        // which then overwrites it.
+        if (cellsFrom > r.x) {
+            ensureFixed();
+            sampledRow(sampled, y, r.x, cellsFrom - r.x, rowR.data(), rowG.data(), rowB.data());
+        }
+        if (cellsTo > cellsFrom) {
+            const size_t at = size_t(cellsFrom - r.x);
+            aberrationCellsRow(cells, y, cellsFrom, cellsTo - cellsFrom, rowR.data() + at, rowG.data() + at, rowB.data() + at);
+        }
+        if (r.right() > cellsTo) {
+            ensureFixed();
+            const size_t at = size_t(cellsTo - r.x);
+            sampledRow(sampled, y, cellsTo, r.right() - cellsTo, rowR.data() + at, rowG.data() + at, rowB.data() + at);
+        }
         const int off = r.x - out.rect().x;
         std::copy(rowR.begin(), rowR.begin() + r.w, out.row(0, y) + off);
         std::copy(rowG.begin(), rowG.begin() + r.w, out.row(1, y) + off);

@@ -6,6 +6,7 @@
 #include "RenderSupport.h"
 #include "platform/imaging/Kernel.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/kernels/ChromaticAberration.h"
 
 namespace brimlux::test {
 namespace {
@@ -116,7 +117,7 @@ TEST(Aberration, FastEvaluationStaysWithinOneLevelOfTheLiteralKernel) {
         const auto fast = aberrate(input, {.evaluation = KernelEvaluation::fast, .blur = blur}, 100);
         EXPECT_LE(maxDifference(*literal, *fast), 1) << "blur " << blur;
     }
-    // Settings the shared-position scheme does not cover fall back to the literal kernel.
+    // Settings the shared-position scheme does not cover are summed cell by cell.
     const auto a = aberrate(input, {.evaluation = KernelEvaluation::literal, .sampleCount = 8, .start = 0.35f, .blur = 20});
     const auto b = aberrate(input, {.evaluation = KernelEvaluation::fast, .sampleCount = 8, .start = 0.35f, .blur = 20});
     EXPECT_LE(maxDifference(*a, *b), 1);
@@ -161,6 +162,68 @@ TEST(Aberration, FastEvaluationMatchesTheLiteralKernelOnPhotosAndHardEdges) {
             render(deviceContext(c.tileSize), aberrated(c.input, {.evaluation = KernelEvaluation::fast, .blur = c.blur}, halo));
         ASSERT_TRUE(literal && fast) << c.name;
         EXPECT_LE(maxDifference(*literal, *fast), 1) << c.name;
+    }
+}
+
+/// A tile holding `bitmap`'s colours scaled to lo .. hi (beyond 0 .. 1 like a
+/// sharpened image's) over `rect`, whose size is the bitmap's.
+Tile tileOf(const Bitmap& bitmap, IRect rect, float lo = 0.f, float hi = 1.f) {
+    Tile t(rect);
+    for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x)
+            for (int c = 0; c < 4; ++c)
+                t.row(c, rect.y + y)[x] = lo + (hi - lo) * float(bitmap.row(rect.h - 1 - y)[size_t(x) * 4 + size_t(c)]) / 255.f;
+    return t;
+}
+
+TEST(Aberration, FastEvaluationAgreesWithTheLiteralSamplesInFloat) {
+    // Where the lines are short (a preview's smear, the middle of a photo) the
+    // samples are summed cell by cell in closed form: the literal sum up to
+    // float rounding, far inside a level. Longer lines are sampled on fixed
+    // point, which keeps within half a level. Compared as floats, so an error
+    // that would still round to the same byte shows too.
+    const auto squares = makeBitmap(203, 151, [](int x, int y) {
+        auto on = [&](int shift) { return uint8_t(((x + shift) / 3 + (y + shift) / 4) % 2 ? 255 : 0); };
+        return Rgba{on(0), on(1), on(2), 255};
+    });
+    const auto photo = realPhoto(203, 151);
+    struct Case {
+        const char* name;
+        const Bitmap* input;
+        IRect rect;  // of the input tile, which is also the rectangle computed
+        float sampleCount, start, blur, lo, hi;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"photo, a preview's smear", photo.get(), {0, 0, 203, 151}, 40, 0, 7, 0, 1, 1e-4},
+        {"squares, a preview's smear", squares.get(), {0, 0, 203, 151}, 40, 0, 7, 0, 1, 1e-4},
+        {"overshooting squares, away from the origin", squares.get(), {37, -20, 203, 151}, 40, 0, 4, -0.3f, 1.4f, 1e-4},
+        {"odd sample count and a start", squares.get(), {0, 0, 203, 151}, 7, 0.35f, 9, 0, 1, 1e-4},
+        {"fractional sample count", photo.get(), {0, 0, 203, 151}, 40.5f, 0, 6, 0, 1, 1e-4},
+        {"negative smear", squares.get(), {0, 0, 203, 151}, 40, 0, -5, 0, 1, 1e-4},
+        {"one sample", photo.get(), {0, 0, 203, 151}, 1, 0, 12, 0, 1, 1e-4},
+        {"squares, the full-size smear", squares.get(), {0, 0, 203, 151}, 40, 0, 28, 0, 1, 0.5 / 255},
+        {"photo, the full-size smear", photo.get(), {0, 0, 203, 151}, 40, 0, 28, 0, 1, 0.5 / 255},
+    };
+    for (const Case& c : cases) {
+        const Tile input = tileOf(*c.input, c.rect, c.lo, c.hi);
+        // The photo's size as the kernel measures it: the centre of the tile
+        // only when the tile starts at the origin.
+        const Vector size = Vector::of(c.rect.w, c.rect.h);
+        Tile literal(c.rect), fast(c.rect);
+        KernelTileArgs args{{&input}, {size}, {c.sampleCount, c.start, c.blur}, c.rect, &literal};
+        chromaticAberrationLiteral(args);
+        args.out = &fast;
+        chromaticAberrationFast(args);
+        double worst = 0;
+        for (int ch = 0; ch < 4; ++ch)
+            for (int y = c.rect.y; y < c.rect.top(); ++y)
+                for (int x = 0; x < c.rect.w; ++x) {
+                    const double d = std::fabs(double(literal.row(ch, y)[x]) - double(fast.row(ch, y)[x]));
+                    ASSERT_TRUE(d <= c.tolerance) << c.name << ": channel " << ch << " at " << x << ", " << y << " off by " << d;
+                    worst = std::max(worst, d);
+                }
+        EXPECT_LE(worst, c.tolerance) << c.name;
     }
 }
 
