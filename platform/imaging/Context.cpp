@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <tbb/task_arena.h>
 
 #include "platform/dispatch/Parallel.h"
 #include "render/ColorTransfer.h"
 #include "render/Evaluator.h"
+#include "render/SamplerRows.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -86,55 +88,94 @@ void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out) con
     dispatch::parallelFor(cols * rows, renderTile, options_.maxThreads);
 }
 
-bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink) const {
+bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink, BandStats* stats) const {
     if (image.empty() || rect.empty() || rect.isInfinite()) return false;
     bandHeight = std::clamp(bandHeight, 1, rect.h);
     const int bandCount = (rect.h + bandHeight - 1) / bandHeight;
-    // One row of tiles per band, about as wide as a plain render would cut them.
-    const int target = options_.tileSize > 0 ? options_.tileSize : automaticTileSize(rect);
-    const int columns = std::max(1, int(std::lround(double(rect.w) / target)));
-    const int tileWidth = (rect.w + columns - 1) / columns;
-    const int tileCount = bandCount * columns;
+    const int threads = std::max(1, options_.maxThreads > 0 ? options_.maxThreads : tbb::this_task_arena::max_concurrency());
+    // The photo is cut into side-by-side stripes, one per thread, each walking
+    // down the bands with its own kept rows: a kernel's halo is computed once
+    // per stripe, and the stripes meet near the centre, where the aberration
+    // reads almost nothing across.
+    const int stripeWidth = (rect.w / std::min(threads, std::max(1, rect.w / 64)) + 15) / 16 * 16;
+    const int stripes = (rect.w + stripeWidth - 1) / stripeWidth;
 
     struct Band {
         Bitmap bitmap;
         int remaining;
     };
-    std::mutex mutex;     // guards bands, nextToEmit, failed
-    std::mutex emitting;  // one thread hands bands to the sink at a time, in order
+    struct Stripe {
+        SamplerRows rows;
+        int nextBand = 0;
+        bool claimed = false;
+    };
+    std::mutex mutex;               // guards everything below but the bands' pixels and a claimed stripe's rows
+    std::condition_variable moved;  // a stripe was released or a band handed over
+    std::mutex emitting;            // one thread hands bands to the sink at a time, in order
     std::vector<std::unique_ptr<Band>> bands(static_cast<size_t>(bandCount));
+    std::vector<Stripe> stripeState(static_cast<size_t>(stripes));
     int nextToEmit = 0;
     bool failed = false;
-    std::atomic<int> nextTile{0};
     const WorkingSpace space = options_.workingSpace;
+    // Bands held at once: enough that a stripe never waits for the sink, few
+    // enough that a large photo's finished rows do not pile up.
+    const int maxAhead = 4;
 
-    // Workers take tiles in order, top band first, so bands finish roughly in
-    // order and only a few are held at once; whoever completes the next band
-    // due hands it (and any finished ones after it) to the sink while the
-    // others keep rendering, so there is no pause at band edges.
+    // A thread takes the stripe furthest behind that is free, renders its next
+    // band, and lets it go, so any number of threads (one included) share the
+    // stripes without waiting on work nobody has started. Whoever completes
+    // the band due next hands it (and finished ones after it) to the sink.
     auto worker = [&](int) {
-        for (int index = nextTile++; index < tileCount; index = nextTile++) {
-            const int b = index / columns, c = index % columns;
-            const int top = b * bandHeight, h = std::min(bandHeight, rect.h - top);
-            const IRect bandRect{rect.x, rect.top() - top - h, rect.w, h};
-            Band* band;
+        for (;;) {
+            Stripe* stripe = nullptr;
+            int s = -1, b = -1;
+            Band* band = nullptr;
             {
-                std::lock_guard lock(mutex);
-                if (failed) return;
-                if (!bands[size_t(b)]) bands[size_t(b)] = std::make_unique<Band>(Band{Bitmap(rect.w, h), columns});
+                std::unique_lock lock(mutex);
+                for (;;) {
+                    if (failed) return;
+                    bool busy = false, unfinished = false;
+                    for (int i = 0; i < stripes; ++i) {
+                        Stripe& st = stripeState[size_t(i)];
+                        if (st.nextBand >= bandCount) continue;
+                        unfinished = true;
+                        if (st.claimed) {
+                            busy = true;
+                            continue;
+                        }
+                        if (st.nextBand >= nextToEmit + maxAhead) continue;
+                        if (s < 0 || st.nextBand < stripeState[size_t(s)].nextBand) s = i;
+                    }
+                    if (s >= 0) break;
+                    if (!unfinished) return;
+                    // Everything left is in other threads' hands or waits for the sink.
+                    (void)busy;
+                    moved.wait(lock);
+                }
+                stripe = &stripeState[size_t(s)];
+                stripe->claimed = true;
+                b = stripe->nextBand;
+                const int h = std::min(bandHeight, rect.h - b * bandHeight);
+                if (!bands[size_t(b)]) bands[size_t(b)] = std::make_unique<Band>(Band{Bitmap(rect.w, h), stripes});
                 band = bands[size_t(b)].get();
             }
-            const int x0 = c * tileWidth;
-            const IRect tileRect{rect.x + x0, bandRect.y, std::min(tileWidth, rect.w - x0), h};
-            if (tileRect.w > 0) {
+            const int top = b * bandHeight, h = band->bitmap.height();
+            const IRect bandRect{rect.x, rect.top() - top - h, rect.w, h};
+            const int x0 = s * stripeWidth;
+            const IRect tileRect{rect.x + x0, bandRect.y, std::min(stripeWidth, rect.w - x0), h};
+            {
                 Evaluator ev(space);
+                ev.setSamplerRows(&stripe->rows);
                 writeTile(ev.evaluate(image.node(), tileRect), space, bandRect, band->bitmap);
             }
             bool mine = false;
             {
                 std::lock_guard lock(mutex);
+                stripe->claimed = false;
+                ++stripe->nextBand;
                 mine = --band->remaining == 0;
             }
+            moved.notify_all();
             if (!mine) continue;
             std::lock_guard emit(emitting);
             for (;;) {
@@ -145,20 +186,30 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
                     if (failed || nextToEmit >= bandCount || !bands[size_t(nextToEmit)] ||
                         bands[size_t(nextToEmit)]->remaining > 0)
                         break;
-                    readyIndex = nextToEmit++;
+                    readyIndex = nextToEmit;
                     ready = std::move(bands[size_t(readyIndex)]);
                 }
-                if (!sink(ready->bitmap, readyIndex * bandHeight)) {
+                const bool taken = sink(ready->bitmap, readyIndex * bandHeight);
+                {
                     std::lock_guard lock(mutex);
-                    failed = true;
-                    break;
+                    if (taken)
+                        ++nextToEmit;
+                    else
+                        failed = true;
                 }
+                moved.notify_all();
+                if (!taken) break;
             }
         }
     };
-    const int threads = options_.maxThreads > 0 ? options_.maxThreads : tbb::this_task_arena::max_concurrency();
-    dispatch::parallelFor(std::min(threads, tileCount), worker, options_.maxThreads);
+    dispatch::parallelFor(std::min(threads, stripes * bandCount), worker, options_.maxThreads);
     std::lock_guard lock(mutex);
+    if (stats) {
+        // Stripes walk down together (at most maxAhead bands apart), so their
+        // peaks add up to a bound of what was held at once.
+        stats->keptRowBytes = 0;
+        for (const Stripe& st : stripeState) stats->keptRowBytes += st.rows.peakBytes();
+    }
     return !failed && nextToEmit == bandCount;
 }
 

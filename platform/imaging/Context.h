@@ -35,8 +35,15 @@ public:
     /// Renders `rect` in bands of rows, top band first, handing each band's rows
     /// (top first) to `sink` in order while later bands are still being computed.
     /// Lets an encoder stream a large render without holding the whole bitmap.
+    /// Bands are computed in stripes side by side, each keeping the rows its
+    /// kernels read from band to band (see SamplerRows): the float pixels held
+    /// grow with the photo's width and the kernels' reach, not with its height.
     using BandSink = std::function<bool(const Bitmap& band, int firstRowFromTop)>;
-    bool renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink) const;
+    struct BandStats {
+        size_t keptRowBytes = 0;  // the most bytes of kept rows held at once, all stripes together
+    };
+    bool renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink,
+                     BandStats* stats = nullptr) const;
 
 private:
     void renderInto(const Image& image, const IRect& rect, Bitmap& out) const;

@@ -39,6 +39,7 @@ public:
         for (size_t i = 0; i < inputs().size(); ++i) {
             const IRect inExtent = inputs()[i]->extent();
             IRect want = roi_ ? roi_(int(i), r) : r;
+            if (impl_->reads) want = want.intersected(impl_->reads(vectors_, numbers_, r));
             want = want.intersected(inExtent);
             if (want.empty()) {
                 // Nothing of the input is asked for: hand over its nearest edge pixel.
@@ -46,7 +47,7 @@ public:
                 const int y = std::clamp(r.y, inExtent.y, inExtent.top() - 1);
                 want = IRect{x, y, 1, 1};
             }
-            tiles.push_back(ev.evaluate(inputs()[i], want));
+            tiles.push_back(ev.evaluateSampler(inputs()[i], want));
         }
         for (const Tile& t : tiles) args.samplers.push_back(&t);
         args.vectors = vectors_;

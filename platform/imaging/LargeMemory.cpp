@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "LargeMemory.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -65,6 +67,29 @@ void* allocateLarge(size_t bytes) {
     void* block = nullptr;
     if (posix_memalign(&block, 64, rounded) != 0) throw std::bad_alloc();
     return block;
+}
+
+void* reserveLarge(size_t bytes) {
+    void* range =
+        mmap(nullptr, std::max<size_t>(bytes, 1), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_NOHUGEPAGE
+    // Pieces are given back a few rows at a time; a huge page would keep 2 MiB
+    // resident for every row still in use.
+    madvise(range, std::max<size_t>(bytes, 1), MADV_NOHUGEPAGE);
+#endif
+    return range;
+}
+
+void unreserveLarge(void* range, size_t bytes) noexcept {
+    if (range) munmap(range, std::max<size_t>(bytes, 1));
+}
+
+void releasePages(void* begin, size_t bytes) noexcept {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 void freeLarge(void* block) noexcept {

@@ -18,6 +18,15 @@ namespace brimlux::imaging {
 void* allocateLarge(size_t bytes);
 void freeLarge(void* block) noexcept;
 
+/// Address space for a buffer that is filled and emptied piece by piece (a
+/// window of rows sliding down a photo): nothing is resident until written,
+/// and releasePages gives pieces back at once. Reads as zero until written.
+/// Never returns null (throws std::bad_alloc).
+void* reserveLarge(size_t bytes);
+void unreserveLarge(void* range, size_t bytes) noexcept;
+/// Gives back the whole pages inside [begin, begin + bytes) of a reserved range.
+void releasePages(void* begin, size_t bytes) noexcept;
+
 struct LargeMemoryDeleter {
     void operator()(void* block) const noexcept { freeLarge(block); }
 };

@@ -6,10 +6,11 @@
 namespace brimlux::imaging {
 namespace {
 
-// Rows per band: tall enough that the aberration's halo (about 90 rows above
-// and below at 12 MP) costs little, short enough to keep the band small; a
-// multiple of the encoder's 16-row blocks.
-constexpr int kBandHeight = 512;
+// Rows per band: the renderer keeps a kernel's input rows from band to band,
+// so a band's halo costs nothing to recompute and bands can be short, which
+// keeps the float pixels of a band in flight small; a multiple of the
+// encoder's 16-row blocks.
+constexpr int kBandHeight = 16;
 
 }  // namespace
 

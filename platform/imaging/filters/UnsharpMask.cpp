@@ -43,7 +43,7 @@ public:
         if (r.empty()) return;
         const int k = halfWidth_;
         const IRect inRect = r.outset(k).intersected(e);
-        const Tile src = ev.evaluate(inputs()[0], inRect);
+        const Tile src = ev.evaluateSampler(inputs()[0], inRect);
         // Luminance needs one blurred plane instead of three.
         const int channels = luminance_ ? 1 : opaque() ? 3 : 4;
         const int taps = 2 * k + 1;

@@ -41,6 +41,9 @@ void AberrationCellsRow(const AberrationCellArgs& a, int y, int x0, int count, f
     const auto minY = hn::Set(di, a.tileY), maxY = hn::Set(di, a.tileY + a.tileH - 1);
     const auto stride = hn::Set(di, a.stride);
     const auto oneI = hn::Set(di, 1);
+    // Sample points (in the read's frame) whose four corners lie inside the tile.
+    const auto loX = hn::Set(df, float(a.tileX)), hiX = hn::Set(df, float(a.tileX + a.tileW - 1));
+    const auto loY = hn::Set(df, float(a.tileY)), hiY = hn::Set(df, float(a.tileY + a.tileH - 1));
     const auto third = hn::Set(df, 1.f / 3.f);
     // A run never ends on a direction without movement: its boundary is this far.
     const auto far = hn::Set(df, 1e30f);
@@ -82,6 +85,12 @@ void AberrationCellsRow(const AberrationCellArgs& a, int y, int x0, int count, f
             const auto offset = hn::Set(df, offsets[c]);
             const auto ax0 = hn::Sub(hn::NegMulAdd(ux, offset, dx), half);
             const auto ay0 = hn::Sub(hn::NegMulAdd(uy, offset, dy), half);
+            // The ends of the lines bound every cell of every lane: when all lie
+            // inside the tile with a pixel to spare, no corner needs clamping.
+            const auto endX = hn::MulAdd(lastK, stepX, ax0), endY = hn::MulAdd(lastK, stepY, ay0);
+            const bool interior =
+                hn::AllTrue(df, hn::And(hn::And(hn::Ge(hn::Min(ax0, endX), loX), hn::Lt(hn::Max(ax0, endX), hiX)),
+                                        hn::And(hn::Ge(hn::Min(ay0, endY), loY), hn::Lt(hn::Max(ay0, endY), hiY))));
             auto acc = zero;
             auto k = zero;  // the first sample of the current run
             for (;;) {
@@ -110,14 +119,26 @@ void AberrationCellsRow(const AberrationCellArgs& a, int y, int x0, int count, f
                 // The four corners, each coordinate clamped into the tile as the
                 // literal read clamps it (so lanes that are done read a valid pixel).
                 const auto ix = hn::ConvertTo(di, cellX), iy = hn::ConvertTo(di, cellY);
-                const auto x0i = hn::Sub(hn::Min(hn::Max(ix, minX), maxX), minX);
-                const auto x1i = hn::Sub(hn::Min(hn::Max(hn::Add(ix, oneI), minX), maxX), minX);
-                const auto y0i = hn::Mul(hn::Sub(hn::Min(hn::Max(iy, minY), maxY), minY), stride);
-                const auto y1i = hn::Mul(hn::Sub(hn::Min(hn::Max(hn::Add(iy, oneI), minY), maxY), minY), stride);
-                acc = hn::MulAdd(w00, hn::GatherIndex(df, plane, hn::Add(y0i, x0i)), acc);
-                acc = hn::MulAdd(w10, hn::GatherIndex(df, plane, hn::Add(y0i, x1i)), acc);
-                acc = hn::MulAdd(w01, hn::GatherIndex(df, plane, hn::Add(y1i, x0i)), acc);
-                acc = hn::MulAdd(w11, hn::GatherIndex(df, plane, hn::Add(y1i, x1i)), acc);
+                hn::Vec<decltype(di)> i00, i10, i01, i11;
+                if (interior) {
+                    i00 = hn::Add(hn::Mul(hn::Sub(iy, minY), stride), hn::Sub(ix, minX));
+                    i10 = hn::Add(i00, oneI);
+                    i01 = hn::Add(i00, stride);
+                    i11 = hn::Add(i01, oneI);
+                } else {
+                    const auto x0i = hn::Sub(hn::Min(hn::Max(ix, minX), maxX), minX);
+                    const auto x1i = hn::Sub(hn::Min(hn::Max(hn::Add(ix, oneI), minX), maxX), minX);
+                    const auto y0i = hn::Mul(hn::Sub(hn::Min(hn::Max(iy, minY), maxY), minY), stride);
+                    const auto y1i = hn::Mul(hn::Sub(hn::Min(hn::Max(hn::Add(iy, oneI), minY), maxY), minY), stride);
+                    i00 = hn::Add(y0i, x0i);
+                    i10 = hn::Add(y0i, x1i);
+                    i01 = hn::Add(y1i, x0i);
+                    i11 = hn::Add(y1i, x1i);
+                }
+                acc = hn::MulAdd(w00, hn::GatherIndex(df, plane, i00), acc);
+                acc = hn::MulAdd(w10, hn::GatherIndex(df, plane, i10), acc);
+                acc = hn::MulAdd(w01, hn::GatherIndex(df, plane, i01), acc);
+                acc = hn::MulAdd(w11, hn::GatherIndex(df, plane, i11), acc);
                 k = hn::Add(k, m);  // lanes already done stay past the end: m is 0 there
             }
             hn::StoreU(hn::Mul(acc, invSampleCount), df, outs[c] + i);

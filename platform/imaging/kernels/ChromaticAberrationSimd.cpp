@@ -208,9 +208,9 @@ namespace {
 
 /// Whether the cell-by-cell sums are the cheaper way for a line whose channel
 /// part spans `length` pixels: a step per cell crossed (about length · √2 + 2
-/// of them for each channel) costs some three positions of the sampled way,
-/// which takes 2n positions for all three channels.
-bool cellsCheaper(float length, int n) { return 3.f * (length * 1.42f + 2.f) * 3.f < 2.f * float(n); }
+/// of them for each channel) costs under two positions of the sampled way
+/// (counted instructions: 1.65), which takes 2n positions for all three channels.
+bool cellsCheaper(float length, int n) { return 3.f * (length * 1.42f + 2.f) * 2.f < 2.f * float(n); }
 
 }  // namespace
 

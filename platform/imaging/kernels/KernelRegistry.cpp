@@ -11,7 +11,8 @@ const Kernel::Implementation* findKernel(const std::string& name) {
          {KernelParam::sampler, KernelParam::vec2, KernelParam::float1, KernelParam::float1, KernelParam::float1},
          /*outputOpaque=*/true,
          chromaticAberrationLiteral,
-         chromaticAberrationFast},
+         chromaticAberrationFast,
+         chromaticAberrationReads},
     };
     for (const auto& k : kernels)
         if (k.name == name) return &k;

@@ -28,7 +28,13 @@ struct Kernel::Implementation {
     bool outputOpaque;
     void (*literal)(const KernelTileArgs&);
     void (*fast)(const KernelTileArgs&);
+    /// The input pixels the kernel reads for output `rect` given its vector and
+    /// number arguments, or an infinite rectangle when it cannot say. Narrows
+    /// the filter's ROI, which must hold for every rectangle alike. May be null.
+    IRect (*reads)(const std::vector<Vector>& vectors, const std::vector<float>& numbers, const IRect& rect) = nullptr;
 };
+
+IRect chromaticAberrationReads(const std::vector<Vector>& vectors, const std::vector<float>& numbers, const IRect& rect);
 
 /// Every kernel the application knows, by name.
 const Kernel::Implementation* findKernel(const std::string& name);

@@ -3,6 +3,8 @@
 
 #include <unordered_map>
 
+#include "SamplerRows.h"
+
 namespace brimlux::imaging {
 namespace {
 
@@ -84,6 +86,11 @@ Tile Evaluator::evaluate(const NodePtr& node, IRect rect) {
     Tile out(rect);
     evaluateInto(node, out);
     return out;
+}
+
+Tile Evaluator::evaluateSampler(const NodePtr& node, IRect rect) {
+    if (samplerRows_) return samplerRows_->rows(*this, node, rect);
+    return evaluate(node, rect);
 }
 
 void Evaluator::evaluateInto(const NodePtr& node, Tile& out) {

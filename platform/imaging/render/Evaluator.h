@@ -5,6 +5,8 @@
 
 namespace brimlux::imaging {
 
+class SamplerRows;
+
 /// Evaluates a recipe over one region on the calling thread. Consecutive
 /// pointwise stages are fused: they run together over short row chunks that
 /// stay in the L1 cache, and only region stages (blurs, resampling, kernels)
@@ -19,8 +21,14 @@ public:
     Tile evaluate(const NodePtr& node, IRect rect);
     void evaluateInto(const NodePtr& node, Tile& out);
 
+    /// What a kernel samples: `evaluate`, or a view of rows kept across the
+    /// bands of a streamed render when one gave this evaluator its store.
+    Tile evaluateSampler(const NodePtr& node, IRect rect);
+    void setSamplerRows(SamplerRows* rows) { samplerRows_ = rows; }
+
 private:
     WorkingSpace space_;
+    SamplerRows* samplerRows_ = nullptr;
 };
 
 }  // namespace brimlux::imaging

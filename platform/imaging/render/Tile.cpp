@@ -80,11 +80,48 @@ TileMemory& TileMemory::operator=(TileMemory&& o) noexcept {
     return *this;
 }
 
+namespace {
+
+int strideFor(const IRect& rect) { return rect.empty() ? 0 : (rect.w + Tile::kRowAlign - 1) / Tile::kRowAlign * Tile::kRowAlign; }
+
+}  // namespace
+
+Tile Tile::rowsOf(Tile& whole, int y0, int y1) {
+    Tile view;
+    view.rect_ = IRect{whole.rect_.x, y0, whole.rect_.w, y1 - y0};
+    view.stride_ = whole.stride_;
+    view.planeSize_ = whole.planeSize_;
+    view.data_ = whole.row(0, y0);
+    return view;
+}
+
+Tile Tile::reserved(IRect rect) {
+    Tile t;
+    t.rect_ = rect;
+    t.stride_ = strideFor(rect);
+    t.planeSize_ = size_t(t.stride_) * size_t(std::max(rect.h, 0));
+    const size_t bytes = t.planeSize_ * 4 * sizeof(float);
+    if (bytes == 0) return t;
+    void* range = reserveLarge(bytes);
+    t.reservation_ = std::shared_ptr<void>(range, [bytes](void* p) { unreserveLarge(p, bytes); });
+    t.data_ = static_cast<float*>(range);
+    return t;
+}
+
+void Tile::releaseRows(int y0, int y1) {
+    y0 = std::max(y0, rect_.y);
+    y1 = std::min(y1, rect_.top());
+    if (!reservation_ || y1 <= y0) return;
+    for (int c = 0; c < 4; ++c) releasePages(row(c, y0), size_t(y1 - y0) * size_t(stride_) * sizeof(float));
+}
+
 void Tile::reset(IRect rect) {
     rect_ = rect;
-    stride_ = rect.empty() ? 0 : (rect.w + kRowAlign - 1) / kRowAlign * kRowAlign;
+    stride_ = strideFor(rect);
     planeSize_ = size_t(stride_) * size_t(std::max(rect.h, 0));
+    reservation_.reset();
     memory_ = TileMemory(planeSize_ * 4);
+    data_ = memory_.data();
     if (stride_ > rect.w)
         for (int c = 0; c < 4; ++c)
             for (int y = 0; y < rect.h; ++y) {
@@ -93,6 +130,8 @@ void Tile::reset(IRect rect) {
             }
 }
 
-void Tile::clear() { std::fill(memory_.data(), memory_.data() + planeSize_ * 4, 0.f); }
+void Tile::clear() {
+    for (int c = 0; c < 4; ++c) std::fill(plane(c), plane(c) + size_t(stride_) * size_t(std::max(rect_.h, 0)), 0.f);
+}
 
 }  // namespace brimlux::imaging

@@ -40,6 +40,15 @@ public:
 
     Tile() = default;
     explicit Tile(IRect rect) { reset(rect); }
+    /// Rows `y0 .. y1 - 1` of `whole`, sharing its memory (nothing is copied
+    /// and nothing owned: `whole` must outlive the view). Writes go to `whole`.
+    static Tile rowsOf(Tile& whole, int y0, int y1);
+    /// A tile over `rect` whose memory is only reserved: pages are committed as
+    /// rows are written, and given back by releaseRows. Its padding reads as zero.
+    static Tile reserved(IRect rect);
+    /// Returns the memory of rows `y0 .. y1 - 1` to the system (a reserved tile);
+    /// they read as zero afterwards.
+    void releaseRows(int y0, int y1);
 
     void reset(IRect rect);
     /// Sets every pixel to transparent black.
@@ -53,8 +62,8 @@ public:
         rect_.y += dy;
     }
     int stride() const { return stride_; }
-    float* plane(int c) { return memory_.data() + planeSize_ * c; }
-    const float* plane(int c) const { return memory_.data() + planeSize_ * c; }
+    float* plane(int c) { return data_ + planeSize_ * c; }
+    const float* plane(int c) const { return data_ + planeSize_ * c; }
     /// Row `y` in working-space coordinates.
     float* row(int c, int y) { return plane(c) + size_t(y - rect_.y) * stride_; }
     const float* row(int c, int y) const { return plane(c) + size_t(y - rect_.y) * stride_; }
@@ -66,6 +75,8 @@ private:
     int stride_ = 0;
     size_t planeSize_ = 0;
     TileMemory memory_;
+    std::shared_ptr<void> reservation_;  // the address range of a reserved tile
+    float* data_ = nullptr;              // memory_'s, a reservation's, or a viewed tile's
 };
 
 }  // namespace brimlux::imaging
