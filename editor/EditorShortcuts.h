@@ -29,6 +29,7 @@ enum class EditorAction {
     strengthUpMore,
     strengthDone,
     strengthCancel,
+    lookMenu,
 };
 
 struct EditorShortcut {

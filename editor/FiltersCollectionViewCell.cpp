@@ -41,8 +41,11 @@ void FiltersCollectionViewCell::setLabelColours(const QColor& name, const QColor
     paint(filterDescriptionLabel, category);
 }
 
-void FiltersCollectionViewCell::configure(engine::FilterType filter, bool isActive, const imaging::Picture& thumbnail) {
-    filterLabel->setText(QString::fromStdString(engine::displayName(filter)));
+void FiltersCollectionViewCell::configure(const engine::Look& filter, bool isActive, const imaging::Picture& thumbnail) {
+    name_ = QString::fromStdString(engine::displayName(filter));
+    showName();
+    // A person's name for a look can be longer than the cell: whole in the tip.
+    setToolTip(filter.personal() ? name_ : QString());
     filterExampleImage->setImage(ui::toQImage(thumbnail));
     filterDescriptionLabel->setText(QString::fromStdString(engine::subtitle(filter)));
     filterExampleImage->setAccessibilityIgnoresInvertColors(true);
@@ -91,11 +94,25 @@ void FiltersCollectionViewCell::deactivate() {
     });
 }
 
+void FiltersCollectionViewCell::showName() {
+    // Cut to the cell: a long name would otherwise widen the label past it.
+    // Whole until the strip has given the cell its size.
+    const int room = testAttribute(Qt::WA_Resized) ? width() : QWIDGETSIZE_MAX;
+    filterLabel->setText(filterLabel->fontMetrics().elidedText(name_, Qt::ElideRight, room));
+}
+
+void FiltersCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    ui::CollectionViewCell::resizeEvent(event);
+    showName();
+}
+
 void FiltersCollectionViewCell::prepareForReuse() {
     // A recycled cell shows nothing of its former look until it is configured.
     active_ = false;
     filterExampleImage->setImage({});
+    name_.clear();
     filterLabel->clear();
+    setToolTip({});
     filterDescriptionLabel->clear();
     filterDetailsView->hide();
     filterExampleImage->show();

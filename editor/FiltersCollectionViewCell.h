@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/FilterType.h"
+#include "engine/Look.h"
 #include "platform/imaging/Picture.h"
 #include "platform/ui/CollectionViewCell.h"
 
@@ -36,7 +36,7 @@ public:
     QPointer<QWidget> filterDetailsView;
 
     /// Fills the cell at once.
-    void configure(engine::FilterType filter, bool isActive, const imaging::Picture& thumbnail);
+    void configure(const engine::Look& filter, bool isActive, const imaging::Picture& thumbnail);
     /// The applied look, animated.
     void activate();
     /// Back to the normal look, animated.
@@ -44,13 +44,19 @@ public:
 
     void prepareForReuse() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void showName();
     void setLabelColours(const QColor& name, const QColor& category);
 
     std::unique_ptr<Ui::FiltersCollectionViewCell> form_;
     /// Whether the cell shows the applied look; an activation's late end must
     /// not hide the thumbnail of a cell deactivated meanwhile.
     bool active_ = false;
+    /// The look's whole name; the label shows as much as fits.
+    QString name_;
 };
 
 }  // namespace brimlux

@@ -134,7 +134,7 @@ void FiltersViewController::saveFilteredImage() {
     if (savingInProgress || !activeFilterIndexPath) return;
     savingInProgress = true;
     saveFilteredPhotoButton->startLoading();
-    const engine::FilterType filter = activeFilter();
+    const engine::Look filter = activeFilter();
     const int intensity = confirmedIntensity(filter);
     const double thumbnailSize = kGalleryButtonSide * screenScale();
     if (originalFullSizePhoto && !originalFullSizePhotoCI.empty()) {
@@ -153,7 +153,7 @@ void FiltersViewController::saveFilteredImage() {
 }
 
 void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo: its pixels are photoCI*/,
-                                                const imaging::Image& photoCI, engine::FilterType filter, int intensity,
+                                                const imaging::Image& photoCI, const engine::Look& filter, int intensity,
                                                 double thumbnailSize) {
     // The dust is the one in use when the render starts, not at the tap.
     const engine::Dust dust = currentDust();

@@ -65,6 +65,7 @@ void FiltersViewController::perform(EditorAction action) {
         case EditorAction::strengthUpMore: return nudgeStrength(+10);
         case EditorAction::strengthDone: return intensityEditDone();
         case EditorAction::strengthCancel: return intencityEditCancel();
+        case EditorAction::lookMenu: return showAppliedLookMenu();
     }
 }
 

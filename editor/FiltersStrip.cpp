@@ -28,7 +28,7 @@ int FiltersViewController::numberOfItemsInSection(ui::CollectionView&, int secti
 }
 
 ui::CollectionViewCell* FiltersViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
-    const engine::FilterType filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
+    const engine::Look& filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
     auto* cell =
         static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID, indexPath));
     const auto& thumbnails = filterManager->filterThumbnails();
@@ -53,19 +53,19 @@ void FiltersViewController::didUnhighlightItemAt(ui::CollectionView& collectionV
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 1.0);
 }
 
-engine::FilterType FiltersViewController::activeFilter() const {
+engine::Look FiltersViewController::activeFilter() const {
     Q_ASSERT(activeFilterIndexPath);
     return filtersAvailable[size_t(activeFilterIndexPath->section)][size_t(activeFilterIndexPath->item)];
 }
 
-int FiltersViewController::confirmedIntensity(engine::FilterType filter) const {
+int FiltersViewController::confirmedIntensity(const engine::Look& filter) const {
     const auto entry = filtersIntensity.find(filter);
     return entry == filtersIntensity.end() ? 100 : entry->second;
 }
 
 void FiltersViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     collectionView.scrollToItem(indexPath, ui::ScrollPosition::centeredHorizontally, true);
-    const engine::FilterType filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
+    const engine::Look filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
 
     if (showAnimatedHighlight.value_or(false)) {
         if (QPointer<ui::CollectionViewCell> cell = collectionView.cellForItem(indexPath)) {

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "ExportButton.h"
+#include "PersonalLooks.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/LocalizedString.h"
@@ -28,9 +29,11 @@ using foundation::localizedText;
 FiltersViewController::FiltersViewController(std::shared_ptr<engine::LutManager> lutManager, QWidget* parent)
     : ui::ViewController(parent),
       filterManager(std::make_shared<engine::FilterManager>(std::move(lutManager))),
-      filtersAvailable{std::vector<engine::FilterType>(engine::allFilters().begin(), engine::allFilters().end())},
+      filtersAvailable{engine::builtInLooks()},
       dustAvailable(engine::kAllDust.begin(), engine::kAllDust.end()) {
     Q_ASSERT_X(filterManager->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
+    for (engine::Look& look : PersonalLooks::looks()) filtersAvailable[0].push_back(std::move(look));
+    connect(&PersonalLooks::shared(), &PersonalLooks::changed, this, [this] { reloadLooks(); });
 }
 
 FiltersViewController::~FiltersViewController() {
@@ -49,8 +52,9 @@ void FiltersViewController::setOriginalImage(imaging::Picture image) {
     originalImage_ = std::move(image);
     sourceCIImage = imaging::Image::fromPicture(*originalImage_);
     previewComposer_ = std::make_shared<engine::PreviewComposer>(filterManager, sourceCIImage);
+    previewComposer_->setStrip(filtersAvailable[0]);
     filterManager->setScreenScale(screenScale());
-    filterManager->generateThumbnails(sourceCIImage);
+    filterManager->generateThumbnails(sourceCIImage, filtersAvailable[0]);
     // Handed over after the view was built (the view is laid out early for
     // the zoom transition): shown now, as the set-up would have.
     if (isViewLoaded() && !imageFiltered) {
@@ -107,7 +111,16 @@ void FiltersViewController::setupView() {
     connect(filterIntensityCancelButton, &QPushButton::clicked, this, [this] { intencityEditCancel(); });
 
     // The strip: one row of looks, scrolling sideways, 20 points clear of its end.
-    filtersCollectionView->registerCell(availableFilterReusableID, [] { return new FiltersCollectionViewCell; });
+    filtersCollectionView->registerCell(availableFilterReusableID, [this] {
+        auto* cell = new FiltersCollectionViewCell;
+        // A right click on a person's look offers to remove it.
+        cell->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(cell, &QWidget::customContextMenuRequested, this, [this, cell](const QPoint& at) {
+            for (const ui::IndexPath& path : filtersCollectionView->indexPathsForVisibleItems())
+                if (filtersCollectionView->cellForItem(path) == cell) return showLookMenu(path, cell->mapToGlobal(at));
+        });
+        return cell;
+    });
     ui::FlowLayout layout;
     layout.scrollDirection = ui::ScrollDirection::horizontal;
     layout.itemSize = {84, 128};
@@ -219,7 +232,7 @@ void FiltersViewController::filterThumbnailsDidUpdate() {
 
 // ---- the preview
 
-void FiltersViewController::renderPreview(engine::FilterType filter, engine::Dust dust, double intensity) {
+void FiltersViewController::renderPreview(const engine::Look& filter, engine::Dust dust, double intensity) {
     const uint64_t generation = ++previewGeneration_;
     pendingPreview_ = PendingPreview{filter, dust, intensity, generation};
     // One render at a time uses every core already; a request made meanwhile

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -42,8 +43,8 @@ namespace brimlux {
 
 class ExportButton;
 
-/// The editing screen: the photo large in a zooming view, the strip of 33
-/// looks made from it, the strength panel, dust swipes, hold to compare, and
+/// The editing screen: the photo large in a zooming view, the strip of the
+/// 33 looks and the person's own made from it, the strength panel, dust swipes, hold to compare, and
 /// the export of the full-size result into the library.
 ///
 /// Threads: every member is read and written on the main thread. Background
@@ -105,7 +106,8 @@ public:
     void setLastGalleryImage(imaging::Picture image);
 
     const std::shared_ptr<engine::FilterManager> filterManager;
-    std::vector<std::vector<engine::FilterType>> filtersAvailable;
+    /// The strip: the built-in looks, then the person's own ("Yours").
+    std::vector<std::vector<engine::Look>> filtersAvailable;
     std::optional<ui::IndexPath> activeFilterIndexPath;
     const std::vector<engine::Dust> dustAvailable;
     int activeDust = 1;
@@ -117,7 +119,7 @@ public:
 
     // Export (see FiltersExport.cpp).
     struct SaveParameters {
-        engine::FilterType filter;
+        engine::Look filter;
         int intensity = 100;
         double thumbnailSize = 0;
     };
@@ -132,7 +134,7 @@ public:
     // Strength panel.
     std::optional<imaging::Picture> uneditedFilteredImage;
     int previousIntensity = 100;
-    std::map<engine::FilterType, int> filtersIntensity;
+    std::map<engine::Look, int> filtersIntensity;
     bool filterEditingInProgress = false;
 
     /// Side of the gallery button, in points.
@@ -149,7 +151,7 @@ public:
     void filterThumbnailsDidUpdate() override;
     /// Renders the chain in the background and shows it unless the original is
     /// shown; only the newest request's result is ever shown.
-    void renderPreview(engine::FilterType filter, engine::Dust dust, double intensity);
+    void renderPreview(const engine::Look& filter, engine::Dust dust, double intensity);
     void hashtagButtonTapped();
     void openGallery();
     /// Pixels per point of the screen the editor is on.
@@ -161,10 +163,19 @@ public:
     void didHighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
     void didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
     void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
-    engine::FilterType activeFilter() const;
+    engine::Look activeFilter() const;
     engine::Dust currentDust() const { return dustAvailable[size_t(activeDust)]; }
     /// Confirmed strength of a look, 100 without one.
-    int confirmedIntensity(engine::FilterType filter) const;
+    int confirmedIntensity(const engine::Look& filter) const;
+    /// Reads the person's looks again and shows them after the built-in ones;
+    /// the applied look stays applied, or the photo is shown without a look
+    /// when it is gone.
+    void reloadLooks();
+    /// The menu of a person's look (Remove Look...) at `globalPosition`;
+    /// nothing for a built-in look.
+    void showLookMenu(ui::IndexPath indexPath, QPoint globalPosition);
+    /// The photo without a look, as the editor opens.
+    void showWithoutLook();
 
     // The strength panel (FiltersIntensityPanel.cpp).
     void openIntensityPanel(const QString& name);
@@ -188,7 +199,7 @@ public:
     // Export (FiltersExport.cpp).
     void requestFullSizePhoto();
     void saveFilteredImage();
-    void exportFilteredPhoto(const imaging::Picture& photo, const imaging::Image& photoCI, engine::FilterType filter,
+    void exportFilteredPhoto(const imaging::Picture& photo, const imaging::Image& photoCI, const engine::Look& filter,
                              int intensity, double thumbnailSize);
     void animateGalleryButton(std::optional<imaging::Picture> thumbnail);
     void registerExport();
@@ -200,6 +211,8 @@ public:
     void perform(EditorAction action);
     void selectNeighbourFilter(int step);
     void stepDust(int step);
+    /// The applied look's menu, under its cell (the Menu key, Shift+F10).
+    void showAppliedLookMenu();
 
     /// What the previews of the current photo are made from; empty before it is set.
     const std::shared_ptr<engine::PreviewComposer>& previewComposer() const { return previewComposer_; }
@@ -208,7 +221,7 @@ public:
     uint64_t previewRequests() const { return previewGeneration_; }
     uint64_t shownPreviewRequest() const { return shownPreview_; }
     /// Replaces the preview render (tests that make renders finish out of order).
-    using PreviewRenderer = std::function<imaging::BitmapPtr(engine::FilterType, engine::Dust, const imaging::Image&, double)>;
+    using PreviewRenderer = std::function<imaging::BitmapPtr(const engine::Look&, engine::Dust, const imaging::Image&, double)>;
     void setPreviewRendererForTesting(PreviewRenderer renderer) { previewRenderer_ = std::move(renderer); }
     /// Why the last export failed, empty when none did.
     const QString& lastExportError() const { return lastExportError_; }
@@ -235,7 +248,7 @@ private:
     uint64_t previewGeneration_ = 0;
     uint64_t shownPreview_ = 0;
     struct PendingPreview {
-        engine::FilterType filter;
+        engine::Look filter;
         engine::Dust dust;
         double intensity;
         uint64_t generation;

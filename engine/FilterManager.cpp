@@ -2,6 +2,7 @@
 #include "FilterManager.h"
 
 #include "AberrationFilter.h"
+#include "LookFiles.h"
 
 namespace brimlux::engine {
 
@@ -20,14 +21,34 @@ ContextOptions deviceRGB() {
 FilterManager::FilterManager(std::shared_ptr<LutManager> lutManager)
     : lutManager_(std::move(lutManager)), context_(deviceRGB()) {}
 
-std::shared_ptr<const Filter> FilterManager::lutFilter(FilterType filter) const {
-    if (auto cached = lutManager_->cachedFilter(filter)) return cached;
-    return LutManager::colorCubeFilter(lutImageName(filter));
+std::shared_ptr<const Filter> FilterManager::lutFilter(const Look& look) const {
+    if (const auto filter = look.builtIn()) {
+        if (auto cached = lutManager_->cachedFilter(*filter)) return cached;
+        return LutManager::colorCubeFilter(lutImageName(*filter));
+    }
+    const std::string& path = look.personal()->path;
+    // Read under the lock: the strip's thumbnail and the first preview often
+    // want the same new look at once, and one read serves both.
+    std::lock_guard lock(personalMutex_);
+    if (auto it = personalCubes_.find(path); it != personalCubes_.end()) return it->second;
+    auto table = readLookFile(path);
+    if (!table) return nullptr;
+    std::shared_ptr<const Filter> cube = table->cubeFilter();
+    if (cube) personalCubes_[path] = cube;
+    return cube;
 }
 
-Image FilterManager::filterChain(FilterType filter, Dust dust, const Image& image, bool fullSize, double intensity) {
+void FilterManager::forgetLook(const Look& look) {
+    filterThumbnails_.erase(look);
+    if (const auto* personal = look.personal()) {
+        std::lock_guard lock(personalMutex_);
+        personalCubes_.erase(personal->path);
+    }
+}
+
+Image FilterManager::filterChain(const Look& look, Dust dust, const Image& image, bool fullSize, double intensity) {
     if (image.empty()) return {};
-    const auto cube = lutFilter(filter);
+    const auto cube = lutFilter(look);
     if (!cube) return {};
     return filterChain(*cube, dust, image, fullSize, intensity);
 }
@@ -93,8 +114,8 @@ Image FilterManager::sharedEffects(const Image& blended) const {
     return vignette->outputImage();
 }
 
-BitmapPtr FilterManager::applyFilter(FilterType filter, Dust dust, const Image& image, bool fullSize, double intensity) {
-    const Image chain = filterChain(filter, dust, image, fullSize, intensity);
+BitmapPtr FilterManager::applyFilter(const Look& look, Dust dust, const Image& image, bool fullSize, double intensity) {
+    const Image chain = filterChain(look, dust, image, fullSize, intensity);
     if (!chain) return nullptr;
     return context_.createBitmap(chain, image.extent());
 }

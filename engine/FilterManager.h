@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Dust.h"
 #include "FilterType.h"
+#include "Look.h"
 #include "LutManager.h"
 #include "platform/imaging/Context.h"
 #include "platform/imaging/Image.h"
@@ -25,7 +27,7 @@ public:
     virtual void filterThumbnailsDidUpdate() = 0;
 };
 
-/// Renders a photo through one filter of the catalog: the filter's cube, a blend
+/// Renders a photo through one look (of the catalog or the person's own): its cube, a blend
 /// with the photo below full intensity, sharpening, chromatic aberration,
 /// vignette and an optional dust overlay, in one render of the photo's extent.
 /// One per editor screen; always owned by a shared_ptr (thumbnail runs keep it
@@ -40,12 +42,12 @@ public:
     const std::shared_ptr<LutManager>& lutManager() const { return lutManager_; }
     const imaging::Context& context() const { return context_; }
 
-    /// The photo through `filter` at `intensity` (1 is full strength) with `dust`,
+    /// The photo through `look` at `intensity` (1 is full strength) with `dust`,
     /// as a bitmap of exactly the image's extent; nothing when a stage fails.
     /// `fullSize` marks the render that is saved (its overlay is built afresh).
-    imaging::BitmapPtr applyFilter(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize, double intensity);
+    imaging::BitmapPtr applyFilter(const Look& look, Dust dust, const imaging::Image& image, bool fullSize, double intensity);
     /// The recipe applyFilter renders, for tools that stream the render themselves.
-    imaging::Image filterChain(FilterType filter, Dust dust, const imaging::Image& image, bool fullSize, double intensity);
+    imaging::Image filterChain(const Look& look, Dust dust, const imaging::Image& image, bool fullSize, double intensity);
     /// The same chain with another cube filter in place of a catalog look's (a
     /// person's own look, LookTable::cubeFilter): bound with `outputImage(input)`,
     /// so it may be shared.
@@ -58,8 +60,13 @@ public:
     /// run them on the look and on the photo apart and mix the results.
     imaging::Image sharedEffects(const imaging::Image& blended) const;
 
-    /// The cached cube filter, or one built now for this caller only.
-    std::shared_ptr<const imaging::Filter> lutFilter(FilterType filter) const;
+    /// The cached cube filter, or one built now for this caller only. A person's
+    /// look is read from its copy once and kept until forgetLook; nothing when
+    /// the copy cannot be read.
+    std::shared_ptr<const imaging::Filter> lutFilter(const Look& look) const;
+    /// Drops what is kept for a person's look that is gone: its cube and its
+    /// thumbnail. Main thread (the thumbnails are the main thread's).
+    void forgetLook(const Look& look);
 
     /// The overlay for a W × H photo: the texture scaled to the photo's longer side,
     /// cut centred along it, its alpha multiplied by `alpha`. Previews reuse one
@@ -68,14 +75,16 @@ public:
     /// The cached preview overlay of a texture, if any.
     std::optional<imaging::Image> cachedDustForName(const std::string& name) const;
 
-    /// Starts a background run that builds the 33 cube-only thumbnails (shorter
-    /// side 140 px) and then, on the main queue, replaces `filterThumbnails` and
-    /// tells the delegate. Returns at once.
-    void generateThumbnails(const imaging::Image& image);
+    /// Starts a background run that builds the cube-only thumbnails of `looks`
+    /// (shorter side 140 px) and then, on the main queue, puts them into
+    /// `filterThumbnails` (replacing those of the same looks) and tells the
+    /// delegate. Returns at once.
+    void generateThumbnails(const imaging::Image& image, std::vector<Look> looks = builtInLooks());
     /// Main thread only.
-    const std::map<FilterType, imaging::Picture>& filterThumbnails() const { return filterThumbnails_; }
+    const std::map<Look, imaging::Picture>& filterThumbnails() const { return filterThumbnails_; }
     /// The thumbnails a run builds, made on the calling thread (for tools).
-    std::map<FilterType, imaging::Picture> makeThumbnails(const imaging::Image& image) const;
+    std::map<Look, imaging::Picture> makeThumbnails(const imaging::Image& image,
+                                                    const std::vector<Look>& looks = builtInLooks()) const;
 
     /// Pixels per point of the screen the thumbnails are shown on.
     void setScreenScale(double scale) { screenScale_ = scale; }
@@ -97,7 +106,10 @@ private:
     std::unordered_map<std::string, imaging::Image> cachedDust_;
     // Decoded textures, so repeated full-size renders (an export, a batch) decode each once.
     std::unordered_map<std::string, imaging::Image> textures_;
-    std::map<FilterType, imaging::Picture> filterThumbnails_;  // main thread only
+    std::map<Look, imaging::Picture> filterThumbnails_;  // main thread only
+    mutable std::mutex personalMutex_;                   // guards personalCubes_
+    /// The person's looks read so far, by the copy's path.
+    mutable std::unordered_map<std::string, std::shared_ptr<const imaging::Filter>> personalCubes_;
     double screenScale_ = 1.0;
     imaging::KernelEvaluation aberrationEvaluation_ = imaging::KernelEvaluation::fast;
 };

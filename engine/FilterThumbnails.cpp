@@ -10,8 +10,8 @@ namespace brimlux::engine {
 
 using namespace imaging;
 
-std::map<FilterType, Picture> FilterManager::makeThumbnails(const Image& image) const {
-    std::map<FilterType, Picture> thumbnails;
+std::map<Look, Picture> FilterManager::makeThumbnails(const Image& image, const std::vector<Look>& looks) const {
+    std::map<Look, Picture> thumbnails;
     const IRect e = image.extent();
     if (e.empty()) return thumbnails;
     auto scale = Filter::named("CILanczosScaleTransform");
@@ -20,30 +20,31 @@ std::map<FilterType, Picture> FilterManager::makeThumbnails(const Image& image) 
     scale->setValue("inputAspectRatio", 1.0);
     const Image scaled = scale->outputImage();
     if (!scaled) return thumbnails;
-    // Scale once: the 33 lookups read the same small bitmap.
+    // Scale once: the lookups read the same small bitmap.
     const BitmapPtr small = context_.createBitmap(scaled, scaled.extent());
     if (!small) return thumbnails;
     const Image s = Image::fromBitmap(small);
-    // A thumbnail is a single tile, so its render keeps one core busy: the 33
-    // run side by side instead.
-    const auto& filters = allFilters();
-    std::vector<BitmapPtr> bitmaps(filters.size());
-    dispatch::parallelFor(int(filters.size()), [&](int i) {
-        // The strip shows a filter without cube or thumbnail as empty.
-        if (const auto cube = lutFilter(filters[size_t(i)]))
+    // A thumbnail is a single tile, so its render keeps one core busy: the
+    // looks run side by side instead.
+    std::vector<BitmapPtr> bitmaps(looks.size());
+    dispatch::parallelFor(int(looks.size()), [&](int i) {
+        // The strip shows a look without cube or thumbnail as empty.
+        if (const auto cube = lutFilter(looks[size_t(i)]))
             bitmaps[size_t(i)] = context_.createBitmap(cube->outputImage(s), s.extent());
     });
-    for (size_t i = 0; i < filters.size(); ++i)
-        if (bitmaps[i]) thumbnails[filters[i]] = Picture(bitmaps[i], screenScale_, Orientation::up);
+    for (size_t i = 0; i < looks.size(); ++i)
+        if (bitmaps[i]) thumbnails[looks[i]] = Picture(bitmaps[i], screenScale_, Orientation::up);
     return thumbnails;
 }
 
-void FilterManager::generateThumbnails(const Image& image) {
+void FilterManager::generateThumbnails(const Image& image, std::vector<Look> looks) {
     auto self = shared_from_this();
-    dispatch::globalQueue(dispatch::QoS::userInitiated).async([self, image] {
-        auto thumbnails = self->makeThumbnails(image);
+    dispatch::globalQueue(dispatch::QoS::userInitiated).async([self, image, looks = std::move(looks)] {
+        auto thumbnails = self->makeThumbnails(image, looks);
         dispatch::mainQueue().async([self, thumbnails = std::move(thumbnails)]() mutable {
-            self->filterThumbnails_ = std::move(thumbnails);
+            // Merged: a run for a look added meanwhile may end before the
+            // strip's first run, and neither may drop the other's.
+            for (auto& [look, picture] : thumbnails) self->filterThumbnails_[look] = std::move(picture);
             if (auto d = self->delegate.lock()) d->filterThumbnailsDidUpdate();
         });
     });

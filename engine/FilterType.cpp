@@ -2,6 +2,7 @@
 // The catalog's localized texts; the catalog itself is in FilterCatalog.cpp.
 #include "FilterType.h"
 
+#include "Look.h"
 #include "platform/foundation/LocalizedString.h"
 
 namespace brimlux::engine {
@@ -16,6 +17,11 @@ std::string subtitle(FilterType filter) {
         case FilterCategory::selfie: break;
     }
     return foundation::localizedString("Filter:Selfie", "Collection View cell subtitle for Selfie");
+}
+
+std::string subtitle(const Look& look) {
+    if (const auto builtIn = look.builtIn()) return subtitle(*builtIn);
+    return foundation::localizedString("Filter:Yours", "Collection View cell subtitle for the person's own looks");
 }
 
 }  // namespace brimlux::engine

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace brimlux::engine {
 struct PersonalLook {
     std::string name;
     std::string path;
+    bool operator==(const PersonalLook&) const = default;
+    std::strong_ordering operator<=>(const PersonalLook&) const = default;
 };
 
 /// The person's own looks, kept as copies of their files in one folder of the

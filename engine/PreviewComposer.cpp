@@ -19,21 +19,26 @@ using namespace imaging;
 
 namespace {
 
-/// Chain values of one part over the whole photo: planes of 16-bit fixed point,
-/// rows top first like a bitmap, so a mix runs over all pixels as one line.
+/// Chain values of one part over the whole photo, rows top first like a
+/// bitmap, so a mix runs over all pixels as one line: a look's or the photo's
+/// as one packed word per pixel, a dust's as four planes of 16-bit fixed point
+/// (see PreviewMix.h).
 struct Layer {
-    Layer(int w, int h, int channels)
-        : width(w),
-          height(h),
-          channels(channels),
-          values(static_cast<int16_t*>(allocateLarge(size_t(w) * size_t(h) * size_t(channels) * sizeof(int16_t)))) {}
-    const int16_t* plane(int c) const { return values.get() + size_t(c) * pixels(); }
-    int16_t* plane(int c) { return values.get() + size_t(c) * pixels(); }
+    Layer(int w, int h, bool packed)
+        : width(w), height(h), packed(packed), memory(static_cast<uint8_t*>(allocateLarge(bytes()))) {}
+    const uint32_t* words() const { return reinterpret_cast<const uint32_t*>(memory.get()); }
+    uint32_t* words() { return reinterpret_cast<uint32_t*>(memory.get()); }
+    const int16_t* plane(int c) const { return reinterpret_cast<const int16_t*>(memory.get()) + size_t(c) * pixels(); }
+    int16_t* plane(int c) { return reinterpret_cast<int16_t*>(memory.get()) + size_t(c) * pixels(); }
     size_t pixels() const { return size_t(width) * size_t(height); }
-    size_t bytes() const { return pixels() * size_t(channels) * sizeof(int16_t); }
+    size_t bytes() const { return bytesFor(width, height, packed); }
+    static size_t bytesFor(int w, int h, bool packed) {
+        return size_t(w) * size_t(h) * (packed ? sizeof(uint32_t) : 4 * sizeof(int16_t));
+    }
 
-    int width, height, channels;
-    std::unique_ptr<int16_t, LargeMemoryDeleter> values;
+    int width, height;
+    bool packed;
+    std::unique_ptr<uint8_t, LargeMemoryDeleter> memory;
 };
 using LayerPtr = std::shared_ptr<const Layer>;
 
@@ -69,7 +74,8 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
 
     mutable std::mutex mutex;  // guards everything below
     LayerPtr photoLayer;
-    std::unordered_map<FilterType, LayerPtr> looks;
+    std::unordered_map<Look, LayerPtr> looks;
+    std::vector<Look> strip = builtInLooks();
     std::unordered_map<Dust, LayerPtr> dusts;
     size_t bytes = 0;
     std::vector<Part> order;  // what to prepare, most wanted first
@@ -149,8 +155,7 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
     }
 
     size_t bytesOf(const Part& p) const {
-        const int channels = p.kind == Part::Kind::dust ? 4 : 3;
-        return size_t(extent.w) * size_t(extent.h) * size_t(channels) * sizeof(int16_t);
+        return Layer::bytesFor(extent.w, extent.h, p.kind != Part::Kind::dust);
     }
 
     /// Whether `p` can be held without dropping anything wanted more.
@@ -194,13 +199,17 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
         const Tile pixels = evaluator.evaluate(recipe.node(), rect);
         for (int row = tile.y; row < tile.y + tile.h; ++row) {
             const int y = extent.top() - 1 - row;
-            for (int c = 0; c < layer.channels; ++c)
-                previewmix::quantize(pixels.row(c, y), layer.plane(c) + size_t(row) * size_t(extent.w) + size_t(tile.x), tile.w);
+            const size_t at = size_t(row) * size_t(extent.w) + size_t(tile.x);
+            if (layer.packed) {
+                previewmix::pack(pixels.row(0, y), pixels.row(1, y), pixels.row(2, y), layer.words() + at, tile.w);
+                continue;
+            }
+            for (int c = 0; c < 4; ++c) previewmix::quantize(pixels.row(c, y), layer.plane(c) + at, tile.w);
         }
     }
 
     std::shared_ptr<Layer> newLayer(const Part& p) const {
-        return std::make_shared<Layer>(extent.w, extent.h, p.kind == Part::Kind::dust ? 4 : 3);
+        return std::make_shared<Layer>(extent.w, extent.h, p.kind != Part::Kind::dust);
     }
 
     /// The part's layer, made now on every core if it is missing.
@@ -296,7 +305,7 @@ PreviewComposer::~PreviewComposer() {
     state_->stopped = true;
 }
 
-BitmapPtr PreviewComposer::render(FilterType look, Dust dust, double intensity) {
+BitmapPtr PreviewComposer::render(const Look& look, Dust dust, double intensity) {
     State& s = *state_;
     if (!s.composable || !std::isfinite(intensity)) return s.manager->applyFilter(look, dust, s.photo, false, intensity);
 
@@ -324,10 +333,8 @@ BitmapPtr PreviewComposer::render(FilterType look, Dust dust, double intensity) 
     }
 
     previewmix::Sources sources;
-    for (int c = 0; c < 3; ++c) {
-        if (lookLayer) sources.look[c] = lookLayer->plane(c);
-        if (photoLayer) sources.photo[c] = photoLayer->plane(c);
-    }
+    if (lookLayer) sources.look = lookLayer->words();
+    if (photoLayer) sources.photo = photoLayer->words();
     if (dustLayer)
         for (int c = 0; c < 4; ++c) sources.dust[c] = dustLayer->plane(c);
 
@@ -337,9 +344,8 @@ BitmapPtr PreviewComposer::render(FilterType look, Dust dust, double intensity) 
     dispatch::parallelFor(chunks, [&](int i) {
         const int first = i * kMixChunk;
         previewmix::Sources at = sources;
-        for (auto* planes : {at.look, at.photo})
-            for (int c = 0; c < 3; ++c)
-                if (planes[c]) planes[c] += first;
+        if (at.look) at.look += first;
+        if (at.photo) at.photo += first;
         for (int c = 0; c < 4; ++c)
             if (at.dust[c]) at.dust[c] += first;
         previewmix::compose(at, t, out->data() + size_t(first) * 4, std::min(kMixChunk, pixels - first));
@@ -361,17 +367,30 @@ std::shared_ptr<void> PreviewComposer::holdBackground() {
     });
 }
 
-void PreviewComposer::warmAround(FilterType look, Dust dust) {
+void PreviewComposer::warmAround(const Look& look, Dust dust) {
     {
         std::lock_guard lock(state_->mutex);
         if (!state_->composable) return;
-        state_->order = warmingOrder(look, dust);
+        state_->order = warmingOrder(look, dust, state_->strip);
         state_->nextInOrder = 0;
     }
     state_->kick();
 }
 
-bool PreviewComposer::lookReady(FilterType look) const {
+void PreviewComposer::setStrip(std::vector<Look> strip) {
+    std::lock_guard lock(state_->mutex);
+    state_->strip = std::move(strip);
+}
+
+void PreviewComposer::forget(const Look& look) {
+    std::lock_guard lock(state_->mutex);
+    const Part part{Part::Kind::look, look};
+    state_->drop(part);
+    // A layer being prepared for it would be stored when done.
+    if (state_->job && state_->job->part == part) state_->job.reset();
+}
+
+bool PreviewComposer::lookReady(const Look& look) const {
     std::lock_guard lock(state_->mutex);
     return state_->looks.count(look) > 0;
 }
@@ -393,8 +412,7 @@ size_t PreviewComposer::layerBytes() const {
 
 size_t PreviewComposer::budgetBytes() const { return state_->budget; }
 
-std::vector<PreviewComposer::Part> PreviewComposer::warmingOrder(FilterType look, Dust dust) {
-    const auto& strip = allFilters();
+std::vector<PreviewComposer::Part> PreviewComposer::warmingOrder(const Look& look, Dust dust, const std::vector<Look>& strip) {
     const int count = int(strip.size());
     const int at = int(std::find(strip.begin(), strip.end(), look) - strip.begin());
     const int dusts = int(kAllDust.size());

@@ -8,6 +8,7 @@
 #include "Dust.h"
 #include "FilterManager.h"
 #include "FilterType.h"
+#include "Look.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/Image.h"
 
@@ -49,13 +50,19 @@ public:
     /// channel, or nothing where that would give nothing. A photo with
     /// transparency is rendered through the whole chain, whose blend is not
     /// a plain mix there.
-    imaging::BitmapPtr render(FilterType look, Dust dust, double intensity);
+    imaging::BitmapPtr render(const Look& look, Dust dust, double intensity);
 
     /// Prepares in the background what the next interactions of a person who
     /// has `look` and `dust` applied are likely to need, nearest first (see
     /// warmingOrder), as far as the budget allows. Returns at once; a newer
     /// call replaces the order.
-    void warmAround(FilterType look, Dust dust);
+    void warmAround(const Look& look, Dust dust);
+    /// The looks of the strip, in its order, for warmAround; the built-in ones
+    /// until set.
+    void setStrip(std::vector<Look> strip);
+    /// Drops the layer kept for a person's look that is gone (or came back
+    /// under the same name, with other colours).
+    void forget(const Look& look);
 
     /// Keeps background preparation paused while the result lives (and while
     /// any preview is composed): for other renders a person waits for, such
@@ -63,7 +70,7 @@ public:
     std::shared_ptr<void> holdBackground();
 
     /// Whether a change to this look (or dust) is only a mix now.
-    bool lookReady(FilterType look) const;
+    bool lookReady(const Look& look) const;
     bool dustReady(Dust dust) const;
     bool photoReady() const;
     /// Bytes held by layers now; never above the budget after a change, except
@@ -74,7 +81,7 @@ public:
     /// One thing to prepare: the photo's layer, a look's or a dust's.
     struct Part {
         enum class Kind { photo, look, dust } kind;
-        FilterType look = FilterType{};
+        Look look = FilterType{};
         Dust dust = Dust::D0;
         bool operator==(const Part&) const = default;
     };
@@ -82,7 +89,7 @@ public:
     /// with `dust`: the photo's layer (every strength below full needs it), the
     /// strip neighbours of the look and the dusts a swipe away, then looks
     /// farther along the strip, then the other dusts.
-    static std::vector<Part> warmingOrder(FilterType look, Dust dust);
+    static std::vector<Part> warmingOrder(const Look& look, Dust dust, const std::vector<Look>& strip = builtInLooks());
 
     struct State;
 

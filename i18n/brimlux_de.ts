@@ -458,5 +458,75 @@
         <comment>Developer screen that zooms an image: how to zoom</comment>
         <translation>Mit zwei Fingern oder Strg + Mausrad zoomen; das Bild bleibt mittig.</translation>
     </message>
+    <message>
+        <source>Filter:Yours</source>
+        <comment>Collection View cell subtitle for the person's own looks</comment>
+        <translation>Eigene</translation>
+    </message>
+    <message>
+        <source>Menu.ImportLooks</source>
+        <comment>File menu: adds look files of one's own</comment>
+        <translation>Looks &amp;importieren...</translation>
+    </message>
+    <message>
+        <source>Looks.ImportTitle</source>
+        <comment>Title of the file dialog that imports looks</comment>
+        <translation>Looks importieren</translation>
+    </message>
+    <message>
+        <source>Looks.FileFilter</source>
+        <comment>File dialog filter of look files; %1 is the patterns</comment>
+        <translation>Looks (%1)</translation>
+    </message>
+    <message>
+        <source>Looks.NotImported.Title</source>
+        <comment>Title of the message about look files that were refused</comment>
+        <translation>Looks nicht importiert</translation>
+    </message>
+    <message>
+        <source>Looks.NotImported.Message</source>
+        <comment>Message about refused look files; a list of 'file: reason' lines follows</comment>
+        <translation>Diese Dateien wurden nicht hinzugefügt:</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Menu</source>
+        <comment>Menu item of a person's look that removes it</comment>
+        <translation>Look entfernen...</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Title</source>
+        <comment>Title of the dialog that asks before a look is removed</comment>
+        <translation>Look entfernen</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Question</source>
+        <comment>Asks whether to remove a look; %1 is its name</comment>
+        <translation>Den Look „%1“ entfernen?</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Detail</source>
+        <comment>Says that removing a look keeps the file it was imported from</comment>
+        <translation>Brimlux löscht seine Kopie des Looks; die Datei, aus der du ihn importiert hast, bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Confirm</source>
+        <comment>Button that removes the look</comment>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Cancel</source>
+        <comment>Button that keeps the look</comment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Looks.NotRemoved.Title</source>
+        <comment>Title of the message that a look could not be removed</comment>
+        <translation>Look nicht entfernt</translation>
+    </message>
+    <message>
+        <source>Shortcuts.LookMenu</source>
+        <comment>Keyboard shortcut: the menu of the applied look (removes a look of one's own)</comment>
+        <translation>Menü des angewendeten Looks (eigene Looks entfernen)</translation>
+    </message>
 </context>
 </TS>

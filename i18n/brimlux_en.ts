@@ -458,5 +458,75 @@
         <comment>Developer screen that zooms an image: how to zoom</comment>
         <translation>Pinch or Ctrl + wheel to zoom; the image stays centred.</translation>
     </message>
+    <message>
+        <source>Filter:Yours</source>
+        <comment>Collection View cell subtitle for the person's own looks</comment>
+        <translation>Yours</translation>
+    </message>
+    <message>
+        <source>Menu.ImportLooks</source>
+        <comment>File menu: adds look files of one's own</comment>
+        <translation>&amp;Import Looks...</translation>
+    </message>
+    <message>
+        <source>Looks.ImportTitle</source>
+        <comment>Title of the file dialog that imports looks</comment>
+        <translation>Import Looks</translation>
+    </message>
+    <message>
+        <source>Looks.FileFilter</source>
+        <comment>File dialog filter of look files; %1 is the patterns</comment>
+        <translation>Looks (%1)</translation>
+    </message>
+    <message>
+        <source>Looks.NotImported.Title</source>
+        <comment>Title of the message about look files that were refused</comment>
+        <translation>Looks Not Imported</translation>
+    </message>
+    <message>
+        <source>Looks.NotImported.Message</source>
+        <comment>Message about refused look files; a list of 'file: reason' lines follows</comment>
+        <translation>These files were not added:</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Menu</source>
+        <comment>Menu item of a person's look that removes it</comment>
+        <translation>Remove Look...</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Title</source>
+        <comment>Title of the dialog that asks before a look is removed</comment>
+        <translation>Remove Look</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Question</source>
+        <comment>Asks whether to remove a look; %1 is its name</comment>
+        <translation>Remove the look “%1”?</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Detail</source>
+        <comment>Says that removing a look keeps the file it was imported from</comment>
+        <translation>Brimlux deletes its copy of the look; the file you imported it from is kept.</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Confirm</source>
+        <comment>Button that removes the look</comment>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Looks.Remove.Cancel</source>
+        <comment>Button that keeps the look</comment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Looks.NotRemoved.Title</source>
+        <comment>Title of the message that a look could not be removed</comment>
+        <translation>Look Not Removed</translation>
+    </message>
+    <message>
+        <source>Shortcuts.LookMenu</source>
+        <comment>Keyboard shortcut: the menu of the applied look (removes a look of one's own)</comment>
+        <translation>Menu of the applied look (remove one of your own)</translation>
+    </message>
 </context>
 </TS>

@@ -132,7 +132,7 @@ private:
                 paint();
                 figures_.openMs.push_back(ms(*clock));
                 clock->restart();
-                waitUntil([this] { return editor_ && editor_->filterManager->filterThumbnails().size() == 33; }, kWaitMs,
+                waitUntil([this] { return editor_ && editor_->filterManager->filterThumbnails().size() >= 33; }, kWaitMs,
                           [this, clock, next](bool ready) {
                               if (!ready) return fail("the strip's thumbnails did not come");
                               paint();

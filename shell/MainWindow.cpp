@@ -2,7 +2,10 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTimer>
 
 #include "Appearance.h"
@@ -14,6 +17,7 @@
 #include "Scenes.h"
 #include "ScreenshotTour.h"
 #include "browser/PhotoAccessPrompt.h"
+#include "editor/PersonalLooks.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 #include "platform/ui/Storyboard.h"
@@ -48,6 +52,10 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool ben
         return action;
     };
     QMenu* file = menuBar()->addMenu(localizedText("Menu.File", "Menu bar: the File menu"));
+    QAction* importLooks = file->addAction(localizedText("Menu.ImportLooks", "File menu: adds look files of one's own"));
+    importLooks->setObjectName(QStringLiteral("importLooksAction"));
+    connect(importLooks, &QAction::triggered, this, [this] { PersonalLooks::shared().chooseAndImport(this); });
+    file->addSeparator();
     QAction* settings = addShortcutAction(file, "settingsAction");
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, [this] { showPreferences(); });
@@ -62,6 +70,9 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool ben
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, [this] { showAbout(); });
 
+    // Look files dropped anywhere on the window are imported.
+    setAcceptDrops(true);
+
     // The browser's way to the Settings page once access was refused.
     ui::registerApplicationUrlHandler(QStringLiteral("app-settings"), [this](const QUrl&) { showPreferences(); });
 
@@ -72,6 +83,25 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool ben
 }
 
 MainWindow::~MainWindow() { ui::unregisterApplicationUrlHandler(QStringLiteral("app-settings")); }
+
+QStringList MainWindow::droppedLookFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && PersonalLooks::isLookFile(url.toLocalFile())) files << url.toLocalFile();
+    return files;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedLookFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedLookFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    PersonalLooks::shared().importFiles(files, this);
+}
 
 PreferencesWindow* MainWindow::showPreferences() {
     if (preferences_) {

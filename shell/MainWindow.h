@@ -4,8 +4,11 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include "platform/ui/ViewController.h"
+
+class QMimeData;
 
 namespace brimlux {
 
@@ -31,6 +34,12 @@ public:
     void showAbout();
     /// The window that lists the editor's keys.
     void showKeyboardShortcuts();
+    /// The look files (.cube, .png) among dropped files.
+    static QStringList droppedLookFiles(const QMimeData* data);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QPointer<ui::ViewController> root_;

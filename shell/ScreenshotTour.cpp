@@ -70,7 +70,7 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
         tour.waitUntil(
             [picker, editor] {
                 *editor = picker->openEditor();
-                return *editor && (*editor)->isAppeared() && (*editor)->filterManager->filterThumbnails().size() == 33;
+                return *editor && (*editor)->isAppeared() && (*editor)->filterManager->filterThumbnails().size() >= 33;
             },
             60000,
             [&tour, editor, next] {

@@ -308,7 +308,7 @@ private slots:
             std::vector<double> intensities;
         };
         auto gate = std::make_shared<Gate>();
-        editor->setPreviewRendererForTesting([gate](FilterType, Dust, const imaging::Image&, double intensity) {
+        editor->setPreviewRendererForTesting([gate](const engine::Look&, Dust, const imaging::Image&, double intensity) {
             std::unique_lock lock(gate->mutex);
             gate->intensities.push_back(intensity);
             if (gate->calls++ == 0) gate->opened.wait(lock, [&] { return gate->open; });

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "EngineSupport.h"
+#include "engine/LookFiles.h"
 #include "engine/PreviewComposer.h"
 #include "platform/dispatch/Dispatch.h"
+#include "tests/support/TempDir.h"
 
 namespace brimlux::engine {
 namespace {
@@ -148,10 +151,66 @@ TEST(PreviewComposer, WarmsTheStripNeighboursAndSwipedDustsFirst) {
     }
 }
 
+/// A 2-level .cube table: each corner of the colour cube mapped by `f`.
+std::string cornerCube(const std::function<std::array<int, 3>(int, int, int)>& f) {
+    std::string text = "LUT_3D_SIZE 2\n";
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r) {
+                const auto out = f(r, g, b);
+                text += std::to_string(out[0]) + " " + std::to_string(out[1]) + " " + std::to_string(out[2]) + "\n";
+            }
+    return text;
+}
+
+TEST(PreviewComposer, APersonsLookIsComposedWarmedAndForgotten) {
+    test::TempDir dir;
+    const std::string path = (dir.path() / "Mine.cube").string();
+    std::ofstream(path) << cornerCube([](int r, int g, int b) { return std::array<int, 3>{g, b, r}; });
+    const Look mine{PersonalLook{"Mine", path}};
+    auto manager = managerWithCubes();
+    const Image photo = Image::fromBitmap(photoLike(97, 61, 5));
+    PreviewComposer composer(manager, photo);
+    auto expectTheCubeIn = [&](const std::string& name) {
+        const auto cube = readLookFile(path)->cubeFilter();
+        const Image chain = manager->filterChain(*cube, Dust::D1, photo, false, 0.5);
+        const auto expected = manager->context().createBitmap(chain, photo.extent());
+        const auto preview = composer.render(mine, Dust::D1, 0.5);
+        ASSERT_TRUE(preview && expected);
+        EXPECT_LE(test::maxDifference(*preview, *expected), 1) << name;
+    };
+    expectTheCubeIn("first");
+    EXPECT_TRUE(composer.lookReady(mine));
+
+    // After the last built-in look in the strip, its neighbour is that look.
+    std::vector<Look> strip = builtInLooks();
+    strip.push_back(mine);
+    const auto order = PreviewComposer::warmingOrder(mine, Dust::D0, strip);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[1], (Part{Part::Kind::look, mine}));
+    EXPECT_EQ(order[2], (Part{Part::Kind::look, strip[32]}));
+    EXPECT_EQ(order.size(), 1u + 34u + 5u);
+
+    // Removed and added again under its name, with other colours: nothing of
+    // the first is shown once both have forgotten it.
+    std::ofstream(path, std::ios::trunc) << cornerCube([](int r, int g, int b) {
+        return std::array<int, 3>{1 - r, 1 - g, 1 - b};
+    });
+    composer.forget(mine);
+    manager->forgetLook(mine);
+    EXPECT_FALSE(composer.lookReady(mine));
+    expectTheCubeIn("replaced");
+
+    // A copy that is gone renders nothing rather than something else.
+    std::filesystem::remove(path);
+    manager->forgetLook(mine);
+    EXPECT_EQ(manager->applyFilter(mine, Dust::D0, photo, false, 1.0), nullptr);
+}
+
 TEST(PreviewComposer, KeepsLayersWithinItsBudgetNearestFirst) {
     auto manager = managerWithCubes();
     const int w = 97, h = 61;
-    const size_t colourLayer = size_t(w) * h * 3 * sizeof(int16_t);
+    const size_t colourLayer = size_t(w) * h * sizeof(uint32_t);  // one packed word a pixel
     const Image photo = Image::fromBitmap(photoLike(w, h));
     // The photo, the applied look and its two neighbours; no room for a dust.
     PreviewComposer composer(manager, photo, 4 * colourLayer);

@@ -23,6 +23,7 @@ constexpr KeyUse kKeysInUse[] = {
     {"Filter:City", "Collection View cell subtitle for City"},
     {"Filter:Nature", "Collection View cell subtitle for Nature"},
     {"Filter:Selfie", "Collection View cell subtitle for Selfie"},
+    {"Filter:Yours", "Collection View cell subtitle for the person's own looks"},
     {"PhotoPickerVC.VC.Title", "Title for Select Photo ViewController"},
     {"PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"},
     {"PhotoPickerVC.AllowAccessSubtitle", "First screen allow access text, subtitle"},
@@ -115,6 +116,19 @@ constexpr KeyUse kKeysInUse[] = {
     {"TestFiltersVC.ActionButton", "Developer screen: button that switches the vignette on or off"},
     {"TestScrollVC.Title", "Developer screen that zooms an image and keeps it centred: title"},
     {"TestScrollVC.Hint", "Developer screen that zooms an image: how to zoom"},
+    {"Menu.ImportLooks", "File menu: adds look files of one's own"},
+    {"Looks.ImportTitle", "Title of the file dialog that imports looks"},
+    {"Looks.FileFilter", "File dialog filter of look files; %1 is the patterns"},
+    {"Looks.NotImported.Title", "Title of the message about look files that were refused"},
+    {"Looks.NotImported.Message", "Message about refused look files; a list of 'file: reason' lines follows"},
+    {"Looks.Remove.Menu", "Menu item of a person's look that removes it"},
+    {"Looks.Remove.Title", "Title of the dialog that asks before a look is removed"},
+    {"Looks.Remove.Question", "Asks whether to remove a look; %1 is its name"},
+    {"Looks.Remove.Detail", "Says that removing a look keeps the file it was imported from"},
+    {"Looks.Remove.Confirm", "Button that removes the look"},
+    {"Looks.Remove.Cancel", "Button that keeps the look"},
+    {"Looks.NotRemoved.Title", "Title of the message that a look could not be removed"},
+    {"Shortcuts.LookMenu", "Keyboard shortcut: the menu of the applied look (removes a look of one's own)"},
 };
 
 struct Entry {

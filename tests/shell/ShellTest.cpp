@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@
 #include "classic/TestFiltersViewController.h"
 #include "classic/TestScrollViewController.h"
 #include "classic/ViewController.h"
+#include "editor/PersonalLooks.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AnalyticsLog.h"
 #include "platform/foundation/LocalizedString.h"
@@ -273,6 +275,57 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
         QTRY_VERIFY(window->findChild<PreferencesWindow*>());
+    }
+
+    // Look files dropped on the window are imported as File > Import Looks...
+    // imports them; a drop without one is not taken.
+    void droppedLookFilesAreImported() {
+        test::BrowserSandbox sandbox;
+        LaunchOptions options;
+        options.libraryFolder = QString::fromStdString(sandbox.folder());
+        AppDelegate delegate(options);
+        auto* window = static_cast<MainWindow*>(delegate.window());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->findChild<QAction*>(QStringLiteral("importLooksAction")));
+
+        QTemporaryDir files;
+        const QString look = files.filePath(QStringLiteral("Dropped.cube"));
+        const QString photo = files.filePath(QStringLiteral("photo.jpg"));
+        {
+            QFile file(look);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
+            QFile other(photo);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("not a look");
+        }
+        auto dragged = [](const QStringList& paths) {
+            auto data = std::make_unique<QMimeData>();
+            QList<QUrl> urls;
+            for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+            data->setUrls(urls);
+            return data;
+        };
+        const auto photoOnly = dragged({photo});
+        QDragEnterEvent refused(QPoint(60, 60), Qt::CopyAction, photoOnly.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &refused);
+        QVERIFY(!refused.isAccepted());
+
+        const auto both = dragged({look, photo});
+        QDragEnterEvent taken(QPoint(60, 60), Qt::CopyAction, both.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &taken);
+        QVERIFY(taken.isAccepted());
+        QSignalSpy finished(&PersonalLooks::shared(), &PersonalLooks::importFinished);
+        QDropEvent drop(QPointF(60, 60), Qt::CopyAction, both.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().value(0).toInt(), 1);
+        QVERIFY(finished.first().value(1).toStringList().isEmpty());  // the photo never reached the import
+        const auto looks = PersonalLooks::store().list();
+        QCOMPARE(looks.size(), size_t(1));
+        QCOMPARE(looks.front().name, std::string("Dropped"));
+        QDir(QString::fromStdString(PersonalLooks::store().folder())).removeRecursively();
     }
 
     // The classic and developer screens are reached only through the
