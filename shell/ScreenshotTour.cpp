@@ -99,6 +99,17 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
             next();
         });
     });
+    tour.add([&tour, editor, whenPreviewShown](auto next) {
+        // A look of the person's own, when the data folder holds one: the end of the strip.
+        if (!*editor || (*editor)->filtersAvailable.empty() || (*editor)->filtersAvailable[0].size() <= 33) return next();
+        const int last = int((*editor)->filtersAvailable[0].size()) - 1;
+        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, last});
+        whenPreviewShown([&tour, editor, next] {
+            tour.save(tour.window_, QStringLiteral("7-editor-yours.png"));
+            (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, 6});
+            QTimer::singleShot(400, &tour, next);
+        });
+    });
     tour.add([&tour, editor](auto next) {
         if (!*editor) return next();
         (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, 6});
