@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstdio>
 
 #include "ArgumentParser.h"
@@ -32,13 +33,17 @@ int filtersCommand(const std::vector<std::string>& args) {
             stdout);
         return kSuccess;
     }
-    std::printf("%-4s %-5s %-10s %s\n", "#", "NAME", "CATEGORY", "CASE");
+    const std::vector<engine::PersonalLook> yours = engine::LookStore::standard().list();
+    // The name column fits the longest name, so a person's long names keep the columns straight.
+    int width = 5;
+    for (const engine::PersonalLook& look : yours) width = std::max(width, int(look.name.size()));
+    std::printf("%-4s %-*s %-10s %s\n", "#", width, "NAME", "CATEGORY", "CASE");
     int position = 0;
     for (engine::FilterType f : engine::allFilters())
-        std::printf("%-4d %-5s %-10s %s\n", ++position, engine::displayName(f).c_str(), engine::categoryName(engine::category(f)),
-                    engine::lutImageName(f).c_str());
-    for (const engine::PersonalLook& look : engine::LookStore::standard().list())
-        std::printf("%-4d %-5s %-10s %s\n", ++position, look.name.c_str(), "Yours", "-");
+        std::printf("%-4d %-*s %-10s %s\n", ++position, width, engine::displayName(f).c_str(),
+                    engine::categoryName(engine::category(f)), engine::lutImageName(f).c_str());
+    for (const engine::PersonalLook& look : yours)
+        std::printf("%-4d %-*s %-10s %s\n", ++position, width, look.name.c_str(), "Yours", "-");
     return kSuccess;
 }
 

@@ -272,7 +272,8 @@ TEST_F(Cli, OwnLooksAreAddedListedRenderedAndRemoved) {
     EXPECT_EQ(run("looks list").out, "Cross process\nswap\n");
     r = run("filters");
     EXPECT_NE(r.out.find("34   Cross process Yours"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("35   swap  Yours"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("35   swap          Yours"), std::string::npos) << "columns fit the longest name\n" << r.out;
+    EXPECT_NE(r.out.find("33   R9            Selfie"), std::string::npos) << r.out;
     EXPECT_EQ(slurp(cube), swap) << "the original is only read";
 
     // The look by name, and the same file given directly, make the same photo;
