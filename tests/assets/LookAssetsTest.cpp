@@ -69,7 +69,7 @@ TEST(ShippedLooks, EveryPairDiffersVisibly) {
     ASSERT_EQ(pairs.size(), 33u * 32u / 2u);
     std::printf("smallest mean dE2000 between two looks: %.2f (%s, %s)\n", pairs.front().meanDeltaE, pairs.front().first.c_str(),
                 pairs.front().second.c_str());
-    for (const LookPair& pair : pairs) EXPECT_GE(pair.meanDeltaE, 7.0) << pair.first << " and " << pair.second << " look alike";
+    for (const LookPair& pair : pairs) EXPECT_GE(pair.meanDeltaE, 8.0) << pair.first << " and " << pair.second << " look alike";
 }
 
 TEST(ShippedLooks, NoLookClipsMuchOfTheGridToBlackOrWhite) {
