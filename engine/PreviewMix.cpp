@@ -34,7 +34,6 @@ void Quantize(const float* in, int16_t* out, int count) {
 
 void Pack(const float* r, const float* g, const float* b, uint32_t* out, int count) {
     const hn::ScalableTag<float> df;
-    const hn::RebindToSigned<decltype(df)> di;
     const hn::RebindToUnsigned<decltype(df)> du;
     const int N = int(hn::Lanes(df));
     const auto low = hn::Set(df, kPackedLow), zero = hn::Zero(df);
@@ -48,7 +47,6 @@ void Pack(const float* r, const float* g, const float* b, uint32_t* out, int cou
         return hn::Or(hn::Or(level(hn::LoadU(df, pr), scale11, top11), hn::ShiftLeft<11>(level(hn::LoadU(df, pg), scale11, top11))),
                       hn::ShiftLeft<22>(level(hn::LoadU(df, pb), scale10, top10)));
     };
-    (void)di;
     int i = 0;
     for (; i + N <= count; i += N) hn::StoreU(word(r + i, g + i, b + i), du, out + i);
     if (i == count) return;

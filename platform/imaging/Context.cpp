@@ -134,22 +134,18 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
                 std::unique_lock lock(mutex);
                 for (;;) {
                     if (failed) return;
-                    bool busy = false, unfinished = false;
+                    bool unfinished = false;
                     for (int i = 0; i < stripes; ++i) {
                         Stripe& st = stripeState[size_t(i)];
                         if (st.nextBand >= bandCount) continue;
                         unfinished = true;
-                        if (st.claimed) {
-                            busy = true;
-                            continue;
-                        }
+                        if (st.claimed) continue;
                         if (st.nextBand >= nextToEmit + maxAhead) continue;
                         if (s < 0 || st.nextBand < stripeState[size_t(s)].nextBand) s = i;
                     }
                     if (s >= 0) break;
                     if (!unfinished) return;
                     // Everything left is in other threads' hands or waits for the sink.
-                    (void)busy;
                     moved.wait(lock);
                 }
                 stripe = &stripeState[size_t(s)];

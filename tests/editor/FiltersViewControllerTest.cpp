@@ -79,11 +79,7 @@ class FiltersViewControllerTest : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("BRIMLUX_SETTINGS", (userFolders_.path() + QStringLiteral("/config/brimlux.conf")).toUtf8());
-        qputenv("BRIMLUX_DATA_DIR", (userFolders_.path() + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", (userFolders_.path() + QStringLiteral("/cache")).toUtf8());
-        ui::installQtMainQueue();
-        foundation::setLocalizationLanguage("en");
+        test::prepareScreenTests(userFolders_);
         test::sharedLutManager();  // the cube preload starts, as at the application's start
     }
     void cleanup() {

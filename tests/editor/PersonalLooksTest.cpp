@@ -130,11 +130,7 @@ class PersonalLooksTest : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("BRIMLUX_SETTINGS", (userFolders_.path() + QStringLiteral("/config/brimlux.conf")).toUtf8());
-        qputenv("BRIMLUX_DATA_DIR", (userFolders_.path() + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", (userFolders_.path() + QStringLiteral("/cache")).toUtf8());
-        ui::installQtMainQueue();
-        foundation::setLocalizationLanguage("en");
+        test::prepareScreenTests(userFolders_);
         test::sharedLutManager();
         QCOMPARE(QString::fromStdString(PersonalLooks::store().folder()), lookFolder());
     }

@@ -15,14 +15,17 @@ void chromaticAberrationLiteral(const KernelTileArgs& args);
 /// positions and bilinear weights where they overlap.
 void chromaticAberrationFast(const KernelTileArgs& args);
 
-/// What a row of the cell-by-cell evaluation reads: the input tile's planes and
-/// the kernel's arguments.
-struct AberrationCellArgs {
-    const float* planes[3];
+/// The input tile's layout and the kernel's arguments, as both evaluations read them.
+struct AberrationGeometry {
     int stride;
     int tileX, tileY, tileW, tileH;
     float sizeX, sizeY, start, blur, sampleCount;
-    int n;  // floor(sampleCount), at least 1
+    int n;  // floor(sampleCount), at least 1 (even for the sampled way)
+};
+
+/// What a row of the cell-by-cell evaluation reads: the input tile's planes as floats.
+struct AberrationCellArgs : AberrationGeometry {
+    const float* planes[3];
 };
 
 /// Output pixels x0 .. x0 + count - 1 of row y, each channel's sum taken cell by

@@ -36,12 +36,8 @@ constexpr float kFixedScale = float(kFixedTop) / 3.f;
 /// Horizontal bilinear weights in fixed point: the two of a pair add up to this.
 constexpr int kWeightOne = 1 << 14;
 
-struct AberrationRowArgs {
+struct AberrationRowArgs : AberrationGeometry {
     const int16_t* planes[3];  // fixed point, one row of padding at the end
-    int stride;
-    int tileX, tileY, tileW, tileH;
-    float sizeX, sizeY, start, blur, sampleCount;
-    int n;  // even
 };
 
 }  // namespace brimlux::imaging
@@ -225,18 +221,8 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     const IRect& sr = src.rect();
     const float sizeX = float(args.vectors[0].x), sizeY = float(args.vectors[0].y);
     const float start = args.numbers[1], blur = args.numbers[2];
-    const AberrationCellArgs cells{{src.plane(0), src.plane(1), src.plane(2)},
-                                   src.stride(),
-                                   sr.x,
-                                   sr.y,
-                                   sr.w,
-                                   sr.h,
-                                   sizeX,
-                                   sizeY,
-                                   start,
-                                   blur,
-                                   sampleCount,
-                                   n};
+    const AberrationGeometry geometry{src.stride(), sr.x, sr.y, sr.w, sr.h, sizeX, sizeY, start, blur, sampleCount, n};
+    const AberrationCellArgs cells{geometry, {src.plane(0), src.plane(1), src.plane(2)}};
     // The sampled way shares positions between channels, which needs an even
     // whole sample count; other settings are summed cell by cell throughout.
     const bool canSample = n >= 2 && n % 2 == 0 && float(n) == sampleCount;
@@ -267,18 +253,7 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         if (fixed.size() < planeSize * 3 + 16) fixed.resize(planeSize * 3 + 16);
         const auto toFixed = HWY_DYNAMIC_DISPATCH(ToFixed);
         for (int c = 0; c < 3; ++c) toFixed(src.plane(c), fixed.data() + planeSize * size_t(c), planeSize);
-        sampled = AberrationRowArgs{{fixed.data(), fixed.data() + planeSize, fixed.data() + 2 * planeSize},
-                                    src.stride(),
-                                    sr.x,
-                                    sr.y,
-                                    sr.w,
-                                    sr.h,
-                                    sizeX,
-                                    sizeY,
-                                    start,
-                                    blur,
-                                    sampleCount,
-                                    n};
+        sampled = AberrationRowArgs{geometry, {fixed.data(), fixed.data() + planeSize, fixed.data() + 2 * planeSize}};
         fixedReady = true;
     };
 
