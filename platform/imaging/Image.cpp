@@ -62,7 +62,9 @@ private:
 class GreySource final : public Node {
 public:
     GreySource(int width, int height, std::vector<uint8_t> values)
-        : Node(Kind::pointwise, IRect{0, 0, width, height}, {}, true), values_(std::move(values)) {}
+        : Node(Kind::pointwise, IRect{0, 0, width, height}, {}, true), values_(std::move(values)) {
+        markGrey();
+    }
     const char* name() const override { return "grey"; }
 
     void evalSpan(const Evaluator& ev, const ConstPixelSpan*, PixelSpan& out) const override {

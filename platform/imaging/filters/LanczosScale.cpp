@@ -3,7 +3,9 @@
 // vertically and `inputScale · inputAspectRatio` horizontally. Downscaling stretches
 // the kernel so it also low-passes. The source is read clamped to its extent, and
 // the output is the scaled rectangle rounded to whole pixels.
+#include <climits>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "../Filter.h"
@@ -57,10 +59,55 @@ Taps tapsFor(int outIndex, int outOrigin, int srcOrigin, int srcSize, double sca
     return t;
 }
 
+/// The taps of `count` consecutive output pixels along one axis from `first`,
+/// room for `width` per pixel, of which the pixel's `used` are set.
+struct AxisTaps {
+    int first = 0, count = 0, width = 0;
+    std::vector<int> index;
+    std::vector<float> weight;
+    std::vector<int> used;
+
+    const int* indexAt(int i) const { return index.data() + size_t(i - first) * size_t(width); }
+    const float* weightAt(int i) const { return weight.data() + size_t(i - first) * size_t(width); }
+};
+
+AxisTaps axisTaps(int first, int count, int outOrigin, int srcOrigin, int srcSize, double scale) {
+    std::vector<Taps> each(static_cast<size_t>(count));
+    AxisTaps a;
+    a.first = first;
+    a.count = count;
+    for (int i = 0; i < count; ++i) {
+        each[size_t(i)] = tapsFor(first + i, outOrigin, srcOrigin, srcSize, scale);
+        a.width = std::max(a.width, int(each[size_t(i)].index.size()));
+    }
+    a.index.assign(size_t(count) * size_t(a.width), 0);
+    a.weight.assign(size_t(count) * size_t(a.width), 0.f);
+    a.used.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const Taps& t = each[size_t(i)];
+        std::copy(t.index.begin(), t.index.end(), a.index.begin() + ptrdiff_t(i) * a.width);
+        std::copy(t.weight.begin(), t.weight.end(), a.weight.begin() + ptrdiff_t(i) * a.width);
+        a.used[size_t(i)] = int(t.index.size());
+    }
+    return a;
+}
+
+/// The source range the taps of outputs first .. first + count - 1 read.
+std::pair<int, int> readRange(const AxisTaps& a, int first, int count) {
+    int lo = INT_MAX, hi = INT_MIN;
+    for (int i = first; i < first + count; ++i) {
+        const int* idx = a.indexAt(i);
+        for (int k = 0; k < a.used[size_t(i - a.first)]; ++k) lo = std::min(lo, idx[k]), hi = std::max(hi, idx[k]);
+    }
+    return {lo, hi};
+}
+
 class LanczosNode final : public Node {
 public:
     LanczosNode(NodePtr input, double sx, double sy)
-        : Node(Kind::region, scaledExtent(input->extent(), sx, sy), {input}, input->opaque()), sx_(sx), sy_(sy) {}
+        : Node(Kind::region, scaledExtent(input->extent(), sx, sy), {input}, input->opaque()), sx_(sx), sy_(sy) {
+        if (inputs()[0]->grey()) markGrey();
+    }
     const char* name() const override { return "lanczosScale"; }
 
     static IRect scaledExtent(const IRect& e, double sx, double sy) {
@@ -74,17 +121,31 @@ public:
         const IRect r = out.rect().intersected(oe);
         if (r != out.rect()) out.clear();  // transparent outside the extent
         if (r.empty()) return;
-        std::vector<Taps> cols(size_t(r.w)), rows(size_t(r.h));
-        int c0 = INT_MAX, c1 = INT_MIN, r0 = INT_MAX, r1 = INT_MIN;
-        for (int i = 0; i < r.w; ++i) {
-            cols[size_t(i)] = tapsFor(r.x + i, oe.x, e.x, e.w, sx_);
-            for (int j : cols[size_t(i)].index) c0 = std::min(c0, j), c1 = std::max(c1, j);
+        // The taps are the same for every tile: made once for the whole extent
+        // (the weights take sines, which cost more than the filtering), unless
+        // the extent is too large for that to pay.
+        AxisTaps localCols, localRows;
+        const AxisTaps* colsP = &localCols;
+        const AxisTaps* rowsP = &localRows;
+        if (oe.w <= kWholeAxisLimit && oe.h <= kWholeAxisLimit) {
+            std::call_once(tapsMade_, [&] {
+                cols_ = axisTaps(oe.x, oe.w, oe.x, e.x, e.w, sx_);
+                rows_ = axisTaps(oe.y, oe.h, oe.y, e.y, e.h, sy_);
+            });
+            colsP = &cols_;
+            rowsP = &rows_;
+        } else {
+            localCols = axisTaps(r.x, r.w, oe.x, e.x, e.w, sx_);
+            localRows = axisTaps(r.y, r.h, oe.y, e.y, e.h, sy_);
         }
-        for (int i = 0; i < r.h; ++i) {
-            rows[size_t(i)] = tapsFor(r.y + i, oe.y, e.y, e.h, sy_);
-            for (int j : rows[size_t(i)].index) r0 = std::min(r0, j), r1 = std::max(r1, j);
-        }
-        const int channels = opaque() ? 3 : 4;
+        const AxisTaps& cols = *colsP;
+        const AxisTaps& rows = *rowsP;
+        const auto [c0, c1] = readRange(cols, r.x, r.w);
+        const auto [r0, r1] = readRange(rows, r.y, r.h);
+        // The planes filtered: red alone stands for green and blue when they
+        // equal it, and alpha is left out where it is 1.
+        std::vector<int> planes = grey() ? std::vector<int>{0} : std::vector<int>{0, 1, 2};
+        if (!opaque()) planes.push_back(3);
         // Vertical pass first: when shrinking a photo it leaves few rows for the
         // horizontal pass, and its inner loop runs along contiguous rows.
         Tile v(IRect{c0, r.y, c1 - c0 + 1, r.h});
@@ -98,12 +159,14 @@ public:
                 const int sy1 = std::min(r1 + 1, sy0 + stripRows);
                 const Tile strip = ev.evaluate(inputs()[0], IRect{cx0, sy0, cx1 - cx0, sy1 - sy0});
                 for (int oy = 0; oy < r.h; ++oy) {
-                    const Taps& t = rows[size_t(oy)];
-                    for (size_t k = 0; k < t.index.size(); ++k) {
-                        const int sy = t.index[k];
+                    const int* index = rows.indexAt(r.y + oy);
+                    const float* weight = rows.weightAt(r.y + oy);
+                    const int used = rows.used[size_t(r.y + oy - rows.first)];
+                    for (int k = 0; k < used; ++k) {
+                        const int sy = index[k];
+                        const float w = weight[k];
                         if (sy < sy0 || sy >= sy1) continue;
-                        const float w = t.weight[k];
-                        for (int c = 0; c < channels; ++c) {
+                        for (int c : planes) {
                             const float* src = strip.row(c, sy);
                             rowops::addScaled(v.row(c, r.y + oy) + (cx0 - c0), src, w, cx1 - cx0);
                         }
@@ -119,28 +182,37 @@ public:
             verticalColumns(c0, c1 + 1);
         }
         // Horizontal pass: a dot product of contiguous source pixels per output pixel.
-        for (int c = 0; c < channels; ++c) {
+        for (int c : planes) {
             for (int y = r.y; y < r.top(); ++y) {
                 const float* src = v.row(c, y);
                 float* dst = out.row(c, y) + (r.x - out.rect().x);
-                for (int i = 0; i < r.w; ++i) {
-                    const Taps& t = cols[size_t(i)];
+                const int width = cols.width;
+                const int* index = cols.indexAt(r.x);
+                const float* weight = cols.weightAt(r.x);
+                const int* used = cols.used.data() + (r.x - cols.first);
+                for (int i = 0; i < r.w; ++i, index += width, weight += width) {
                     float acc = 0.f;
-                    for (size_t k = 0; k < t.index.size(); ++k) acc += t.weight[k] * src[t.index[k] - c0];
+                    for (int k = 0; k < used[i]; ++k) acc += weight[k] * src[index[k] - c0];
                     dst[i] = acc;
                 }
             }
         }
-        if (channels == 3) {
-            for (int y = r.y; y < r.top(); ++y) {
-                float* a = out.row(3, y) + (r.x - out.rect().x);
-                std::fill(a, a + r.w, 1.f);
+        for (int y = r.y; y < r.top(); ++y) {
+            const int at = r.x - out.rect().x;
+            if (grey()) {
+                const float* red = out.row(0, y) + at;
+                std::copy(red, red + r.w, out.row(1, y) + at);
+                std::copy(red, red + r.w, out.row(2, y) + at);
             }
+            if (opaque()) std::fill(out.row(3, y) + at, out.row(3, y) + at + r.w, 1.f);
         }
     }
 
 private:
+    static constexpr int kWholeAxisLimit = 1 << 16;
     double sx_, sy_;
+    mutable std::once_flag tapsMade_;
+    mutable AxisTaps cols_, rows_;
 };
 
 class LanczosScaleFilter final : public FilterBase<LanczosScaleFilter> {

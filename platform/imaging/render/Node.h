@@ -51,6 +51,9 @@ public:
     const std::vector<NodePtr>& inputs() const { return inputs_; }
     /// True when alpha is 1 everywhere inside the extent; lets stages skip alpha work.
     bool opaque() const { return opaque_; }
+    /// True when red, green and blue are equal everywhere: lets region stages
+    /// filter one channel and copy it.
+    bool grey() const { return grey_; }
     virtual const char* name() const = 0;
 
     /// Pointwise nodes: computes `out` from the same span of every input (same
@@ -61,11 +64,15 @@ public:
     /// pixels must be transparent black, as the tile starts).
     virtual void renderRegion(Evaluator&, Tile& /*out*/) const {}
 
+protected:
+    void markGrey() { grey_ = true; }
+
 private:
     Kind kind_;
     IRect extent_;
     std::vector<NodePtr> inputs_;
     bool opaque_;
+    bool grey_ = false;
 };
 
 }  // namespace brimlux::imaging
