@@ -34,7 +34,11 @@ Mapped& mapped() {
 }
 
 void* mapHuge(size_t bytes) {
-    const size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t size = (bytes + page - 1) / page * page;
+    // Huge pages for the whole 2 MiB runs only: a last huge page would make the
+    // block's tail resident in full (a 2.7 MB tile held 4 MB).
+    const size_t hugeRun = bytes / kHugePage * kHugePage;
     // One huge page more than needed, so an aligned run fits; the rest goes back.
     const size_t reserved = size + kHugePage;
     void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -47,7 +51,7 @@ void* mapHuge(size_t bytes) {
     void* block = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
     // Only advice: where huge pages are off or scarce the kernel ignores it.
-    madvise(block, size, MADV_HUGEPAGE);
+    madvise(block, hugeRun, MADV_HUGEPAGE);
 #endif
     try {
         std::lock_guard lock(mapped().mutex);
