@@ -64,11 +64,16 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
     const auto fixedToValue = hn::Set(df, 1.f / (a.sampleCount * kFixedScale * float(kWeightOne)));
     const auto low = hn::Set(df, kFixedLow);
     const auto sampleCountV = hn::Set(df, a.sampleCount);
-    const auto minX = hn::Set(di, a.tileX), maxX = hn::Set(di, a.tileX + a.tileW - 1);
-    const auto minY = hn::Set(di, a.tileY), maxY = hn::Set(di, a.tileY + a.tileH - 1);
+    // Positions are taken from the tile's corner, so they index it directly.
+    const auto tileX = hn::Set(df, float(a.tileX)), tileY = hn::Set(df, float(a.tileY));
+    const auto zeroI = hn::Zero(di), minusOne = hn::Set(di, -1);
+    const auto maxX = hn::Set(di, a.tileW - 1), maxY = hn::Set(di, a.tileH - 1);
     const auto stride = hn::Set(di, a.stride);
+    const auto strideF = hn::Set(df, float(a.stride));
+    // Offsets into the tile are exact in float below 2^24 pixels (a band's tile
+    // is far smaller); one conversion then gives the offset.
+    const bool floatOffsets = double(a.stride) * double(a.tileH) < double(1 << 24);
     const auto oneI = hn::Set(di, 1);
-    const auto minXLess1 = hn::Set(di, a.tileX - 1), minYLess1 = hn::Set(di, a.tileY - 1);
 #if HWY_TARGET == HWY_SCALAR
     const auto low16 = hn::Set(di, 0xFFFF);
 #else
@@ -94,12 +99,12 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         vy = hn::IfThenElseZero(hasDirection, hn::Div(vy, len));
         const auto smear = hn::Mul(s, blurV);  // one smear unit in pixels
         // Position m (0 .. 2n-1) lies 1 + m / sampleCount units towards the centre.
-        const auto baseX = hn::Sub(dx, hn::Mul(vx, smear));
-        const auto baseY = hn::Sub(dy, hn::Mul(vy, smear));
+        const auto baseX = hn::Sub(hn::Sub(hn::Sub(dx, hn::Mul(vx, smear)), half), tileX);
+        const auto baseY = hn::Sub(hn::Sub(hn::Sub(dy, hn::Mul(vy, smear)), half), tileY);
         const auto stepX = hn::Neg(hn::Div(hn::Mul(vx, smear), sampleCountV));
         const auto stepY = hn::Neg(hn::Div(hn::Mul(vy, smear), sampleCountV));
-        auto positionX = [&](auto mv) { return hn::Sub(hn::MulAdd(mv, stepX, baseX), half); };
-        auto positionY = [&](auto mv) { return hn::Sub(hn::MulAdd(mv, stepY, baseY), half); };
+        auto positionX = [&](auto mv) { return hn::MulAdd(mv, stepX, baseX); };
+        auto positionY = [&](auto mv) { return hn::MulAdd(mv, stepY, baseY); };
 
         // The positions are monotonic in m, so the two ends of the line bound
         // every tap of every lane (padding lanes too). When all of them lie
@@ -112,7 +117,7 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         const auto loY = hn::ConvertTo(di, hn::Floor(hn::Min(endY0, endY1)));
         const auto hiY = hn::ConvertTo(di, hn::Floor(hn::Max(endY0, endY1)));
         const bool interior = hn::AllTrue(
-            di, hn::And(hn::And(hn::Gt(loX, minXLess1), hn::Lt(hiX, maxX)), hn::And(hn::Gt(loY, minYLess1), hn::Lt(hiY, maxY))));
+            di, hn::And(hn::And(hn::Gt(loX, minusOne), hn::Lt(hiX, maxX)), hn::And(hn::Gt(loY, minusOne), hn::Lt(hiY, maxY))));
         const auto strideBytes = hn::ShiftLeft<1>(stride);
 
         auto accR = hn::Zero(df), accG = hn::Zero(df), accB = hn::Zero(df);
@@ -122,20 +127,21 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
             const auto fy = positionY(mv);
             const auto flx = hn::Floor(fx), fly = hn::Floor(fy);
             const auto ax = hn::Sub(fx, flx), ay = hn::Sub(fy, fly);
-            const auto ix = hn::ConvertTo(di, flx), iy = hn::ConvertTo(di, fly);
             hn::Vec<decltype(di)> top, bottom, wq;
             if (interior) {
                 wq = hn::NearestInt(hn::Mul(ax, weightScale));
-                top = hn::ShiftLeft<1>(hn::Add(hn::Mul(hn::Sub(iy, minY), stride), hn::Sub(ix, minX)));
+                top = floatOffsets ? hn::ShiftLeft<1>(hn::ConvertTo(di, hn::MulAdd(fly, strideF, flx)))
+                                   : hn::ShiftLeft<1>(hn::Add(hn::Mul(hn::ConvertTo(di, fly), stride), hn::ConvertTo(di, flx)));
                 bottom = hn::Add(top, strideBytes);
             } else {
+                const auto ix = hn::ConvertTo(di, flx), iy = hn::ConvertTo(di, fly);
                 // Pairs (x0, x0 + 1) are read together; where x is clamped at an edge
                 // both taps are the edge pixel, which a zero weight for the right one gives.
-                const auto inside = hn::And(hn::Gt(ix, minXLess1), hn::Lt(ix, maxX));
+                const auto inside = hn::And(hn::Gt(ix, minusOne), hn::Lt(ix, maxX));
                 wq = hn::IfThenElseZero(inside, hn::NearestInt(hn::Mul(ax, weightScale)));
-                const auto x0i = hn::Sub(hn::Min(hn::Max(ix, minX), maxX), minX);
-                const auto y0i = hn::Mul(hn::Sub(hn::Min(hn::Max(iy, minY), maxY), minY), stride);
-                const auto y1i = hn::Mul(hn::Sub(hn::Min(hn::Max(hn::Add(iy, oneI), minY), maxY), minY), stride);
+                const auto x0i = hn::Min(hn::Max(ix, zeroI), maxX);
+                const auto y0i = hn::Mul(hn::Min(hn::Max(iy, zeroI), maxY), stride);
+                const auto y1i = hn::Mul(hn::Min(hn::Max(hn::Add(iy, oneI), zeroI), maxY), stride);
                 top = hn::ShiftLeft<1>(hn::Add(y0i, x0i));
                 bottom = hn::ShiftLeft<1>(hn::Add(y1i, x0i));
             }
