@@ -12,6 +12,7 @@
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/codec/RenderJpeg.h"
+#include "platform/imaging/codec/StreamedJpeg.h"
 
 namespace brimlux::cli {
 
@@ -96,22 +97,48 @@ Status checkOutput(const std::string& input, const std::string& output, bool for
     return {};
 }
 
+namespace {
+
+JpegEncodeOptions jpegOptions(int quality, const PhotoMetadata& metadata) {
+    JpegEncodeOptions options;
+    options.quality = quality;
+    options.metadata = &metadata;
+    options.orientation = Orientation::up;  // the pixels are upright
+    return options;
+}
+
+}  // namespace
+
 Status writeRendered(const Bitmap& rendered, const PhotoMetadata& metadata, const std::string& output, int quality, bool force) {
     auto format = outputFormatFor(output);
     if (!format) return Status::failure(format.error());
     Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
     if (*format == OutputFormat::jpeg) {
-        JpegEncodeOptions options;
-        options.quality = quality;
-        options.metadata = &metadata;
-        options.orientation = Orientation::up;  // the pixels are upright
-        bytes = encodeJpeg(rendered, options);
+        bytes = encodeJpeg(rendered, jpegOptions(quality, metadata));
     } else {
         bytes = encodePng(rendered);
     }
     if (!bytes) return Status::failure(output + ": " + bytes.error());
     return writeFileAtomically(output, *bytes, force ? ExistingFile::replace : ExistingFile::keep);
 }
+
+namespace {
+
+Image chainFor(engine::FilterManager& manager, const RenderSettings& settings, const Image& photo) {
+    return settings.look ? manager.filterChain(*settings.look, settings.dust, photo, true, settings.intensity)
+                         : manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
+}
+
+/// Rows of a streamed photo to keep: what the bands in flight read. Each band
+/// reads the aberration's reach (three smears) and the sharpening's above and
+/// below it; stripes run up to four 16-row bands apart, and 16 rows are read
+/// ahead. Twice that and more, as a streamed read that misses costs a second render.
+int streamedRowsFor(int width, int height) {
+    const int smear = engine::FilterManager::aberrationBlur(width, height);
+    return 320 + 6 * smear;
+}
+
+}  // namespace
 
 Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
                    const std::string& output) {
@@ -120,6 +147,25 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
     if (!format) return Status::failure(format.error());
     if (Status ok = checkOutput(input, output, settings.force); !ok) return ok;
 
+    if (*format == OutputFormat::jpeg) {
+        // A JPEG is decoded as the bands reach its rows: the photo never exists
+        // whole in memory, and decoding runs alongside the render.
+        if (auto streamed = StreamedJpeg::open(input, streamedRowsFor)) {
+            timer.step("open");
+            const Image chain = chainFor(manager, settings, streamed->image());
+            if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
+            auto bytes = renderJpeg(manager.context(), chain, streamed->image().extent(), jpegOptions(settings.quality, streamed->metadata()));
+            const Status read = streamed->status();
+            if (!read && !streamed->outOfRing()) return read;  // the file is damaged
+            if (read) {
+                if (!bytes) return Status::failure(input + " -> " + output + ": " + bytes.error());
+                timer.step("render and encode");
+                return writeFileAtomically(output, *bytes, settings.force ? ExistingFile::replace : ExistingFile::keep);
+            }
+            // A row was wanted after it had left the window: render again from the decoded photo.
+        }
+    }
+
     auto decoded = decodeImageFile(input);
     if (!decoded) return Status::failure(decoded.error());
     timer.step("decode");
@@ -127,18 +173,13 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
     Image photo = Image::fromPicture(Picture(decoded->bitmap, 1.0, metadata.orientation));
     decoded.value().bitmap.reset();  // the upright copy (or the same pixels) lives on in `photo`
 
-    const Image chain = settings.look ? manager.filterChain(*settings.look, settings.dust, photo, true, settings.intensity)
-                                      : manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
+    const Image chain = chainFor(manager, settings, photo);
     if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
     Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
     if (*format == OutputFormat::jpeg) {
         // Rendered in bands that go straight to the encoder: the full-size result
         // never exists as a bitmap, which keeps a 12 MP render about 48 MB smaller.
-        JpegEncodeOptions options;
-        options.quality = settings.quality;
-        options.metadata = &metadata;
-        options.orientation = Orientation::up;  // the pixels are upright now
-        bytes = renderJpeg(manager.context(), chain, photo.extent(), options);
+        bytes = renderJpeg(manager.context(), chain, photo.extent(), jpegOptions(settings.quality, metadata));
         if (!bytes) return Status::failure(input + " -> " + output + ": " + bytes.error());
         timer.step("render and encode");
     } else {

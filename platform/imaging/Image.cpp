@@ -19,38 +19,8 @@ public:
 
     void evalSpan(const Evaluator& ev, const ConstPixelSpan*, PixelSpan& out) const override {
         const IRect& e = extent();
-        const int n = out.count;
-        if (out.y < e.y || out.y >= e.top()) {
-            for (int c = 0; c < 4; ++c) std::fill(out.c[c], out.c[c] + n, 0.f);
-            return;
-        }
-        const uint8_t* row = bitmap_->row(e.top() - 1 - out.y);
-        const bool linear = ev.workingSpace() == WorkingSpace::linearSRGB;
-        if (!linear && opaque() && out.x >= e.x && out.x + n <= e.right()) {
-            unpackOpaqueDevice(row + size_t(out.x - e.x) * 4, out.c[0], out.c[1], out.c[2], out.c[3], n);
-            return;
-        }
-        const float* decode = linear ? srgbToLinearTable() : unitTable();
-        for (int i = 0; i < n; ++i) {
-            const int x = out.x + i;
-            if (x < e.x || x >= e.right()) {
-                out.c[0][i] = out.c[1][i] = out.c[2][i] = out.c[3][i] = 0.f;
-                continue;
-            }
-            const uint8_t* p = row + size_t(x - e.x) * 4;
-            const uint8_t a = p[3];
-            if (a == 255 || !linear) {
-                out.c[0][i] = decode[p[0]];
-                out.c[1][i] = decode[p[1]];
-                out.c[2][i] = decode[p[2]];
-                out.c[3][i] = unitTable()[a];
-            } else {
-                // The transfer applies to colour, not to colour × alpha.
-                const float af = a / 255.f;
-                for (int c = 0; c < 3; ++c) out.c[c][i] = a ? srgbToLinear(p[c] / 255.f / af) * af : 0.f;
-                out.c[3][i] = af;
-            }
-        }
+        const uint8_t* row = out.y < e.y || out.y >= e.top() ? nullptr : bitmap_->row(e.top() - 1 - out.y);
+        unpackRgbaSpan(row, e, opaque(), ev.workingSpace(), out);
     }
 
 private:

@@ -5,6 +5,7 @@
 #define HWY_TARGET_INCLUDE "render/PixelConversion.cpp"
 #include "PixelConversion.h"
 
+#include <algorithm>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -43,12 +44,48 @@ void UnpackOpaqueDevice(const uint8_t* rgba, float* r, float* g, float* b, float
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "ColorTransfer.h"
+
 namespace brimlux::imaging {
 
 HWY_EXPORT(UnpackOpaqueDevice);
 
 void unpackOpaqueDevice(const uint8_t* rgba, float* r, float* g, float* b, float* a, int count) {
     HWY_DYNAMIC_DISPATCH(UnpackOpaqueDevice)(rgba, r, g, b, a, count);
+}
+
+void unpackRgbaSpan(const uint8_t* row, const IRect& e, bool opaque, WorkingSpace space, PixelSpan& out) {
+    const int n = out.count;
+    if (!row) {
+        for (int c = 0; c < 4; ++c) std::fill(out.c[c], out.c[c] + n, 0.f);
+        return;
+    }
+    const bool linear = space == WorkingSpace::linearSRGB;
+    if (!linear && opaque && out.x >= e.x && out.x + n <= e.right()) {
+        unpackOpaqueDevice(row + size_t(out.x - e.x) * 4, out.c[0], out.c[1], out.c[2], out.c[3], n);
+        return;
+    }
+    const float* decode = linear ? srgbToLinearTable() : unitTable();
+    for (int i = 0; i < n; ++i) {
+        const int x = out.x + i;
+        if (x < e.x || x >= e.right()) {
+            out.c[0][i] = out.c[1][i] = out.c[2][i] = out.c[3][i] = 0.f;
+            continue;
+        }
+        const uint8_t* p = row + size_t(x - e.x) * 4;
+        const uint8_t a = p[3];
+        if (a == 255 || !linear) {
+            out.c[0][i] = decode[p[0]];
+            out.c[1][i] = decode[p[1]];
+            out.c[2][i] = decode[p[2]];
+            out.c[3][i] = unitTable()[a];
+        } else {
+            // The transfer applies to colour, not to colour × alpha.
+            const float af = a / 255.f;
+            for (int c = 0; c < 3; ++c) out.c[c][i] = a ? srgbToLinear(p[c] / 255.f / af) * af : 0.f;
+            out.c[3][i] = af;
+        }
+    }
 }
 
 }  // namespace brimlux::imaging

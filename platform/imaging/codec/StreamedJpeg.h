@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "../Image.h"
+#include "../Result.h"
+#include "ImageFile.h"
+
+namespace brimlux::imaging {
+
+class JpegRowSource;
+
+/// A JPEG photo whose pixels are decoded as a render reads them, top row
+/// first, and kept only for the last `ringRows` rows: a render that walks down
+/// the photo in bands holds a few hundred rows of it instead of the whole
+/// decoded bitmap (48 MB at 12 MP), and decoding overlaps the render. Same
+/// pixels as decodeImageFile.
+///
+/// Reading a row that has left the ring cannot be served; the source then
+/// gives transparent pixels and says so in status(), and the caller renders
+/// again from the decoded bitmap. A damaged file fails the same way, with the
+/// reason decodeImageFile would give.
+class StreamedJpeg {
+public:
+    /// The photo as a streamed source, or nothing when the file is not a plain
+    /// upright JPEG this can stream (another format, CMYK, a colour profile,
+    /// an orientation to apply, a header the full decoder should judge):
+    /// decodeImageFile is the way for those.
+    /// `ringRows` says how many rows to keep for the photo's size.
+    static std::optional<StreamedJpeg> open(const std::string& path, const std::function<int(int width, int height)>& ringRows,
+                                            const DecodeOptions& options = {});
+
+    const Image& image() const { return image_; }
+    const PhotoMetadata& metadata() const { return metadata_; }
+    /// Whether every row read so far was served; the error names the file.
+    Status status() const;
+    /// True when the failure was a row read after it had left the ring (the
+    /// file itself is fine).
+    bool outOfRing() const;
+
+private:
+    Image image_;
+    PhotoMetadata metadata_;
+    std::shared_ptr<const JpegRowSource> source_;
+};
+
+}  // namespace brimlux::imaging
