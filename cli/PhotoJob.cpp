@@ -150,11 +150,15 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
     if (*format == OutputFormat::jpeg) {
         // A JPEG is decoded as the bands reach its rows: the photo never exists
         // whole in memory, and decoding runs alongside the render.
-        if (auto streamed = StreamedJpeg::open(input, streamedRowsFor)) {
+        auto rows = [&](int width, int height) {
+            return settings.streamedRows > 0 ? settings.streamedRows : streamedRowsFor(width, height);
+        };
+        if (auto streamed = StreamedJpeg::open(input, rows)) {
             timer.step("open");
             const Image chain = chainFor(manager, settings, streamed->image());
             if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
-            auto bytes = renderJpeg(manager.context(), chain, streamed->image().extent(), jpegOptions(settings.quality, streamed->metadata()));
+            auto bytes = renderJpeg(manager.context(), chain, streamed->image().extent(),
+                                    jpegOptions(settings.quality, streamed->metadata()));
             const Status read = streamed->status();
             if (!read && !streamed->outOfRing()) return read;  // the file is damaged
             if (read) {

@@ -19,6 +19,9 @@ struct RenderSettings {
     double intensity = 1.0;  // 0 to 1
     int quality = 92;
     bool force = false;
+    /// Rows of a JPEG kept while its render streams down it; 0 sizes the window
+    /// for the chain. Too few only costs a second render from the decoded photo.
+    int streamedRows = 0;
 };
 
 enum class OutputFormat { jpeg, png };

@@ -128,14 +128,26 @@ std::vector<uint8_t> rgbProfile(const RgbPrimaries& p, ToneCurve curve) {
     return bytes;
 }
 
-void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> bytes) {
-    if (bytes.empty() || bitmap.empty()) return;
+namespace {
+
+/// What convertToSrgb applies for `bytes`: none when it leaves pixels as stored.
+Transform conversionToSrgb(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return {};
     Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
-    if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData) return;
+    if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData) return {};
     Profile srgb(cmsCreate_sRGBProfile());
-    if (!srgb || actsAsSrgb(profile.get(), srgb.get())) return;
-    Transform transform(cmsCreateTransform(profile.get(), TYPE_RGBA_8, srgb.get(), TYPE_RGBA_8, INTENT_RELATIVE_COLORIMETRIC,
-                                           cmsFLAGS_COPY_ALPHA));
+    if (!srgb || actsAsSrgb(profile.get(), srgb.get())) return {};
+    return Transform(cmsCreateTransform(profile.get(), TYPE_RGBA_8, srgb.get(), TYPE_RGBA_8, INTENT_RELATIVE_COLORIMETRIC,
+                                        cmsFLAGS_COPY_ALPHA));
+}
+
+}  // namespace
+
+bool leavesColoursAsStored(std::span<const uint8_t> profile) { return !conversionToSrgb(profile); }
+
+void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> bytes) {
+    if (bitmap.empty()) return;
+    const Transform transform = conversionToSrgb(bytes);
     if (!transform) return;
     for (int y = 0; y < bitmap.height(); ++y)
         cmsDoTransform(transform.get(), bitmap.row(y), bitmap.row(y), cmsUInt32Number(bitmap.width()));

@@ -18,6 +18,8 @@ std::vector<uint8_t> jpegIccProfile(std::span<const uint8_t> jpeg);
 /// sRGB), an sRGB one, or one that cannot be used for RGB (the photo is then
 /// shown as stored rather than refused).
 void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> profile);
+/// Whether convertToSrgb leaves the pixels as they are for this profile.
+bool leavesColoursAsStored(std::span<const uint8_t> profile);
 
 /// RGB described by numbers instead of a profile, as HEIC files may do: the
 /// CIE xy of the primaries and the white point, and the tone curve.

@@ -2,10 +2,10 @@
 #include "StreamedJpeg.h"
 
 // jpeglib.h needs size_t and FILE declared first.
-#include <cstdio>
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -127,8 +127,8 @@ private:
         if (!error_.empty()) return nullptr;
         if (r < decoded_ - ringRows_) {
             outOfRing_ = true;
-            error_ = name_ + ": row " + std::to_string(r) + " was read after it left the " + std::to_string(ringRows_) +
-                     "-row window";
+            error_ =
+                name_ + ": row " + std::to_string(r) + " was read after it left the " + std::to_string(ringRows_) + "-row window";
             return nullptr;
         }
         while (decoded_ <= r) {
@@ -164,7 +164,8 @@ std::optional<StreamedJpeg> StreamedJpeg::open(const std::string& path, const st
     // Anything the full decoder refuses, converts or turns is left to it.
     auto size = codec::readJpegSize(bytes, path);
     if (!size.ok() || !codec::checkImageSize(path, size->width, size->height, options.maxPixels).ok() ||
-        !codec::checkJpegData(bytes, path, size->width, size->height).ok() || !codec::jpegIccProfile(bytes).empty())
+        !codec::checkJpegData(bytes, path, size->width, size->height).ok() ||
+        !codec::leavesColoursAsStored(codec::jpegIccProfile(bytes)))
         return std::nullopt;
     auto metadata = codec::readPhotoMetadata(bytes, path);
     StreamedJpeg photo;

@@ -27,8 +27,8 @@ class JpegRowSource;
 class StreamedJpeg {
 public:
     /// The photo as a streamed source, or nothing when the file is not a plain
-    /// upright JPEG this can stream (another format, CMYK, a colour profile,
-    /// an orientation to apply, a header the full decoder should judge):
+    /// upright sRGB JPEG this can stream (another format, CMYK, a colour profile
+    /// to convert from, an orientation to apply, a header the full decoder should judge):
     /// decodeImageFile is the way for those.
     /// `ringRows` says how many rows to keep for the photo's size.
     static std::optional<StreamedJpeg> open(const std::string& path, const std::function<int(int width, int height)>& ringRows,

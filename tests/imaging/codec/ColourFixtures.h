@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/imaging/Bitmap.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging::testing {
 
@@ -54,6 +55,29 @@ inline Bitmap flat(std::array<uint8_t, 3> colour) {
             p[0] = colour[0], p[1] = colour[1], p[2] = colour[2], p[3] = 255;
         }
     return bitmap;
+}
+
+/// A JPEG of `bitmap` carrying `profile` (none when empty) instead of our sRGB tag.
+inline std::vector<uint8_t> jpegTagged(const Bitmap& bitmap, const std::vector<uint8_t>& profile) {
+    auto jpeg = encodeJpeg(bitmap, {100}).value();
+    // In place of the encoder's own sRGB tag (an APP2 among the first segments).
+    for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xff && jpeg[at + 1] != 0xda;) {
+        const size_t end = at + 2 + size_t(jpeg[at + 2] << 8 | jpeg[at + 3]);
+        if (jpeg[at + 1] != 0xe2) {
+            at = end;
+            continue;
+        }
+        jpeg.erase(jpeg.begin() + std::ptrdiff_t(at), jpeg.begin() + std::ptrdiff_t(end));
+        break;
+    }
+    if (profile.empty()) return jpeg;
+    // Marker, length, the tag with its zero, then piece 1 of 1.
+    const size_t length = 2 + 12 + 2 + profile.size();
+    std::vector<uint8_t> segment = {
+        0xff, 0xe2, uint8_t(length >> 8), uint8_t(length), 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+    segment.insert(segment.end(), profile.begin(), profile.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
 }
 
 }  // namespace brimlux::imaging::testing
