@@ -2,10 +2,12 @@
 #include "StreamedJpeg.h"
 
 // jpeglib.h needs size_t and FILE declared first.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 #include <csetjmp>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
