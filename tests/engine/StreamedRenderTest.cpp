@@ -79,10 +79,11 @@ TEST(StreamedRender, KeptRowsDoNotGrowWithThePhotosHeight) {
         joinedBands(bandContext(2), chain, band, &stats);
         // Two inputs are kept (the sharpening's and the aberration's), each at
         // most a band, the aberration's reach, the sharpening's halo and the
-        // rows computed ahead (16 at a time) high, and the width of the photo
-        // plus the halos where the stripes meet.
+        // rows computed ahead (16 at a time) high, plus up to 48 rows read no
+        // more that go back together, and the width of the photo plus the
+        // halos where the stripes meet.
         const int reach = 3 * FilterManager::aberrationBlur(w, h) + 4;
-        const size_t rows = size_t(band + reach + 2 * 16 + 2 * 8 + 8);
+        const size_t rows = size_t(band + reach + 2 * 16 + 2 * 8 + 8 + 48);
         const size_t bound = 2 * rows * size_t(w + 2 * (reach + 40)) * 4 * sizeof(float);
         EXPECT_GT(stats.keptRowBytes, 0u) << h;
         EXPECT_LE(stats.keptRowBytes, bound) << h;

@@ -140,8 +140,9 @@ public:
         }
         const AxisTaps& cols = *colsP;
         const AxisTaps& rows = *rowsP;
-        const auto [c0, c1] = readRange(cols, r.x, r.w);
-        const auto [r0, r1] = readRange(rows, r.y, r.h);
+        // Plain variables, not structured bindings: the lambdas below capture them.
+        const std::pair<int, int> colRange = readRange(cols, r.x, r.w), rowRange = readRange(rows, r.y, r.h);
+        const int c0 = colRange.first, c1 = colRange.second, r0 = rowRange.first, r1 = rowRange.second;
         // The planes filtered: red alone stands for green and blue when they
         // equal it, and alpha is left out where it is 1.
         std::vector<int> planes = grey() ? std::vector<int>{0} : std::vector<int>{0, 1, 2};

@@ -6,6 +6,14 @@
 #include "Evaluator.h"
 
 namespace brimlux::imaging {
+namespace {
+
+// Rows read no more go back in runs of this many: giving pages back costs a
+// system call and a TLB flush on the other cores each time, which per band
+// took 3 % of a full-size render.
+constexpr int kReleaseRows = 48;
+
+}  // namespace
 
 void SamplerRows::compute(Evaluator& ev, Window& w, int y0, int y1) {
     if (y1 <= y0) return;
@@ -29,7 +37,7 @@ Tile SamplerRows::rows(Evaluator& ev, const NodePtr& node, const IRect& rect) {
         auto w = std::make_unique<Window>();
         w->node = node;
         w->whole = Tile::reserved(IRect{rect.x, e.y, rect.w, e.h});
-        w->lo = w->hi = rect.top();
+        w->lo = w->hi = w->resident = rect.top();
         windows_.push_back(std::move(w));
         it = windows_.end() - 1;
     }
@@ -38,11 +46,15 @@ Tile SamplerRows::rows(Evaluator& ev, const NodePtr& node, const IRect& rect) {
     if (rect.x != cols.x || rect.w != cols.w) return ev.evaluate(node, rect);
     if (rect.top() <= w.lo || rect.y >= w.hi) {
         // Nothing kept is of use: start again from this request.
-        release(w, w.lo, w.hi);
-        w.lo = w.hi = rect.top();
+        release(w, w.lo, w.resident);
+        w.lo = w.hi = w.resident = rect.top();
     }
     if (rect.top() > w.hi) {
-        compute(ev, w, w.hi, rect.top());
+        // Rows read no more but not yet given back still hold their values.
+        if (rect.top() > w.resident) {
+            compute(ev, w, w.resident, rect.top());
+            w.resident = rect.top();
+        }
         w.hi = rect.top();
     }
     if (rect.y < w.lo) {
@@ -51,8 +63,11 @@ Tile SamplerRows::rows(Evaluator& ev, const NodePtr& node, const IRect& rect) {
         w.lo = from;
     }
     // Later bands lie lower: rows above this request are read no more.
-    release(w, rect.top(), w.hi);
     w.hi = rect.top();
+    if (w.resident - w.hi >= kReleaseRows) {
+        release(w, w.hi, w.resident);
+        w.resident = w.hi;
+    }
     return Tile::rowsOf(w.whole, rect.y, rect.top());
 }
 

@@ -33,6 +33,7 @@ private:
         NodePtr node;
         Tile whole;          // every row of the input over the window's columns, mostly not resident
         int lo = 0, hi = 0;  // rows lo .. hi - 1 are computed and resident
+        int resident = 0;    // rows hi .. resident - 1 are read no more but not yet given back
     };
     void compute(Evaluator& ev, Window& w, int y0, int y1);
     void release(Window& w, int y0, int y1);
