@@ -28,13 +28,22 @@ constexpr int kLookChanges = 200;
 constexpr int kWaitMs = 120'000;
 constexpr int kInteractions = 12;
 
-/// The process's resident memory now, in MiB.
-double residentMemoryMiB() {
+/// A memory figure of this process in MiB: "VmRSS:" (resident now) or
+/// "VmHWM:" (the most resident since start or since resetPeakMemory).
+double statusMiB(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024;
     return -1;
+}
+
+double residentMemoryMiB() { return statusMiB("VmRSS:"); }
+
+/// Starts the high-water mark again from what is resident now.
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
 double median(std::vector<double> values) {
@@ -56,6 +65,7 @@ struct Figures {
     double dragSeconds = 0;
     bool dragEndedOnLastValue = false;
     double exportMs = 0;
+    double residentBeforeExportMiB = 0, exportPeakMiB = 0;
     std::string exportedLook;
 };
 
@@ -323,11 +333,14 @@ private:
                           *saved = ok;
                       });
                       figures_.exportedLook = engine::displayName(editor_->activeFilter());
+                      resetPeakMemory();
+                      figures_.residentBeforeExportMiB = residentMemoryMiB();
                       clock->start();
                       editor_->saveFilteredImage();
                       waitUntil([done] { return *done; }, kWaitMs,
                                 [this, clock, saved, next](bool) {
                                     figures_.exportMs = ms(*clock);
+                                    figures_.exportPeakMiB = statusMiB("VmHWM:");
                                     if (!*saved) return fail("the export was not saved");
                                     next();
                                 },
@@ -373,6 +386,8 @@ private:
                     figures_.previewHeight, figures_.layerMiB, figures_.budgetMiB);
         std::printf("export of the full-size photo, click to saved: %.0f ms (look %s, dust D1, strength 100)\n",
                     figures_.exportMs, figures_.exportedLook.c_str());
+        std::printf("export's peak memory: %+.0f MiB over the %.0f MiB resident before it (the photo was already held)\n",
+                    figures_.exportPeakMiB - figures_.residentBeforeExportMiB, figures_.residentBeforeExportMiB);
         const double first = figures_.openMemory.empty() ? 0 : figures_.openMemory.front();
         const double last = figures_.openMemory.empty() ? 0 : figures_.openMemory.back();
         std::printf(

@@ -139,7 +139,10 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     const std::string path = library_.absolutePath(request->asset);
     const ImageRequestOptions& options = request->options;
     const PixelSize uprightSize{request->asset.pixelWidth, request->asset.pixelHeight};
-    const bool wholePhoto = request->target.width <= 0 || request->target.height <= 0 || options.resizeMode == ResizeMode::none;
+    // Only the maximum size asks for the whole photo: without resizing, a smaller
+    // target is still answered from the smallest version that covers it (a
+    // 12 MP decode for a button's thumbnail held 48 MB for nothing).
+    const bool wholePhoto = request->target.width <= 0 || request->target.height <= 0;
     const PixelSize wanted = wholePhoto ? uprightSize : scaledSize(uprightSize, request->target, request->mode);
     std::optional<ThumbnailFlavor> flavor;
     if (!wholePhoto && std::max(wanted.width, wanted.height) <= thumbnailSide(ThumbnailFlavor::large))

@@ -26,8 +26,9 @@ enum class DeliveryMode {
     highQuality,    // one final result
     fast,           // one result, as quickly as possible, possibly degraded
 };
-/// none: the photo at its own size; fast: at least the target, as decoded;
-/// exact: exactly the fit or fill size.
+/// none: not resized: the version that covers the target as it is kept or
+/// decoded (the photo at its own size for kMaximumSize); fast: the same, as our
+/// decoders only scale by whole factors; exact: exactly the fit or fill size.
 enum class ResizeMode { none, fast, exact };
 
 struct ImageRequestOptions {

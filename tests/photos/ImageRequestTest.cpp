@@ -76,7 +76,9 @@ TEST_F(ImageRequestTest, SizesForFitAndFillWithOrientationApplied) {
         {"fill wide", {200, 60}, ContentMode::aspectFill, ResizeMode::exact, {200, 267}},
         {"never enlarged", {1000, 1000}, ContentMode::aspectFit, ResizeMode::exact, {300, 400}},
         {"maximum size", kMaximumSize, ContentMode::aspectFit, ResizeMode::fast, {300, 400}},
-        {"no resizing", {50, 50}, ContentMode::aspectFit, ResizeMode::none, {300, 400}},
+        // Not resized: the thumbnail kept for the grid covers 50 x 50 and comes as it is.
+        {"no resizing", {50, 50}, ContentMode::aspectFit, ResizeMode::none, {96, 128}},
+        {"no resizing, maximum size", kMaximumSize, ContentMode::aspectFit, ResizeMode::none, {300, 400}},
     };
     auto manager = makeManager();
     for (const Case& c : cases) {
@@ -209,7 +211,7 @@ TEST_F(ImageRequestTest, PreviewsKeptOnTheMachineNeedNoDownloadButThePhotoDoes) 
 
     // The photo itself: at most the kept preview, marked degraded, then nothing without network.
     options.resizeMode = ResizeMode::none;
-    const auto photo = request(*manager, {100, 100}, ContentMode::aspectFit, options);
+    const auto photo = request(*manager, kMaximumSize, ContentMode::aspectFit, options);
     ASSERT_FALSE(photo.empty());
     for (size_t i = 0; i + 1 < photo.size(); ++i) EXPECT_TRUE(photo[i].info.degraded);
     EXPECT_FALSE(photo.back().picture);
