@@ -51,7 +51,10 @@ std::string recipeNameList() {
 Status renderClassic(classic::FilterRecipe recipe, const std::string& input, const std::string& output, int quality, bool force) {
     if (auto format = outputFormatFor(output); !format) return Status::failure(format.error());
     if (Status ok = checkOutput(input, output, force); !ok) return ok;
-    auto decoded = imaging::decodeImageFile(input);
+    auto content = readInput(input);
+    if (!content) return Status::failure(content.error());
+    auto decoded = imaging::decodeImageData({reinterpret_cast<const uint8_t*>((*content)->data()), (*content)->size()}, input);
+    content.value().reset();
     if (!decoded) return Status::failure(decoded.error());
     const imaging::PhotoMetadata metadata = std::move(decoded.value().metadata);
     const imaging::Image photo = imaging::Image::fromPicture(imaging::Picture(decoded->bitmap, 1.0, metadata.orientation));

@@ -90,6 +90,12 @@ private:
 
 }  // namespace
 
+Result<std::shared_ptr<const std::string>> readInput(const std::string& input) {
+    auto content = readWholeFile(input, size_t(1) << 30, Readable::filesAndPipes);
+    if (!content) return Result<std::shared_ptr<const std::string>>::failure(content.error());
+    return std::make_shared<const std::string>(std::move(content).value());
+}
+
 Status checkOutput(const std::string& input, const std::string& output, bool force) {
     // Checked before the work, and again by the no-replace write at the end.
     if (sameFile(input, output)) return Status::failure(output + ": is the input photo; choose another output");
@@ -146,6 +152,8 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
     auto format = outputFormatFor(output);
     if (!format) return Status::failure(format.error());
     if (Status ok = checkOutput(input, output, settings.force); !ok) return ok;
+    auto content = readInput(input);
+    if (!content) return Status::failure(content.error());
 
     if (*format == OutputFormat::jpeg) {
         // A JPEG is decoded as the bands reach its rows: the photo never exists
@@ -153,7 +161,7 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
         auto rows = [&](int width, int height) {
             return settings.streamedRows > 0 ? settings.streamedRows : streamedRowsFor(width, height);
         };
-        if (auto streamed = StreamedJpeg::open(input, rows)) {
+        if (auto streamed = StreamedJpeg::open(*content, input, rows)) {
             timer.step("open");
             const Image chain = chainFor(manager, settings, streamed->image());
             if (!chain) return Status::failure(input + ": the filter chain could not be built (see the messages above)");
@@ -170,7 +178,8 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
         }
     }
 
-    auto decoded = decodeImageFile(input);
+    auto decoded = decodeImageData({reinterpret_cast<const uint8_t*>((*content)->data()), (*content)->size()}, input);
+    content.value().reset();
     if (!decoded) return Status::failure(decoded.error());
     timer.step("decode");
     const PhotoMetadata metadata = std::move(decoded.value().metadata);

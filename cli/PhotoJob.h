@@ -44,6 +44,10 @@ struct OutputPlan {
 Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
                                const std::optional<std::string>& outDir);
 
+/// A command's input, read once (it may be a pipe a shell made) and shared
+/// by whatever decodes it; the error names the file.
+Result<std::shared_ptr<const std::string>> readInput(const std::string& input);
+
 /// Refuses, before any work, an output that is the input itself or that exists
 /// already (unless `force`); errors name the file.
 Status checkOutput(const std::string& input, const std::string& output, bool force);

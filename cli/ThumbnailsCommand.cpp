@@ -33,7 +33,10 @@ Options:
 /// A decode reduced in the DCT as far as the thumbnails allow, so a large photo
 /// costs little; the shorter side stays at least twice the thumbnail's.
 Result<DecodedImage> decodeForThumbnails(const std::string& path) {
-    auto info = readImageInfo(path);
+    auto content = readInput(path);
+    if (!content) return Result<DecodedImage>::failure(content.error());
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>((*content)->data()), (*content)->size());
+    auto info = readImageInfoData(bytes, path);
     if (!info) return Result<DecodedImage>::failure(info.error());
     const int shorter = std::min(info->storedWidth, info->storedHeight);
     DecodeOptions options;
@@ -42,7 +45,7 @@ Result<DecodedImage> decodeForThumbnails(const std::string& path) {
             options.scaleDenominator = d;
             break;
         }
-    return decodeImageFile(path, options);
+    return decodeImageData(bytes, path, options);
 }
 
 }  // namespace
@@ -72,9 +75,8 @@ int thumbnailsCommand(const std::vector<std::string>& args) {
     }
     const std::string& input = parser.positional()[0];
     const bool force = parser.has("force");
-    std::error_code ec;
-    if (!force && std::filesystem::exists(*output, ec)) {
-        std::fprintf(stderr, "brimlux-cli: %s: already exists (use --force to replace it)\n", output->c_str());
+    if (Status ok = checkOutput(input, *output, force); !ok) {
+        std::fprintf(stderr, "brimlux-cli: %s\n", ok.error().c_str());
         return kSomeFailed;
     }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/PictureImage.h"
 #include "platform/ui/ViewProperties.h"
+#include "platform/ui/WorkInProgress.h"
 
 namespace brimlux {
 namespace {
@@ -133,6 +134,7 @@ void FiltersViewController::fullSizePhotoArrived(std::optional<imaging::Picture>
 void FiltersViewController::saveFilteredImage() {
     if (savingInProgress || !activeFilterIndexPath) return;
     savingInProgress = true;
+    exportWork_ = ui::WorkInProgress::shared().begin();
     saveFilteredPhotoButton->startLoading();
     const engine::Look filter = activeFilter();
     const int intensity = confirmedIntensity(filter);
@@ -166,11 +168,12 @@ void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo:
 
     // From here on nothing needs the screen: leaving the editor lets the save
     // finish, and only the confirmation is dropped.
+    // Quitting waits for the export while either of these may still be called.
     QPointer<FiltersViewController> self(this);
-    auto fail = [self](const QString& reason) {
+    auto fail = [self, work = exportWork_](const QString& reason) {
         if (self) self->exportFailed(reason);
     };
-    auto saved = [self, thumbnailSize](const std::string& identifier) {
+    auto saved = [self, thumbnailSize, work = exportWork_](const std::string& identifier) {
         if (self) self->exportSaved(identifier, thumbnailSize);
     };
     // The previews' background work waits for the export a person is waiting for.
@@ -215,6 +218,7 @@ void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo:
 }
 
 void FiltersViewController::exportSaved(const std::string& localIdentifier, double thumbnailSize) {
+    exportWork_.reset();  // the photo is in the library; what follows only shows it
     auto& library = photos::SharedPhotoLibrary::shared();
     const photos::FetchResult found = localIdentifier.empty() ? photos::FetchResult{} : library.fetchAssets({localIdentifier});
     if (found.empty()) return exportFailed(QStringLiteral("the saved photo is not in the library"));
@@ -242,6 +246,7 @@ void FiltersViewController::exportFailed(const QString& reason) {
     savingInProgress = false;
     savingWaitsForOriginalImage = false;
     saveParameters.reset();
+    exportWork_.reset();
     if (saveFilteredPhotoButton && saveFilteredPhotoButton->isLoading()) saveFilteredPhotoButton->stopLoading();
     notSavedView->setToolTip(reason);
     showBanner(notSavedView);

@@ -259,6 +259,9 @@ private:
     /// One per photo: its parts belong to that photo alone.
     std::shared_ptr<engine::PreviewComposer> previewComposer_;
     QString lastExportError_;
+    /// Held from the tap on export until the photo is in the library or the
+    /// export failed: quitting waits for it.
+    std::shared_ptr<void> exportWork_;
     int64_t fullSizeRequest_ = 0;
     bool fullSizeRequested_ = false;
     /// The gallery button shows a photo saved from this screen.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -83,8 +84,13 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
     bool warming = false;  // a background step is queued or running
     bool stopped = false;
     int foreground = 0;  // previews being composed and other holds of the background
+    /// Advanced by every forget: a layer whose making began before it may
+    /// hold a forgotten look's old colours and is not kept.
+    uint64_t generation = 0;
+    std::function<void(const Part&)> layerMadeHook;
     struct Job {
         Part part;
+        uint64_t generation;
         Image recipe;
         std::shared_ptr<Layer> layer;
         Grid grid;
@@ -154,9 +160,7 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
         }
     }
 
-    size_t bytesOf(const Part& p) const {
-        return Layer::bytesFor(extent.w, extent.h, p.kind != Part::Kind::dust);
-    }
+    size_t bytesOf(const Part& p) const { return Layer::bytesFor(extent.w, extent.h, p.kind != Part::Kind::dust); }
 
     /// Whether `p` can be held without dropping anything wanted more.
     bool fits(const Part& p) const {
@@ -212,20 +216,29 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
         return std::make_shared<Layer>(extent.w, extent.h, p.kind != Part::Kind::dust);
     }
 
-    /// The part's layer, made now on every core if it is missing.
+    /// The part's layer, made now on every core if it is missing. Made
+    /// again when a look was forgotten meanwhile.
     LayerPtr ensure(const Part& p) {
-        {
+        for (;;) {
+            uint64_t started = 0;
+            std::function<void(const Part&)> hook;
+            {
+                std::lock_guard lock(mutex);
+                if (LayerPtr layer = layerFor(p)) return layer;
+                started = generation;
+                hook = layerMadeHook;
+            }
+            const Image r = recipe(p);
+            if (!r) return nullptr;
+            auto layer = newLayer(p);
+            const Grid grid{extent.w, extent.h, kForegroundTile};
+            dispatch::parallelFor(grid.count(), [&](int i) { fill(r, *layer, grid.tile(i)); });
+            if (hook) hook(p);
             std::lock_guard lock(mutex);
-            if (LayerPtr layer = layerFor(p)) return layer;
+            if (generation != started) continue;
+            store(p, layer);
+            return layerFor(p);
         }
-        const Image r = recipe(p);
-        if (!r) return nullptr;
-        auto layer = newLayer(p);
-        const Grid grid{extent.w, extent.h, kForegroundTile};
-        dispatch::parallelFor(grid.count(), [&](int i) { fill(r, *layer, grid.tile(i)); });
-        std::lock_guard lock(mutex);
-        store(p, layer);
-        return layerFor(p);
     }
 
     // ---- the background
@@ -256,6 +269,7 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
                 return;
             }
             const Part part = order[nextInOrder++];
+            const uint64_t started = generation;
             lock.unlock();
             Image r = recipe(part);
             lock.lock();
@@ -263,20 +277,22 @@ struct PreviewComposer::State : std::enable_shared_from_this<State> {
                 warming = false;
                 return;
             }
-            if (r && !layerFor(part)) job = Job{part, std::move(r), newLayer(part), Grid{extent.w, extent.h, kBackgroundTile}};
+            if (r && !layerFor(part) && generation == started)
+                job = Job{part, started, std::move(r), newLayer(part), Grid{extent.w, extent.h, kBackgroundTile}};
         }
         Job& current = *job;
         const int index = current.nextTile++;
         const Image r = current.recipe;
         const std::shared_ptr<Layer> layer = current.layer;
         const Part part = current.part;
+        const uint64_t started = current.generation;
         const bool last = current.nextTile >= current.grid.count();
         const IRect tile = current.grid.tile(index);
         if (last) job.reset();
         lock.unlock();
         fill(r, *layer, tile);
         lock.lock();
-        if (last) {
+        if (last && generation == started) {
             store(part, layer);
             trim({part});
         }
@@ -386,8 +402,13 @@ void PreviewComposer::forget(const Look& look) {
     std::lock_guard lock(state_->mutex);
     const Part part{Part::Kind::look, look};
     state_->drop(part);
-    // A layer being prepared for it would be stored when done.
+    ++state_->generation;
     if (state_->job && state_->job->part == part) state_->job.reset();
+}
+
+void PreviewComposer::setLayerMadeHookForTesting(std::function<void(const Part&)> hook) {
+    std::lock_guard lock(state_->mutex);
+    state_->layerMadeHook = std::move(hook);
 }
 
 bool PreviewComposer::lookReady(const Look& look) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,7 +62,8 @@ public:
     /// until set.
     void setStrip(std::vector<Look> strip);
     /// Drops the layer kept for a person's look that is gone (or came back
-    /// under the same name, with other colours).
+    /// under the same name, with other colours); a layer being made while it
+    /// is called is not kept.
     void forget(const Look& look);
 
     /// Keeps background preparation paused while the result lives (and while
@@ -90,6 +92,10 @@ public:
     /// strip neighbours of the look and the dusts a swipe away, then looks
     /// farther along the strip, then the other dusts.
     static std::vector<Part> warmingOrder(const Look& look, Dust dust, const std::vector<Look>& strip = builtInLooks());
+
+    /// Called on the thread that made a preview's layer, before it is kept
+    /// (tests that change a look while its layer is being made).
+    void setLayerMadeHookForTesting(std::function<void(const Part&)> hook);
 
     struct State;
 

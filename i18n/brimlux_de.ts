@@ -209,6 +209,11 @@
         <translation>&amp;Beenden</translation>
     </message>
     <message>
+        <source>Quit.FinishingExport</source>
+        <comment>Shown while quitting waits for an export to be saved</comment>
+        <translation>Dein Foto wird vor dem Beenden gesichert …</translation>
+    </message>
+    <message>
         <source>Menu.Help</source>
         <comment>Menu bar: Help menu; &amp; marks the keyboard accelerator</comment>
         <translation>&amp;Hilfe</translation>

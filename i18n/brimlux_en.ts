@@ -209,6 +209,11 @@
         <translation>&amp;Quit</translation>
     </message>
     <message>
+        <source>Quit.FinishingExport</source>
+        <comment>Shown while quitting waits for an export to be saved</comment>
+        <translation>Saving your photo before quitting…</translation>
+    </message>
+    <message>
         <source>Menu.Help</source>
         <comment>Menu bar: Help menu; &amp; marks the keyboard accelerator</comment>
         <translation>&amp;Help</translation>

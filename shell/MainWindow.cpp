@@ -2,8 +2,10 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebPages.h"
+#include "platform/ui/WorkInProgress.h"
 
 namespace brimlux {
 
@@ -62,7 +65,7 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool ben
     file->addSeparator();
     QAction* quit = addShortcutAction(file, "quitAction");
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    connect(quit, &QAction::triggered, this, [this] { quitWhenWorkIsDone(); });
     QMenu* help = menuBar()->addMenu(localizedText("Menu.Help", "Menu bar: the Help menu"));
     QAction* keys = addShortcutAction(help, "keyboardShortcutsAction");
     connect(keys, &QAction::triggered, this, [this] { showKeyboardShortcuts(); });
@@ -83,6 +86,32 @@ MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool ben
 }
 
 MainWindow::~MainWindow() { ui::unregisterApplicationUrlHandler(QStringLiteral("app-settings")); }
+
+void MainWindow::quitWhenWorkIsDone() {
+    auto& work = ui::WorkInProgress::shared();
+    if (work.count() == 0) return QApplication::quit();
+    if (quitting_) return;
+    quitting_ = true;
+    // Said where the person looks, over everything, until the window goes.
+    auto* notice =
+        new QLabel(localizedText("Quit.FinishingExport", "Shown while quitting waits for an export to be saved"), this);
+    notice->setObjectName(QStringLiteral("finishingExportNotice"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(20, 20, 20, 230); color: #f2f2f2; font-size: 15px;"
+                       " padding: 14px 22px; border-radius: 8px; }"));
+    notice->adjustSize();
+    notice->move((width() - notice->width()) / 2, (height() - notice->height()) / 2);
+    notice->show();
+    notice->raise();
+    connect(&work, &ui::WorkInProgress::allDone, this, [] { QApplication::quit(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (ui::WorkInProgress::shared().count() == 0) return QMainWindow::closeEvent(event);
+    event->ignore();
+    quitWhenWorkIsDone();
+}
 
 QStringList MainWindow::droppedLookFiles(const QMimeData* data) {
     QStringList files;

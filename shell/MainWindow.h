@@ -34,17 +34,22 @@ public:
     void showAbout();
     /// The window that lists the editor's keys.
     void showKeyboardShortcuts();
+    /// Quits now, or once the exports in progress are in the library,
+    /// saying so meanwhile.
+    void quitWhenWorkIsDone();
     /// The look files (.cube, .png) among dropped files.
     static QStringList droppedLookFiles(const QMimeData* data);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<ui::ViewController> root_;
     QPointer<PreferencesWindow> preferences_;
     QPointer<QDialog> shortcuts_;
+    bool quitting_ = false;
 };
 
 }  // namespace brimlux

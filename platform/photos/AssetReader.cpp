@@ -5,7 +5,7 @@
 
 namespace brimlux::photos {
 
-Result<IndexedFile> readAsset(const std::string& folder, const FolderEntry& entry, uint64_t maxPixels) {
+Result<IndexedFile> readAsset(const std::string& folder, const FolderEntry& entry, uint64_t maxPixels, bool savedHere) {
     using namespace imaging;
     const std::string path = folder + "/" + entry.relativePath;
     Result<ImageInfo> info = readImageInfo(path);
@@ -21,7 +21,8 @@ Result<IndexedFile> readAsset(const std::string& folder, const FolderEntry& entr
     const bool swap = swapsDimensions(info->metadata.orientation);
     f.asset.pixelWidth = swap ? info->storedHeight : info->storedWidth;
     f.asset.pixelHeight = swap ? info->storedWidth : info->storedHeight;
-    f.asset.creationDate = info->metadata.captureTime.value_or(entry.modificationNs / 1'000'000'000);
+    const int64_t fileTime = entry.modificationNs / 1'000'000'000;
+    f.asset.creationDate = savedHere ? fileTime : info->metadata.captureTime.value_or(fileTime);
     f.asset.mediaType = MediaType::image;
     f.fileSize = entry.fileSize;
     f.modificationNs = entry.modificationNs;

@@ -14,7 +14,7 @@ Result<imaging::PhotoMetadata> metadataForNewPhoto(const imaging::PhotoMetadata*
     std::lock_guard guard(exiv2Mutex);
     imaging::PhotoMetadata out;
     out.orientation = source ? source->orientation : imaging::Orientation::up;
-    out.captureTime = savedAt;
+    if (source) out.captureTime = source->captureTime;
     try {
         Exiv2::ExifData exif;
         Exiv2::ByteOrder order = Exiv2::littleEndian;
@@ -23,13 +23,16 @@ Result<imaging::PhotoMetadata> metadataForNewPhoto(const imaging::PhotoMetadata*
             if (found != Exiv2::invalidByteOrder) order = found;
         }
         const std::string stamp = imaging::codec::formatExifDateTime(savedAt);
-        exif["Exif.Photo.DateTimeOriginal"] = stamp;
+        // The camera's DateTimeOriginal, its sub-seconds and offset stay as
+        // they are: the picture was taken then. DateTime is the file's
+        // modification date, and that is now.
         exif["Exif.Image.DateTime"] = stamp;
-        exif["Exif.Photo.OffsetTimeOriginal"] = std::string("+00:00");
+        exif["Exif.Photo.OffsetTime"] = std::string("+00:00");
+        if (auto stale = exif.findKey(Exiv2::ExifKey("Exif.Photo.SubSecTime")); stale != exif.end()) exif.erase(stale);
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, order, exif);
         out.exif.assign(blob.begin(), blob.end());
-        if (source) out.xmp = imaging::codec::xmpDatedAt(source->xmp, savedAt);
+        if (source) out.xmp = imaging::codec::xmpModifiedAt(source->xmp, savedAt);
         return out;
     } catch (const std::exception& error) {
         return R::failure(std::string("new photo metadata: ") + error.what());

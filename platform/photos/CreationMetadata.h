@@ -9,8 +9,9 @@
 namespace brimlux::photos {
 
 /// The metadata a newly saved photo carries: the source's camera metadata (if
-/// any) with its capture time replaced by `savedAt` (UTC, offset +00:00), so
-/// the photo stays newest-first by its save time even after an index rebuild.
+/// any) with its capture time kept as it is, and `savedAt` (UTC, offset
+/// +00:00) as the modification date in EXIF and XMP. The library dates the
+/// photos it saved by their save, not by this capture time.
 Result<imaging::PhotoMetadata> metadataForNewPhoto(const imaging::PhotoMetadata* source, int64_t savedAt);
 
 }  // namespace brimlux::photos

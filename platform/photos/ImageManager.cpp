@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "ImageManager.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "FolderScanner.h"
 #include "PhotoLibrary.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/imaging/codec/AtomicFile.h"
 
 namespace brimlux::photos {
 
@@ -42,10 +45,14 @@ ImageRequestId nextRequestId() {
 }
 
 bool looksLikeJpeg(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    auto fd = imaging::openForReading(path);
+    if (!fd) return false;
     uint8_t head[16] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    return imaging::sniffFormat({head, size_t(in.gcount())}) == imaging::ImageFormat::jpeg;
+    ssize_t got;
+    do got = ::read(*fd, head, sizeof head);
+    while (got < 0 && errno == EINTR);
+    ::close(*fd);
+    return got > 0 && imaging::sniffFormat({head, size_t(got)}) == imaging::ImageFormat::jpeg;
 }
 
 /// The largest DCT reduction whose result still covers `needed` (upright sizes).

@@ -225,6 +225,33 @@ Status IndexDatabase::remove(const std::string& relativePath) {
     return {};
 }
 
+Status IndexDatabase::rememberNotPhoto(const NotPhoto& file) {
+    Statement s(db_,
+                "INSERT INTO not_photos (path, file_size, modification_ns) VALUES (?1, ?2, ?3) "
+                "ON CONFLICT(path) DO UPDATE SET file_size = excluded.file_size, modification_ns = excluded.modification_ns");
+    s.bind(1, file.relativePath);
+    s.bind(2, file.fileSize);
+    s.bind(3, file.modificationNs);
+    if (s.step() != SQLITE_DONE)
+        return Status::failure(path_ + ": cannot remember " + file.relativePath + " (" + sqlite3_errmsg(db_) + ")");
+    return {};
+}
+
+Status IndexDatabase::forgetNotPhoto(const std::string& relativePath) {
+    Statement s(db_, "DELETE FROM not_photos WHERE path = ?1");
+    s.bind(1, relativePath);
+    if (s.step() != SQLITE_DONE)
+        return Status::failure(path_ + ": cannot forget " + relativePath + " (" + sqlite3_errmsg(db_) + ")");
+    return {};
+}
+
+std::vector<IndexDatabase::NotPhoto> IndexDatabase::notPhotos() const {
+    Statement s(db_, "SELECT path, file_size, modification_ns FROM not_photos");
+    std::vector<NotPhoto> files;
+    while (s.step() == SQLITE_ROW) files.push_back({s.text(0), s.integer(1), s.integer(2)});
+    return files;
+}
+
 std::vector<IndexedFile> IndexDatabase::allFiles() const {
     Statement s(db_, (std::string("SELECT ") + kFileColumns + " FROM assets").c_str());
     std::vector<IndexedFile> files;

@@ -55,6 +55,16 @@ public:
     /// version of the file than the one of this size and time.
     Status markUnreadable(const std::string& identifier, int64_t fileSize, int64_t modificationNs);
 
+    /// A file of the folder that is not a photo, as of this size and time.
+    struct NotPhoto {
+        std::string relativePath;
+        int64_t fileSize = 0;
+        int64_t modificationNs = 0;
+    };
+    Status rememberNotPhoto(const NotPhoto& file);
+    Status forgetNotPhoto(const std::string& relativePath);
+    std::vector<NotPhoto> notPhotos() const;
+
     std::vector<IndexedFile> allFiles() const;
     /// All image assets, newest first; equal dates in path order.
     FetchResult fetchImages() const;

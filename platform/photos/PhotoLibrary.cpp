@@ -149,6 +149,8 @@ Result<PhotoLibrary::ScanSummary> PhotoLibrary::scanLocked(std::set<std::string>
     const std::vector<FolderEntry> entries = listFolder(options_.folder);
     std::unordered_map<std::string, IndexedFile> known;
     for (IndexedFile& f : index_->allFiles()) known.emplace(f.asset.relativePath, std::move(f));
+    std::unordered_map<std::string, IndexDatabase::NotPhoto> notPhotos;
+    for (IndexDatabase::NotPhoto& f : index_->notPhotos()) notPhotos.emplace(f.relativePath, std::move(f));
 
     ScanSummary summary;
     Status written = index_->inTransaction([&]() -> Status {
@@ -160,11 +162,25 @@ Result<PhotoLibrary::ScanSummary> PhotoLibrary::scanLocked(std::set<std::string>
                 known.erase(found);
                 continue;
             }
-            Result<IndexedFile> read = readAsset(options_.folder, entry, options_.maxPixels);
+            const bool savedHere = entry.relativePath.rfind(options_.creationFolder + "/", 0) == 0;
+            if (auto notPhoto = notPhotos.find(entry.relativePath); notPhoto != notPhotos.end()) {
+                const bool same =
+                    notPhoto->second.fileSize == entry.fileSize && notPhoto->second.modificationNs == entry.modificationNs;
+                notPhotos.erase(notPhoto);
+                if (same) {
+                    ++summary.skipped;
+                    continue;
+                }
+            }
+            Result<IndexedFile> read = readAsset(options_.folder, entry, options_.maxPixels, savedHere);
             if (!read) {
                 ++summary.skipped;
-                continue;  // stays in `known`, so a file that became unreadable is forgotten below
+                // Remembered until it changes; it stays in `known`, so a photo
+                // that became unreadable is forgotten below.
+                if (Status s = index_->rememberNotPhoto({entry.relativePath, entry.fileSize, entry.modificationNs}); !s) return s;
+                continue;
             }
+            if (Status s = index_->forgetNotPhoto(entry.relativePath); !s) return s;
             if (Status s = index_->upsert(*read); !s) return s;
             if (wasKnown) {
                 changed.insert(read->asset.localIdentifier);
@@ -178,6 +194,8 @@ Result<PhotoLibrary::ScanSummary> PhotoLibrary::scanLocked(std::set<std::string>
             if (Status s = index_->remove(path); !s) return s;
             ++summary.removed;
         }
+        for (const auto& [path, file] : notPhotos)  // gone from the folder
+            if (Status s = index_->forgetNotPhoto(path); !s) return s;
         return {};
     });
     if (!written) return Result<ScanSummary>::failure(written.error());

@@ -30,7 +30,17 @@ constexpr const char* kSchema3 = R"sql(
 ALTER TABLE assets ADD COLUMN unreadable INTEGER NOT NULL DEFAULT 0;
 )sql";
 
-constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3};
+// Version 4: files that are not photos (videos, documents, damaged headers),
+// remembered by size and time so a rescan does not read them again.
+constexpr const char* kSchema4 = R"sql(
+CREATE TABLE not_photos (
+    path TEXT PRIMARY KEY,
+    file_size INTEGER NOT NULL,
+    modification_ns INTEGER NOT NULL
+);
+)sql";
+
+constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3, kSchema4};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -112,11 +113,45 @@ TEST_F(Cli, NeverReplacesWithoutForceAndNeverTheInput) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(decodeImageFile(out));
 
+    // No command that writes takes its input as its output, --force or not.
     const std::string before = slurp(in);
-    r = run("render --filter L1 --force " + in + " -o " + in);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("is the input photo"), std::string::npos) << r.err;
-    EXPECT_EQ(slurp(in), before);
+    for (const std::string command : {"render --filter L1", "classic --recipe instantChrome", "thumbnails"}) {
+        SCOPED_TRACE(command);
+        for (const std::string target : {in, dir.file("./in.jpg")}) {
+            r = run(command + " --force " + in + " -o " + target);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("is the input photo"), std::string::npos) << r.err;
+            EXPECT_EQ(slurp(in), before);
+        }
+    }
+}
+
+TEST_F(Cli, AnInputIsReadOnceEvenFromAPipe) {
+    // A PNG sent once through a FIFO: a second open would wait for a writer
+    // that never comes again.
+    const std::string png = dir.file("photo.png");
+    {
+        auto bytes = encodePng(*photoLike(40, 30));
+        ASSERT_TRUE(bytes && writeFileAtomically(png, *bytes));
+    }
+    struct Case {
+        const char* command;
+        const char* output;
+    };
+    for (const Case& c : {Case{"render --filter L1", "piped.jpg"}, Case{"thumbnails", "sheet.png"}}) {
+        SCOPED_TRACE(c.command);
+        const std::string fifo = dir.file("fifo.png");
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_EQ(std::system(("cat " + png + " > " + fifo + " &").c_str()), 0);
+        const CliRun r = run(std::string(c.command) + " " + fifo + " -o " + dir.file(c.output));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(decodeImageFile(dir.file(c.output))) << r.err;
+    }
+    // Not a file at all: refused by name, not read for gigabytes.
+    const CliRun device = run("render --filter L1 /dev/zero -o " + dir.file("zero.jpg"));
+    EXPECT_EQ(device.status, 1);
+    EXPECT_NE(device.err.find("/dev/zero: not a regular file"), std::string::npos) << device.err;
 }
 
 TEST_F(Cli, CommandLineMistakesAreExplained) {

@@ -383,9 +383,10 @@ private slots:
         QVERIFY2(difference <= 1, qPrintable(QString::number(difference)));
         const auto otherLook = editor->filterManager->applyFilter(filterAt(20), Dust::D2, source, true, 0.6);
         QVERIFY(meanDifference(*decoded->bitmap, *otherLook) > 3);
-        // The source's camera block came along; the new photo is dated when it was made.
+        // The source's camera block came along with its capture time; the
+        // library still shows the new photo first (above).
         QVERIFY(!decoded->metadata.exif.empty());
-        QVERIFY(decoded->metadata.captureTime.value_or(0) > int64_t(1'600'000'000));
+        QCOMPARE(decoded->metadata.captureTime.value_or(0), int64_t(1'600'000'000));
     }
 
     void exportWaitsForTheFullSizePhoto() {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "EngineSupport.h"
 #include "engine/LookFiles.h"
@@ -205,6 +208,42 @@ TEST(PreviewComposer, APersonsLookIsComposedWarmedAndForgotten) {
     std::filesystem::remove(path);
     manager->forgetLook(mine);
     EXPECT_EQ(manager->applyFilter(mine, Dust::D0, photo, false, 1.0), nullptr);
+}
+
+TEST(PreviewComposer, ALookForgottenWhileItsLayerIsMadeIsNotKept) {
+    test::TempDir dir;
+    const std::string path = (dir.path() / "Mine.cube").string();
+    std::ofstream(path) << cornerCube([](int r, int g, int b) { return std::array<int, 3>{g, b, r}; });
+    const Look mine{PersonalLook{"Mine", path}};
+    auto manager = managerWithCubes();
+    const Image photo = Image::fromBitmap(photoLike(97, 61, 5));
+    PreviewComposer composer(manager, photo);
+
+    // The first layer of the look is held back once it is made, until the
+    // look has been replaced on disk and forgotten.
+    std::promise<void> made, replaced;
+    std::atomic<bool> first{true};
+    composer.setLayerMadeHookForTesting([&](const Part& part) {
+        if (part.kind != Part::Kind::look || !first.exchange(false)) return;
+        made.set_value();
+        replaced.get_future().wait();
+    });
+    std::thread preview([&] { composer.render(mine, Dust::D0, 1.0); });
+    made.get_future().wait();
+    std::ofstream(path, std::ios::trunc) << cornerCube([](int r, int g, int b) {
+        return std::array<int, 3>{1 - r, 1 - g, 1 - b};
+    });
+    composer.forget(mine);
+    manager->forgetLook(mine);
+    replaced.set_value();
+    preview.join();
+
+    const auto cube = readLookFile(path)->cubeFilter();
+    const auto expected =
+        manager->context().createBitmap(manager->filterChain(*cube, Dust::D0, photo, false, 1.0), photo.extent());
+    const auto next = composer.render(mine, Dust::D0, 1.0);
+    ASSERT_TRUE(next && expected);
+    EXPECT_LE(test::maxDifference(*next, *expected), 1);
 }
 
 TEST(PreviewComposer, KeepsLayersWithinItsBudgetNearestFirst) {

@@ -66,6 +66,7 @@ constexpr KeyUse kKeysInUse[] = {
     {"Menu.File", "Menu bar: File menu; & marks the keyboard accelerator"},
     {"Menu.Settings", "File menu item that opens the preferences; & marks the accelerator"},
     {"Menu.Quit", "File menu item that quits the app; & marks the accelerator"},
+    {"Quit.FinishingExport", "Shown while quitting waits for an export to be saved"},
     {"Menu.Help", "Menu bar: Help menu; & marks the keyboard accelerator"},
     {"Menu.About", "Help menu item that opens the panel about the app; & marks the accelerator"},
     {"FiltersVC.Export.NotSaved", "Banner when an export could not be saved to the library"},

@@ -97,12 +97,23 @@ TEST_F(AssetCreationTest, SavesANewJpegThatComesFirstAndKeepsItsDateAfterARebuil
     EXPECT_LE(created.creationDate, end);
     EXPECT_EQ(observed->insertedIndexes, std::vector<size_t>{0});
 
+    // The capture time is the camera's; the save is the modification date.
     auto info = imaging::readImageInfo(library->absolutePath(created));
     ASSERT_TRUE(info.ok()) << info.error();
     EXPECT_EQ(info->metadata.orientation, Orientation::right);
-    EXPECT_EQ(info->metadata.captureTime, created.creationDate);
-    const std::string saved = box.read(created.relativePath);
-    EXPECT_NE(saved.find("TestCam Optics"), std::string::npos);  // the camera's metadata came along
+    EXPECT_EQ(info->metadata.captureTime, source.captureTime);
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, info->metadata.exif.data(), uint32_t(info->metadata.exif.size()));
+    const auto tag = [&](const char* key) {
+        const auto found = exif.findKey(Exiv2::ExifKey(key));
+        return found == exif.end() ? std::string("(none)") : found->toString();
+    };
+    EXPECT_EQ(tag("Exif.Photo.DateTimeOriginal"), imaging::codec::formatExifDateTime(*source.captureTime));
+    const auto modified = imaging::codec::parseExifDateTime(tag("Exif.Image.DateTime"));
+    ASSERT_TRUE(modified);
+    EXPECT_GE(*modified, start);
+    EXPECT_LE(*modified, end);
+    EXPECT_EQ(tag("Exif.Image.Make"), "TestCam Optics");  // the camera's metadata came along
 
     std::filesystem::remove(box.indexPath());
     reopen();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
@@ -136,6 +137,23 @@ TEST_F(DamagedPhotoTest, ADamagedPhotoFailsClearlyOnceAndIsNotDecodedAgainUntilI
     }
 }
 
+TEST_F(DamagedPhotoTest, APhotoReplacedByAFifoFailsAtOnceAndLeavesTheWorkersFree) {
+    box.addJpeg("p1.jpg", 40, 30);
+    box.addJpeg("p2.jpg", 40, 30);
+    open();
+    const Asset replaced = assetAt("p1.jpg");
+    // As `mkfifo; mv` leaves it while the grid is open: nobody will ever write.
+    std::filesystem::remove(box.path("p1.jpg"));
+    ASSERT_EQ(::mkfifo(box.path("p1.jpg").c_str(), 0600), 0);
+    for (int i = 0; i < 4; ++i) {  // more than there are workers
+        const Answer answer = thumbnailOf(replaced);
+        EXPECT_FALSE(answer.picture);
+        EXPECT_NE(answer.info.error.find("p1.jpg"), std::string::npos) << answer.info.error;
+    }
+    EXPECT_TRUE(thumbnailOf(assetAt("p2.jpg")).picture);
+    manager.reset();  // shutting down waits for no read
+}
+
 TEST_F(DamagedPhotoTest, AMarkForAnOlderVersionOfTheFileIsNotKept) {
     box.write("damaged.jpg", claimingSize(6000, 4000));
     box.setModificationTime("damaged.jpg", 1'600'000'000);
@@ -182,16 +200,18 @@ TEST_F(DamagedPhotoTest, AFileReplacedWhileItIsReadKeepsNeitherTheThumbnailNorTh
 TEST_F(DamagedPhotoTest, AnIndexOfTheSchemaBeforeKeepsItsPhotosAsReadable) {
     box.addJpeg("kept.jpg", 40, 30);
     {
-        // The index as the previous program left it: one schema short, one photo known.
+        // The index as a program before the unreadable mark left it (schema
+        // 2), one photo known.
+        constexpr size_t kBeforeTheMark = 2;
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(box.indexPath().c_str(), &db), SQLITE_OK);
         const auto migrations = schemaMigrations();
-        for (size_t v = 0; v + 1 < migrations.size(); ++v)
+        for (size_t v = 0; v < kBeforeTheMark; ++v)
             ASSERT_EQ(sqlite3_exec(db, migrations[v], nullptr, nullptr, nullptr), SQLITE_OK);
         const std::string rows =
             "CREATE TABLE schema_version (version INTEGER NOT NULL);"
             "INSERT INTO schema_version VALUES (" +
-            std::to_string(migrations.size() - 1) +
+            std::to_string(kBeforeTheMark) +
             ");"
             "INSERT INTO assets VALUES ('" +
             localIdentifierForPath("kept.jpg") + "', 'kept.jpg', 1, 2, 40, 30, 5, 1);";

@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Sandbox.h"
 #include "platform/photos/IndexDatabase.h"
@@ -158,6 +160,47 @@ TEST(LibraryIndex, RebuildsAMissingOrDamagedIndexWithTheSameAssets) {
         EXPECT_TRUE(library->indexWasRebuilt());
         EXPECT_EQ(library->fetchAssets(), before);
     }
+}
+
+/// Bytes this process has read through read() and pread() so far.
+int64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+TEST(LibraryIndex, AFileThatIsNotAPhotoIsReadOnceFromItsFirstBytes) {
+    LibrarySandbox box;
+    box.addJpeg("photo.jpg", 20, 20, kBase);
+    // A video of 16 MB beside the photo, and places that are not files at all.
+    box.write("holiday.mp4", std::string("\0\0\0\x18"
+                                         "ftypmp42",
+                                         12) +
+                                 std::string(16 << 20, 'v'));
+    ASSERT_EQ(::mkfifo(box.path("replaced.jpg").c_str(), 0600), 0);  // no writer will ever come
+    ASSERT_EQ(::mkfifo(box.path("pipe.png").c_str(), 0600), 0);
+
+    const int64_t before = bytesReadSoFar();
+    auto library = openLibrary(box);  // the first scan; a FIFO would block it for good in open()
+    ASSERT_TRUE(library);
+    EXPECT_EQ(pathsOf(library->fetchAssets()), std::vector<std::string>{"photo.jpg"});
+    EXPECT_LT(bytesReadSoFar() - before, int64_t(2) << 20);
+
+    box.addJpeg("later.jpg", 20, 20, kBase + kDay);  // something to rescan for
+    const int64_t beforeRescan = bytesReadSoFar();
+    auto scanned = library->rescan();
+    ASSERT_TRUE(scanned.ok()) << scanned.error();
+    EXPECT_EQ(scanned->added, 1u);
+    EXPECT_LT(bytesReadSoFar() - beforeRescan, int64_t(1) << 20);  // the video is remembered, not read again
+
+    // Once it changes it is looked at again: now it is a photo.
+    std::filesystem::remove(box.path("holiday.mp4"));
+    box.addJpeg("holiday.mp4", 20, 20, kBase + 2 * kDay);
+    ASSERT_TRUE(library->rescan().ok());
+    EXPECT_EQ(pathsOf(library->fetchAssets()), (std::vector<std::string>{"holiday.mp4", "later.jpg", "photo.jpg"}));
 }
 
 TEST(LibraryIndex, MigratesAFreshIndexAndRefusesANewerSchema) {

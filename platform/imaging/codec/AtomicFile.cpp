@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -251,18 +252,43 @@ void abandonWritesInProgress() {
     for (const std::string& temporary : writes.temporaries) ::unlink(temporary.c_str());
 }
 
-Result<std::string> readWholeFile(const std::string& path, size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Result<std::string>::failure(describe(path, errno));
+Result<int> openForReading(const std::string& path, Readable readable) {
+    // Never blocks in open(): a FIFO without a writer, or a device, would
+    // otherwise hold the caller for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Result<int>::failure(describe(path, errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return Result<int>::failure(describe(path, err));
+    }
+    const bool pipe = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    if (!S_ISREG(info.st_mode) && !(pipe && readable == Readable::filesAndPipes)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode)) return Result<int>::failure(path + ": is a folder, not a file");
+        return Result<int>::failure(path + ": not a regular file");
+    }
+    if (pipe) {
+        // A pipe given on purpose (a shell's <(...), a FIFO) is read as it
+        // comes. A FIFO whose writer has not opened it yet would read as
+        // empty: wait for the writer, as any reader of a FIFO does.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        pollfd ready{fd, POLLIN, 0};
+        while (S_ISFIFO(info.st_mode) && ::poll(&ready, 1, -1) < 0 && errno == EINTR) {}
+    }
+    return fd;
+}
+
+Result<std::string> readWholeFile(const std::string& path, size_t maxBytes, Readable readable) {
+    auto opened = openForReading(path, readable);
+    if (!opened) return Result<std::string>::failure(opened.error());
+    const int fd = *opened;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int err = errno;
         ::close(fd);
         return Result<std::string>::failure(describe(path, err));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return Result<std::string>::failure(path + ": is a folder, not a file");
     }
     const auto tooLarge = [&] {
         return Result<std::string>::failure(path + ": larger than " + std::to_string(maxBytes) + " bytes");

@@ -26,7 +26,17 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
 /// call it from a thread that waits for the signals (sigwait).
 void abandonWritesInProgress();
 
+/// What a reader takes: a photo in a folder must be a regular file; a command
+/// line's input may also be a pipe (a shell's <(...), a FIFO being written).
+enum class Readable { regularFiles, filesAndPipes };
+
+/// Opens a file for reading without ever blocking in open() (FIFOs, devices),
+/// and refuses, naming it, what `readable` does not take. The descriptor is
+/// the caller's to close.
+Result<int> openForReading(const std::string& path, Readable readable = Readable::regularFiles);
+
 /// Reads a whole file, with an error naming it (also when it exceeds `maxBytes`).
-Result<std::string> readWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 30);
+Result<std::string> readWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 30,
+                                  Readable readable = Readable::regularFiles);
 
 }  // namespace brimlux::imaging

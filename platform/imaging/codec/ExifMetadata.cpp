@@ -152,7 +152,7 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
     }
 }
 
-std::string xmpDatedAt(const std::string& packet, int64_t secondsSinceEpoch) {
+std::string xmpModifiedAt(const std::string& packet, int64_t secondsSinceEpoch) {
     initialiseExiv2Once();
     std::lock_guard guard(exiv2Lock());
     try {
@@ -163,9 +163,8 @@ std::string xmpDatedAt(const std::string& packet, int64_t secondsSinceEpoch) {
         iso[4] = iso[7] = '-';
         iso[10] = 'T';
         iso += "+00:00";
-        for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.xmp.CreateDate",
-                                "Xmp.photoshop.DateCreated", "Xmp.xmp.ModifyDate"})
-            if (xmp.findKey(Exiv2::XmpKey(key)) != xmp.end()) xmp[key] = iso;
+        // The dates of the capture stay; the ones of this edit are now.
+        for (const char* key : {"Xmp.xmp.ModifyDate", "Xmp.xmp.MetadataDate"}) xmp[key] = iso;
         std::string out;
         if (Exiv2::XmpParser::encode(out, xmp) != 0) return {};
         return out;

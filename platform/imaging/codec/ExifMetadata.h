@@ -27,10 +27,10 @@ Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, cons
 Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, const PhotoMetadata& metadata,
                                              Orientation orientation, int width, int height);
 
-/// The XMP packet with the dates that say when the photo was made set to
-/// `secondsSinceEpoch` (where it has them), for a new photo dated by its
-/// EXIF; an empty or unparsable packet gives an empty one.
-std::string xmpDatedAt(const std::string& xmp, int64_t secondsSinceEpoch);
+/// The XMP packet with its modification and metadata dates set to
+/// `secondsSinceEpoch`, for a new photo made from it; the dates of the
+/// capture stay. An empty or unparsable packet gives an empty one.
+std::string xmpModifiedAt(const std::string& xmp, int64_t secondsSinceEpoch);
 
 /// "YYYY:MM:DD HH:MM:SS" as seconds since the epoch, reading the wall-clock
 /// time as if it were UTC (EXIF carries no zone). Nothing for blank or malformed text.

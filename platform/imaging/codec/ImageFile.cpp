@@ -52,8 +52,9 @@ PhotoMetadata metadataOrDefault(ImageFormat format, std::span<const uint8_t> byt
 
 /// The first `count` bytes of a file (fewer if it is shorter).
 Result<std::string> readFileHead(const std::string& path, size_t count) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Result<std::string>::failure(path + ": " + std::strerror(errno));
+    auto opened = openForReading(path);
+    if (!opened) return Result<std::string>::failure(opened.error());
+    const int fd = *opened;
     std::string head(count, '\0');
     size_t filled = 0;
     while (filled < count) {
@@ -133,6 +134,10 @@ Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOption
     return decodeImageData(bytesOf(content.value()), path, options);
 }
 
+Result<ImageInfo> readImageInfoData(std::span<const uint8_t> bytes, const std::string& nameForErrors) {
+    return infoFromBytes(bytes, nameForErrors, false);
+}
+
 Result<ImageInfo> readImageInfo(const std::string& path) {
     // A JPEG keeps its header and EXIF at the front, so a few hundred KB
     // usually answer; anything else, or a JPEG whose metadata runs past that,
@@ -141,7 +146,11 @@ Result<ImageInfo> readImageInfo(const std::string& path) {
     auto head = readFileHead(path, headBytes);
     if (!head.ok()) return Result<ImageInfo>::failure(head.error());
     if (head->size() < headBytes) return infoFromBytes(bytesOf(head.value()), path, false);
-    if (sniffFormat(bytesOf(head.value())) == ImageFormat::jpeg) {
+    // What the first bytes do not call a photo is not read further: a video
+    // or an archive beside the photos costs one short read.
+    const ImageFormat format = sniffFormat(bytesOf(head.value()));
+    if (format == ImageFormat::unknown) return Result<ImageInfo>::failure(notAnImage(path, bytesOf(head.value())));
+    if (format == ImageFormat::jpeg) {
         auto info = infoFromBytes(bytesOf(head.value()), path, true);
         if (info.ok()) return info;
     }

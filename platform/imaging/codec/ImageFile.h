@@ -75,6 +75,8 @@ struct ImageInfo {
     PhotoMetadata metadata;
 };
 Result<ImageInfo> readImageInfo(const std::string& path);
+/// The same from a file already in memory.
+Result<ImageInfo> readImageInfoData(std::span<const uint8_t> bytes, const std::string& nameForErrors);
 
 struct JpegEncodeOptions {
     int quality = 92;  // 1..100

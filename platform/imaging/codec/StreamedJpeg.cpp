@@ -24,7 +24,7 @@ namespace brimlux::imaging {
 
 /// libjpeg's decompressor over bytes in memory, giving RGBA rows in order.
 struct JpegRowDecoder {
-    std::string bytes;  // the file, which libjpeg reads from
+    std::shared_ptr<const std::string> bytes;  // the file, which libjpeg reads from
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr errors{};
     std::jmp_buf jump{};
@@ -63,7 +63,8 @@ bool startDecoding(JpegRowDecoder* d) {
     d->cinfo.client_data = d;
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
-    jpeg_mem_src(&d->cinfo, reinterpret_cast<const unsigned char*>(d->bytes.data()), static_cast<unsigned long>(d->bytes.size()));
+    jpeg_mem_src(&d->cinfo, reinterpret_cast<const unsigned char*>(d->bytes->data()),
+                 static_cast<unsigned long>(d->bytes->size()));
     jpeg_read_header(&d->cinfo, TRUE);
     if (d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK) return false;
     // The settings the full decoder uses: accurate DCT, smooth upsampling.
@@ -161,6 +162,12 @@ std::optional<StreamedJpeg> StreamedJpeg::open(const std::string& path, const st
                                                const DecodeOptions& options) {
     auto content = readWholeFile(path);
     if (!content.ok()) return std::nullopt;
+    return open(std::make_shared<const std::string>(std::move(content).value()), path, ringRows, options);
+}
+
+std::optional<StreamedJpeg> StreamedJpeg::open(std::shared_ptr<const std::string> content, const std::string& path,
+                                               const std::function<int(int, int)>& ringRows, const DecodeOptions& options) {
+    if (!content) return std::nullopt;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(content->data()), content->size());
     if (sniffFormat(bytes) != ImageFormat::jpeg) return std::nullopt;
     // Anything the full decoder refuses, converts or turns is left to it.
@@ -175,7 +182,7 @@ std::optional<StreamedJpeg> StreamedJpeg::open(const std::string& path, const st
     if (photo.metadata_.orientation != Orientation::up) return std::nullopt;
 
     auto decoder = std::make_unique<JpegRowDecoder>();
-    decoder->bytes = std::move(content).value();
+    decoder->bytes = std::move(content);
     if (!startDecoding(decoder.get())) return std::nullopt;
     if (int(decoder->cinfo.output_width) != size->width || int(decoder->cinfo.output_height) != size->height) return std::nullopt;
     const int rows = ringRows(size->width, size->height);

@@ -33,6 +33,11 @@ public:
     /// `ringRows` says how many rows to keep for the photo's size.
     static std::optional<StreamedJpeg> open(const std::string& path, const std::function<int(int width, int height)>& ringRows,
                                             const DecodeOptions& options = {});
+    /// The same from a file already read (`name` is for errors): the bytes are
+    /// shared, not copied, so the caller may decode them whole if needed.
+    static std::optional<StreamedJpeg> open(std::shared_ptr<const std::string> bytes, const std::string& name,
+                                            const std::function<int(int width, int height)>& ringRows,
+                                            const DecodeOptions& options = {});
 
     const Image& image() const { return image_; }
     const PhotoMetadata& metadata() const { return metadata_; }

@@ -162,13 +162,14 @@ TEST(ExifMetadata, ExportKeepsTheXmpWithItsOrientationAndSizeBroughtInLine) {
         EXPECT_EQ(xmpText(xmp, "Xmp.exif.PixelXDimension"), "(none)");
     }
 
-    // A new photo's XMP is dated like its EXIF; what it does not date stays.
+    // A new photo's XMP says when it was modified; when it was taken stays.
     Exiv2::XmpData dated;
-    ASSERT_EQ(Exiv2::XmpParser::decode(dated, codec::xmpDatedAt(decoded->metadata.xmp, julyMorning)), 0);
-    EXPECT_EQ(xmpText(dated, "Xmp.xmp.CreateDate"), "2023-07-14T09:30:05+00:00");
+    ASSERT_EQ(Exiv2::XmpParser::decode(dated, codec::xmpModifiedAt(decoded->metadata.xmp, julyMorning)), 0);
+    EXPECT_EQ(xmpText(dated, "Xmp.xmp.ModifyDate"), "2023-07-14T09:30:05+00:00");
+    EXPECT_EQ(xmpText(dated, "Xmp.xmp.MetadataDate"), "2023-07-14T09:30:05+00:00");
+    EXPECT_EQ(xmpText(dated, "Xmp.xmp.CreateDate"), "2019-05-01T10:00:00+02:00");
     EXPECT_EQ(xmpText(dated, "Xmp.xmp.Rating"), "4");
-    EXPECT_EQ(xmpText(dated, "Xmp.photoshop.DateCreated"), "(none)");
-    EXPECT_EQ(codec::xmpDatedAt("<x:xmpmeta><rdf:RDF", julyMorning), "");
+    EXPECT_EQ(codec::xmpModifiedAt("<x:xmpmeta><rdf:RDF", julyMorning), "");
 }
 
 TEST(ExifMetadata, OrientationAloneIsWrittenWithoutCameraMetadata) {
