@@ -50,17 +50,21 @@ void FiltersCollectionViewCell::configure(const engine::Look& filter, bool isAct
     filterDescriptionLabel->setText(QString::fromStdString(engine::subtitle(filter)));
     filterExampleImage->setAccessibilityIgnoresInvertColors(true);
     active_ = isActive;
-    if (isActive) {
-        setLabelColours(Colors::accent(), Qt::white);
-        filterDetailsView->show();
-        filterExampleImage->hide();
-        ui::setAlpha(filterExampleImage, 0);
-    } else {
-        setLabelColours(kLightGray, kLightGray);
-        filterDetailsView->hide();
-        filterExampleImage->show();
-        ui::setAlpha(filterExampleImage, 1);
-    }
+    setLabelColours(isActive ? Colors::accent() : kLightGray, isActive ? QColor(Qt::white) : kLightGray);
+    filterDetailsView->setVisible(isActive);
+    filterExampleImage->setVisible(!isActive);
+    showStill(isActive);
+}
+
+void FiltersCollectionViewCell::showStill(bool isActive) {
+    // An instant change of the same properties takes over a fade still
+    // running from the item this cell showed before.
+    QPointer<ui::ImageView> image(filterExampleImage);
+    QPointer<QWidget> details(filterDetailsView);
+    ui::animate(0, [image, details, isActive](ui::Animator& animator) {
+        animator.set(image, "alpha", isActive ? 0.0 : 1.0);
+        animator.set(details, "alpha", 1.0);
+    });
 }
 
 void FiltersCollectionViewCell::activate() {
@@ -116,7 +120,7 @@ void FiltersCollectionViewCell::prepareForReuse() {
     filterDescriptionLabel->clear();
     filterDetailsView->hide();
     filterExampleImage->show();
-    ui::setAlpha(filterExampleImage, 1);
+    showStill(false);
     ui::setAlpha(this, 1);
 }
 

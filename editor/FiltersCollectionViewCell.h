@@ -48,6 +48,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Alphas set at once for the applied state or not, stopping any fade.
+    void showStill(bool isActive);
     void showName();
     void setLabelColours(const QColor& name, const QColor& category);
 

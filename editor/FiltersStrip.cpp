@@ -33,10 +33,10 @@ ui::CollectionViewCell* FiltersViewController::cellForItemAt(ui::CollectionView&
         static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID, indexPath));
     const auto& thumbnails = filterManager->filterThumbnails();
     const auto thumbnail = thumbnails.find(filter);
-    // Without its thumbnail the cell stays as it is; the renderer's report
-    // of new thumbnails reloads it.
-    if (thumbnail == thumbnails.end()) return cell;
-    cell->configure(filter, activeFilterIndexPath == indexPath, thumbnail->second);
+    // Named at once; the picture comes with the renderer's report of new
+    // thumbnails, which reloads every cell the strip holds.
+    cell->configure(filter, activeFilterIndexPath == indexPath,
+                    thumbnail == thumbnails.end() ? imaging::Picture{} : thumbnail->second);
     return cell;
 }
 

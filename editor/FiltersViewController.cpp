@@ -226,8 +226,9 @@ void FiltersViewController::filterThumbnailsDidUpdate() {
     // it does not compete with the thumbnails a person is waiting for.
     if (previewComposer_ && !activeFilterIndexPath) previewComposer_->warmAround(filtersAvailable[0][0], currentDust());
     if (!filtersCollectionView) return;
-    const auto visible = filtersCollectionView->indexPathsForVisibleItems();
-    filtersCollectionView->performBatchUpdates([&] { filtersCollectionView->reloadItems(visible); });
+    // The cells just outside the view too: they come into it without being asked for again.
+    const auto prepared = filtersCollectionView->indexPathsForPreparedItems();
+    filtersCollectionView->performBatchUpdates([&] { filtersCollectionView->reloadItems(prepared); });
 }
 
 // ---- the preview

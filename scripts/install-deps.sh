@@ -11,7 +11,7 @@ PACKAGES=(
   libhwy-dev libtbb-dev libsqlite3-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core xdotool
+  xvfb xauth fonts-dejavu-core xdotool openbox x11-xserver-utils x11-utils
   librsvg2-bin desktop-file-utils appstream bash-completion man-db dpkg-dev file
 )
 # The peer tools and photos the benchmarks compare with.

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QWidget>
 
+#include "KeyRepeatFilter.h"
 #include "MainQueueExecutor.h"
 
 namespace brimlux::ui {
@@ -43,6 +44,7 @@ void ApplicationStateMapper::applicationStateChanged(Qt::ApplicationState state)
 int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate) {
     QApplication application(argc, argv);
     installQtMainQueue();
+    application.installEventFilter(new KeyRepeatFilter(&application));
     int exitCode = 0;
     {
         std::unique_ptr<ApplicationDelegate> delegate = makeDelegate();

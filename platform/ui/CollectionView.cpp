@@ -346,6 +346,12 @@ CollectionViewCell* CollectionView::cellForItem(IndexPath indexPath) const {
     return frame.intersects(viewport()->rect()) ? found->second : nullptr;
 }
 
+std::vector<IndexPath> CollectionView::indexPathsForPreparedItems() const {
+    std::vector<IndexPath> paths;
+    for (const auto& [item, cell] : visible_) paths.push_back({0, item});
+    return paths;
+}
+
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
     std::vector<IndexPath> paths;
     for (const auto& [item, cell] : visible_)

@@ -97,6 +97,10 @@ public:
     /// The cell showing `indexPath`, when it is on screen.
     CollectionViewCell* cellForItem(IndexPath indexPath) const;
     std::vector<IndexPath> indexPathsForVisibleItems() const;
+    /// The items that have a cell now: those on screen and those in the
+    /// margin beyond each edge, which scroll into view without being asked
+    /// for again.
+    std::vector<IndexPath> indexPathsForPreparedItems() const;
     QRectF frameForItem(int item) const;
 
     QSizeF contentSize() const;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main path through the real application, as a person takes it: under
 # Xvfb, with real pointer and key events, from the photo grid into the editor,
-# a look, its strength, the next dust, an export and back to the grid.
+# a look, its strength, holding Space for the original, the next dust, an
+# export and back to the grid; then an export with Ctrl+Q right behind it.
+# A window manager runs and keys auto-repeat, as on a desktop.
 #
 #   main_path.sh BRIMLUX HELPER [FAILURE_DIR]
 #
@@ -20,7 +22,7 @@ patience="${BRIMLUX_E2E_PATIENCE:-60}"  # seconds any single condition may take 
 # Never the user's own screen, not even for a failure's screenshot.
 unset DISPLAY WAYLAND_DISPLAY
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool openbox xset xprop; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 
@@ -37,6 +39,7 @@ export HOME="$scratch/home"
 mkdir -p "$HOME"
 
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 app_status=""
 
@@ -44,6 +47,10 @@ cleanup() {
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
     kill "$app_pid" 2>/dev/null
     wait "$app_pid" 2>/dev/null
+  fi
+  if [ -n "$wm_pid" ] && kill -0 "$wm_pid" 2>/dev/null; then
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
   fi
   if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
     kill "$xvfb_pid" 2>/dev/null
@@ -93,6 +100,15 @@ wait_for "Xvfb to report its display number" display_ready
 export DISPLAY=":$(head -n1 "$scratch/display" | tr -dc 0-9)"
 export QT_QPA_PLATFORM=xcb
 echo "   display $DISPLAY"
+server_answers() { xset q >/dev/null 2>&1; }
+wait_for "Xvfb to take connections" server_answers
+# A held key repeats after 660 ms, 25 times a second, as the X server's defaults have it.
+xset r on && xset r rate 660 25 || fail "could not turn key auto-repeat on"
+openbox --sm-disable >"$scratch/wm.log" 2>&1 &
+wm_pid=$!
+# The window manager owns the screen before the window comes, as on a desktop.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "the window manager to start" wm_ready
 
 # ---- the application
 step "starting brimlux --library"
@@ -197,6 +213,21 @@ strip_back() { [ "$(digest "${look_first[0]}" "${look_first[1]}" 40 30)" = "$fir
 wait_for "the strip of looks to come back after Done" strip_back
 wait_still "strength kept"
 
+# ---- holding Space shows the original for as long as it is held
+step "hold Space past the key's auto-repeat"
+with_look="$(digest "${photo[@]}")"
+xdotool keydown space
+original_shown() { [ "$(digest "${photo[@]}")" != "$with_look" ]; }
+wait_for "the original to show while Space is held" original_shown
+held="$(digest "${photo[@]}")"
+sleep 1.5  # the key repeats from 0.66 s on
+still_held="$(digest "${photo[@]}")"
+xdotool keyup space
+[ "$still_held" = "$held" ] && [ "$still_held" != "$with_look" ] ||
+  fail "the original went away while Space was still held (auto-repeat ended the hold)"
+look_back() { [ "$(digest "${photo[@]}")" = "$with_look" ]; }
+wait_for "the look to come back when Space is let go" look_back
+
 # ---- the next dust and the export
 step "Down (next dust)"
 photo_before="$(digest "${photo[@]}")"
@@ -243,14 +274,24 @@ wait_for "the grid to come back" grid_back
 wait_still "grid again"
 app_running || fail "the application is no longer running after the main path"
 
-# ---- quitting
-step "Ctrl+Q"
-key ctrl+q
+# ---- quitting during an export: the export is finished first
+step "editor again, Right, then Ctrl+E and Ctrl+Q at once"
+click "${grid_first[@]}"
+wait_for "the editor's strip of looks to show again" editor_shown
+wait_for "the editor to get the full-size photo again" has_events FiltersVC.OriginalImageSize 2
+key Right
+wait_for "a third FiltersVC.SelectFilter event" has_events FiltersVC.SelectFilter 3
+xdotool key --delay 0 ctrl+e ctrl+q
 app_exited() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for "the application to quit after Ctrl+Q" app_exited
 wait "$app_pid"
 app_status=$?
 app_pid=""
 [ "$app_status" -eq 0 ] || fail "the application exited with status $app_status"
+whole_jpegs=0
+for file in "$library"/Brimlux/*.jpg; do
+  [ -s "$file" ] && [ "$(tail -c 2 "$file" | od -An -tx1 | tr -d ' \n')" = ffd9 ] && whole_jpegs=$((whole_jpegs + 1))
+done
+[ "$whole_jpegs" -eq 2 ] || fail "quitting during the export left $whole_jpegs whole exports, not 2"
 
-echo "PASS: grid -> editor -> $look_chosen_name -> strength -> D2 -> export ($(basename "$exported")) -> grid -> quit"
+echo "PASS: grid -> editor -> $look_chosen_name -> strength -> hold -> D2 -> export ($(basename "$exported")) -> grid -> export and quit"

@@ -158,6 +158,40 @@ private slots:
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(3), Dust::D1, 0.37)));
     }
 
+    void everyCellOfTheStripShowsItsLook() {
+        // A cell made in the margin beyond the strip's edge before the
+        // thumbnails were ready scrolls into view as the keys step along.
+        EditorSandbox sandbox;
+        FiltersViewController* editor = sandbox.openEditor();
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().size() == 33, kEditorWaitMs);
+        ui::CollectionView& strip = *editor->filtersCollectionView;
+        // The strip laid out before its thumbnails are made, as on a large photo.
+        for (const engine::Look& look : editor->filtersAvailable[0]) editor->filterManager->forgetLook(look);
+        strip.reloadData();
+        editor->filterManager->generateThumbnails(editor->sourceCIImage);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().size() == 33, kEditorWaitMs);
+        auto showsItsLook = [&](ui::IndexPath path) {
+            auto* cell = static_cast<FiltersCollectionViewCell*>(strip.cellForItem(path));
+            if (!cell) return true;  // left the view meanwhile
+            const engine::Look& look = editor->filtersAvailable[0][size_t(path.item)];
+            const bool applied = editor->activeFilterIndexPath == path;
+            return cell->filterLabel->text() == QString::fromStdString(engine::displayName(look)) &&
+                   (applied || (!cell->filterExampleImage->image().isNull() && cell->filterExampleImage->isVisible() &&
+                                ui::alpha(cell->filterExampleImage) == 1.0));
+        };
+        auto allShowTheirLooks = [&] {
+            for (const ui::IndexPath& path : strip.indexPathsForVisibleItems())
+                if (!showsItsLook(path)) return false;
+            return true;
+        };
+        ui::setAnimationsEnabled(false);  // each step scrolls the strip at once
+        for (int step = 0; step < 14; ++step) {
+            editor->perform(EditorAction::nextLook);
+            QTRY_VERIFY2(allShowTheirLooks(), qPrintable(QStringLiteral("after %1 steps").arg(step + 1)));
+        }
+    }
+
     void strengthPanel() {
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor();
