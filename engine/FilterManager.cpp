@@ -58,7 +58,21 @@ Image FilterManager::filterChain(const Filter& cube, Dust dust, const Image& ima
     const IRect extent = image.extent();
     const int w = extent.w, h = extent.h;
 
-    const Image looked = cube.outputImage(image);
+    // A photo with transparency goes through the chain with its colours made
+    // opaque (the aberration gives whole pixels), and takes its own alpha
+    // back at the end: what was transparent stays transparent.
+    const bool opaque = image.node()->opaque();
+    Image source = image;
+    if (!opaque) {
+        auto solid = Filter::named("CIColorMatrix");
+        solid->setValue(kInputImageKey, image);
+        solid->setValue("inputAVector", Vector::of(0, 0, 0, 0));
+        solid->setValue("inputBiasVector", Vector::of(0, 0, 0, 1));
+        source = solid->outputImage();
+        if (!source) return {};
+    }
+
+    const Image looked = cube.outputImage(source);
     if (!looked) return {};
 
     Image blended = looked;
@@ -68,7 +82,7 @@ Image FilterManager::filterChain(const Filter& cube, Dust dust, const Image& ima
         fade->setValue("inputAVector", Vector::of(0, 0, 0, intensity));
         auto atop = Filter::named("CISourceAtopCompositing");
         atop->setValue(kInputImageKey, fade->outputImage());
-        atop->setValue(kInputBackgroundImageKey, image);
+        atop->setValue(kInputBackgroundImageKey, source);
         blended = atop->outputImage();
         if (!blended) return {};
     }
@@ -84,6 +98,13 @@ Image FilterManager::filterChain(const Filter& cube, Dust dust, const Image& ima
         lighten->setValue(kInputBackgroundImageKey, result);
         result = lighten->outputImage();
         if (!result) return {};
+    }
+    if (!opaque) {
+        // Opaque over the photo, atop keeps the photo's alpha: result × alpha.
+        auto masked = Filter::named("CISourceAtopCompositing");
+        masked->setValue(kInputImageKey, result);
+        masked->setValue(kInputBackgroundImageKey, image);
+        result = masked->outputImage();
     }
     return result;
 }

@@ -117,7 +117,7 @@ TEST_F(Cli, NeverReplacesWithoutForceAndNeverTheInput) {
     const std::string before = slurp(in);
     for (const std::string command : {"render --filter L1", "classic --recipe instantChrome", "thumbnails"}) {
         SCOPED_TRACE(command);
-        for (const std::string target : {in, dir.file("./in.jpg")}) {
+        for (const std::string& target : {in, dir.file("./in.jpg")}) {
             r = run(command + " --force " + in + " -o " + target);
             EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find("is the input photo"), std::string::npos) << r.err;
@@ -267,6 +267,40 @@ TEST_F(Cli, InterruptedWriteLeavesNothingBehind) {
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.exitStatus);
         EXPECT_NE(slurp(dir.file("stderr.txt")).find("interrupted"), std::string::npos);
         EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+    }
+}
+
+TEST_F(Cli, ATransparentPhotoKeepsItsAlphaInAPngAndLiesOnWhiteInAJpeg) {
+    // A photo whose outer 8 pixels are transparent, as a cut-out is.
+    Bitmap cutOut = *photoLike(64, 48);
+    for (int y = 0; y < cutOut.height(); ++y)
+        for (int x = 0; x < cutOut.width(); ++x)
+            if (x < 8 || y < 8 || x >= 56 || y >= 40) std::fill_n(cutOut.row(y) + 4 * x, 4, uint8_t(0));
+    const std::string in = dir.file("cut-out.png");
+    ASSERT_TRUE(writeFileAtomically(in, *encodePng(cutOut)));
+    for (const char* dust : {"D0", "D3"}) {
+        SCOPED_TRACE(dust);
+        const std::string png = dir.file(std::string("out-") + dust + ".png"),
+                          jpeg = dir.file(std::string("out-") + dust + ".jpg");
+        ASSERT_EQ(run(std::string("render --filter S7 --dust ") + dust + " " + in + " -o " + png).status, 0);
+        ASSERT_EQ(run(std::string("render --filter S7 --dust ") + dust + " " + in + " -o " + jpeg).status, 0);
+        const auto keptAlpha = decodeImageFile(png), onWhite = decodeImageFile(jpeg);
+        ASSERT_TRUE(keptAlpha && onWhite);
+        const uint8_t* corner = keptAlpha->bitmap->row(2) + 4 * 2;
+        const uint8_t* centre = keptAlpha->bitmap->row(24) + 4 * 32;
+        EXPECT_EQ(corner[3], 0);
+        EXPECT_EQ(centre[3], 255);
+        const uint8_t* paper = onWhite->bitmap->row(2) + 4 * 2;
+        for (int c = 0; c < 3; ++c) EXPECT_GE(paper[c], 250) << "channel " << c;
+        // Inside, both show the same picture (as far as JPEG keeps it).
+        auto innerMean = [](const Bitmap& b, int c) {
+            double sum = 0;
+            for (int y = 16; y < 32; ++y)
+                for (int x = 24; x < 40; ++x) sum += b.row(y)[4 * x + c];
+            return sum / 256;
+        };
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(innerMean(*onWhite->bitmap, c), innerMean(*keptAlpha->bitmap, c), 3) << "channel " << c;
     }
 }
 

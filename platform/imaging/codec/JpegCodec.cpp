@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ColourProfile.h"
@@ -126,12 +127,18 @@ Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOp
     codec::TurboJpeg encoder(tjInitCompress());
     if (!encoder.get()) return Bytes::failure("cannot start the JPEG encoder");
 
-    // JPEG has no alpha: premultiplied colour is written as is, which is the
-    // picture composited over black. Photos are opaque and unaffected.
+    // JPEG has no alpha: a transparent picture is laid on white, as a photo
+    // on paper. Photos are opaque and unaffected.
+    std::optional<Bitmap> onWhite;
+    if (!bitmap.isOpaque()) {
+        onWhite.emplace(bitmap.width(), bitmap.height());
+        for (int y = 0; y < bitmap.height(); ++y) codec::overWhiteRow(bitmap.row(y), onWhite->row(y), bitmap.width());
+    }
+    const Bitmap& pixels = onWhite ? *onWhite : bitmap;
     unsigned char* compressed = nullptr;
     unsigned long compressedSize = 0;
     const int quality = std::clamp(options.quality, 1, 100);
-    const int rc = tjCompress2(encoder.get(), bitmap.data(), bitmap.width(), 0, bitmap.height(), TJPF_RGBA, &compressed,
+    const int rc = tjCompress2(encoder.get(), pixels.data(), pixels.width(), 0, pixels.height(), TJPF_RGBA, &compressed,
                                &compressedSize, TJSAMP_420, quality, 0);
     std::vector<uint8_t> out;
     if (rc == 0) out.assign(compressed, compressed + compressedSize);

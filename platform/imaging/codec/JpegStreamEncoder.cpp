@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "JpegCodec.h"
+#include "PixelRows.h"
 
 namespace brimlux::imaging {
 
@@ -23,6 +25,7 @@ struct JpegStreamEncoder::State {
     unsigned long size = 0;
     int width = 0, height = 0, rowsWritten = 0;
     bool started = false;
+    std::vector<uint8_t> onWhite;  // one row of a band with transparency, laid on white
 
     ~State() {
         if (started) jpeg_destroy_compress(&cinfo);
@@ -62,11 +65,11 @@ bool begin(JpegStreamEncoder::State* s, int quality) {
     return true;
 }
 
-bool writeRows(JpegStreamEncoder::State* s, const Bitmap* band) {
+bool writeRows(JpegStreamEncoder::State* s, const Bitmap* band, uint8_t* onWhite) {
     if (setjmp(s->jump)) return false;
     for (int y = 0; y < band->height(); ++y) {
-        // JPEG has no alpha: premultiplied colour is written as is (over black).
-        JSAMPROW row = const_cast<JSAMPROW>(band->row(y));
+        // JPEG has no alpha: a transparent picture is laid on white.
+        JSAMPROW row = codec::overWhiteRow(band->row(y), onWhite, band->width()) ? onWhite : const_cast<JSAMPROW>(band->row(y));
         jpeg_write_scanlines(&s->cinfo, &row, 1);
     }
     return true;
@@ -100,7 +103,8 @@ Status JpegStreamEncoder::write(const Bitmap& band) {
     if (band.width() != s->width || s->rowsWritten + band.height() > s->height)
         return Status::failure("JPEG encoder: a band of " + std::to_string(band.width()) + " x " + std::to_string(band.height()) +
                                " does not fit the image");
-    if (!writeRows(s, &band)) return Status::failure(std::string("JPEG encoder: ") + s->message);
+    s->onWhite.resize(size_t(s->width) * 4);
+    if (!writeRows(s, &band, s->onWhite.data())) return Status::failure(std::string("JPEG encoder: ") + s->message);
     s->rowsWritten += band.height();
     return {};
 }

@@ -28,6 +28,17 @@ void unpremultiplyRow(const uint8_t* in, uint8_t* out, int width) {
     }
 }
 
+bool overWhiteRow(const uint8_t* in, uint8_t* out, int width) {
+    bool transparent = false;
+    for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        const unsigned clear = 255u - in[3];
+        transparent |= clear != 0;
+        for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::min(255u, in[c] + clear));
+        out[3] = 255;
+    }
+    return transparent;
+}
+
 void dropAlphaRow(const uint8_t* rgba, uint8_t* rgb, int width) {
     for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
         rgb[0] = rgba[0];

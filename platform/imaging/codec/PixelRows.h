@@ -16,6 +16,12 @@ void premultiplyRow(uint8_t* rgba, int width);
 /// Premultiplied RGBA to straight RGBA (`out` may equal `in`).
 void unpremultiplyRow(const uint8_t* in, uint8_t* out, int width);
 
+/// Premultiplied RGBA laid over white, still RGBA and now opaque: what a
+/// format without alpha (JPEG) shows of a transparent picture. Returns
+/// whether the row had any transparency (`out` is written either way and may
+/// equal `in`).
+bool overWhiteRow(const uint8_t* in, uint8_t* out, int width);
+
 /// Premultiplied RGBA to straight RGB, for files known to be opaque.
 void dropAlphaRow(const uint8_t* rgba, uint8_t* rgb, int width);
 
