@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace brimlux::cli {
@@ -109,6 +110,24 @@ std::optional<int> parseInt(const std::string& text, int low, int high) {
     const long v = std::strtol(text.c_str(), &end, 10);
     if (errno || *end || v < low || v > high) return std::nullopt;
     return int(v);
+}
+
+namespace {
+
+/// A bound as a person writes it: 100, 0.5.
+std::string formatNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
+std::string numberError(const std::string& option, const std::string& text, double low, double high, bool whole) {
+    const std::string range = "from " + formatNumber(low) + " to " + formatNumber(high);
+    const std::string shown = "--" + option + " '" + text + "'";
+    if (isPlainDecimal(text, !whole)) return shown + " is out of range: give a number " + range;
+    return shown + " is not a " + (whole ? "whole decimal number " : "decimal number ") + range;
 }
 
 std::optional<double> parseNumber(const std::string& text, double low, double high) {

@@ -44,5 +44,8 @@ std::optional<int> parseInt(const std::string& text, int low, int high);
 /// A number in [low, high] written in plain decimal (digits, one optional
 /// point), or nothing.
 std::optional<double> parseNumber(const std::string& text, double low, double high);
+/// What is wrong with `text` as the value of `option` that parseInt (`whole`)
+/// or parseNumber refused: not such a number at all, or one out of range.
+std::string numberError(const std::string& option, const std::string& text, double low, double high, bool whole);
 
 }  // namespace brimlux::cli

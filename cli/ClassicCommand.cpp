@@ -99,7 +99,7 @@ int classicCommand(const std::vector<std::string>& args) {
     int quality = 92;
     if (auto v = parser.value("quality")) {
         const auto q = parseInt(*v, 1, 100);
-        if (!q) return usage("--quality '" + *v + "' is not a whole decimal number from 1 to 100");
+        if (!q) return usage(numberError("quality", *v, 1, 100, true));
         quality = *q;
     }
     const bool force = parser.has("force");

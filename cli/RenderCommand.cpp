@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <thread>
 
@@ -56,6 +58,39 @@ std::string ownLookNames() {
     return names;
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+/// A look whose name is `name` but for letter case: one built-in or one of
+/// the person's; when several are, the names they could be.
+struct LookInAnyCase {
+    std::optional<engine::FilterType> filter;
+    std::optional<engine::PersonalLook> own;
+    std::string ambiguity;
+};
+
+LookInAnyCase lookNamedInAnyCase(const std::string& name) {
+    LookInAnyCase found;
+    std::vector<std::string> names;
+    for (engine::FilterType f : engine::allFilters())
+        if (sameIgnoringCase(engine::displayName(f), name)) {
+            found.filter = f;
+            names.push_back(engine::displayName(f));
+        }
+    for (engine::PersonalLook& look : engine::LookStore::standard().list())
+        if (sameIgnoringCase(look.name, name)) {
+            names.push_back(look.name);
+            found.own = std::move(look);
+        }
+    if (names.size() <= 1) return found;
+    LookInAnyCase ambiguous;
+    for (const std::string& n : names) ambiguous.ambiguity += (ambiguous.ambiguity.empty() ? "'" : " or '") + n + "'";
+    return ambiguous;
+}
+
 }  // namespace
 
 int renderCommand(const std::vector<std::string>& args) {
@@ -101,13 +136,22 @@ int renderCommand(const std::vector<std::string>& args) {
         auto table = engine::readLookFile(own->path);
         if (!table) return refused("your look '" + own->name + "' cannot be read: " + table.error());
         settings.look = table->cubeFilter();
+    } else if (auto named = lookNamedInAnyCase(*filterName); named.filter) {
+        settings.filter = *named.filter;
+    } else if (named.own) {
+        auto table = engine::readLookFile(named.own->path);
+        if (!table) return refused("your look '" + named.own->name + "' cannot be read: " + table.error());
+        settings.look = table->cubeFilter();
+    } else if (!named.ambiguity.empty()) {
+        return usage("filter '" + imaging::cleanForDisplay(*filterName) + "' could be " + named.ambiguity +
+                     ": give the name as it is written");
     } else {
         return usage("unknown filter '" + imaging::cleanForDisplay(*filterName) + "'; valid names: " + filterNameList() +
                      ownLookNames());
     }
     if (auto v = parser.value("intensity")) {
         const auto intensity = parseNumber(*v, 0, 100);
-        if (!intensity) return usage("--intensity '" + *v + "' is not a decimal number from 0 to 100");
+        if (!intensity) return usage(numberError("intensity", *v, 0, 100, false));
         settings.intensity = *intensity / 100.0;
     }
     if (auto v = parser.value("dust")) {
@@ -117,13 +161,13 @@ int renderCommand(const std::vector<std::string>& args) {
     }
     if (auto v = parser.value("quality")) {
         const auto quality = parseInt(*v, 1, 100);
-        if (!quality) return usage("--quality '" + *v + "' is not a whole decimal number from 1 to 100");
+        if (!quality) return usage(numberError("quality", *v, 1, 100, true));
         settings.quality = *quality;
     }
     int jobs = 2;
     if (auto v = parser.value("jobs")) {
         const auto n = parseInt(*v, 1, 64);
-        if (!n) return usage("--jobs '" + *v + "' is not a whole decimal number from 1 to 64");
+        if (!n) return usage(numberError("jobs", *v, 1, 64, true));
         jobs = *n;
     }
     settings.force = parser.has("force");

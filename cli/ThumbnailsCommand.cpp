@@ -70,7 +70,7 @@ int thumbnailsCommand(const std::vector<std::string>& args) {
     layout.columns = 11;
     if (auto v = parser.value("columns")) {
         const auto n = parseInt(*v, 1, 33);
-        if (!n) return usage("--columns '" + *v + "' is not a whole decimal number from 1 to 33");
+        if (!n) return usage(numberError("columns", *v, 1, 33, true));
         layout.columns = *n;
     }
     const std::string& input = parser.positional()[0];

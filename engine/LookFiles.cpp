@@ -92,7 +92,12 @@ Result<LookTable> readLookImage(std::span<const uint8_t> bytes, const std::strin
 }  // namespace
 
 Result<LookTable> readLook(std::span<const uint8_t> bytes, const std::string& name) {
-    if (imaging::sniffFormat(bytes) == imaging::ImageFormat::png) return readLookImage(bytes, name);
+    const imaging::ImageFormat format = imaging::sniffFormat(bytes);
+    if (format == imaging::ImageFormat::png) return readLookImage(bytes, name);
+    // A photo, or any file with bytes no text has, is no table a person wrote:
+    // saying which line of it is wrong would only puzzle them.
+    if (format != imaging::ImageFormat::unknown || std::find(bytes.begin(), bytes.end(), uint8_t(0)) != bytes.end())
+        return Result<LookTable>::failure(name + ": not a look file (.cube, Hald image or lookup image)");
     return imaging::parseCubeText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name);
 }
 

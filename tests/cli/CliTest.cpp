@@ -162,7 +162,10 @@ TEST_F(Cli, CommandLineMistakesAreExplained) {
     const Case cases[] = {
         {"render --filter Z9 " + in + " -o x.jpg", "unknown filter 'Z9'; valid names: L1 L2 L3 L4 S7"},
         {"render " + in + " -o x.jpg", "--filter NAME or --lut FILE is required"},
-        {"render --filter L1 --intensity 150 " + in + " -o x.jpg", "intensity '150'"},
+        {"render --filter L1 --intensity 150 " + in + " -o x.jpg",
+         "--intensity '150' is out of range: give a number from 0 to 100"},
+        {"render --filter L1 -q 0 " + in + " -o x.jpg", "--quality '0' is out of range: give a number from 1 to 100"},
+        {"render --filter L1 -q 5.5 " + in + " -o x.jpg", "--quality '5.5' is not a whole decimal number from 1 to 100"},
         {"render --filter L1 --dust D7 " + in + " -o x.jpg", "unknown dust 'D7'"},
         {"render --filter L1 " + in + " " + in + " -o x.jpg", "-o takes one input"},
         {"render --filter L1 " + in, "-o FILE or --out-dir DIR"},
@@ -356,6 +359,11 @@ TEST_F(Cli, OwnLooksAreAddedListedRenderedAndRemoved) {
     EXPECT_FALSE(sameBytes(*named->bitmap, *file->bitmap)) << "dust D1 is laid over one of them only";
     ASSERT_EQ(run("render --lut " + cube + " " + in + " -o " + dir.file("plain.png")).status, 0);
     EXPECT_TRUE(sameBytes(*named->bitmap, *decodeImageFile(dir.file("plain.png"))->bitmap));
+    // Names are found whatever their letter case, when only one look has the name so.
+    ASSERT_EQ(run("render --filter 'cross PROCESS' " + in + " -o " + dir.file("any-case.png")).status, 0);
+    EXPECT_TRUE(sameBytes(*named->bitmap, *decodeImageFile(dir.file("any-case.png"))->bitmap));
+    ASSERT_EQ(run("render --filter s7 --dust D1 " + in + " -o " + dir.file("builtin-any-case.png")).status, 0);
+    EXPECT_TRUE(sameBytes(*builtin->bitmap, *decodeImageFile(dir.file("builtin-any-case.png"))->bitmap));
     EXPECT_FALSE(sameBytes(*file->bitmap, *builtin->bitmap));
     // A built-in look's own lookup image, given as a file, is that look through the same chain.
     ASSERT_EQ(run("render --lut " + testAssetFolder() + "/L5.png --dust D1 " + in + " -o " + dir.file("l5.png")).status, 0);
@@ -378,7 +386,8 @@ TEST_F(Cli, OwnLooksAreAddedListedRenderedAndRemoved) {
         {"looks remove nothing", 1, "no look named 'nothing'"},
         {"render --lut " + bad + " " + in + " -o " + dir.file("x.jpg"), 2, bad + ": line 3: 'zero' is not a number"},
         {"render --lut " + cube + " --filter S7 " + in + " -o " + dir.file("x.jpg"), 2, "either --filter NAME or --lut FILE"},
-        {"render --filter Swap " + in + " -o " + dir.file("x.jpg"), 2, "yours: 'Cross process', 'swap'"},
+        {"render --filter Swapped " + in + " -o " + dir.file("x.jpg"), 2, "yours: 'Cross process', 'swap'"},
+        {"looks add " + in, 1, in + ": not a look file (.cube, Hald image or lookup image)"},
     };
     for (const auto& m : mistakes) {
         r = run(m.args);
