@@ -214,6 +214,16 @@
         <translation>Dein Foto wird vor dem Beenden gesichert …</translation>
     </message>
     <message>
+        <source>About.Title</source>
+        <comment>Title of the about screen (Help &gt; About)</comment>
+        <translation>Über Brimlux</translation>
+    </message>
+    <message>
+        <source>About.Version</source>
+        <comment>The application's version on the about screen; %1 is the number</comment>
+        <translation>Version %1</translation>
+    </message>
+    <message>
         <source>Menu.Help</source>
         <comment>Menu bar: Help menu; &amp; marks the keyboard accelerator</comment>
         <translation>&amp;Hilfe</translation>

@@ -18,6 +18,7 @@
 #include "PreferencesWindow.h"
 #include "Scenes.h"
 #include "ScreenshotTour.h"
+#include "SettingsViewController.h"
 #include "browser/PhotoAccessPrompt.h"
 #include "editor/PersonalLooks.h"
 #include "platform/foundation/LocalizedString.h"
@@ -33,7 +34,7 @@ using foundation::localizedText;
 
 MainWindow::MainWindow(const QString& screenshotFolder, bool benchmark, bool benchmarkEditor) {
     applyAppearance(*qApp);
-    setWindowTitle(QStringLiteral("Brimlux"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());  // "Brimlux", as main() names it
     resize(1100, 760);
     setMinimumSize(480, 420);
     setStyleSheet(
@@ -165,6 +166,7 @@ void MainWindow::showAbout() {
     if (!root_ || root_->presentedViewController()) return;
     ui::ViewController* about = ui::Storyboard::instantiateViewController(kSettingsScene);
     if (!about) return;
+    if (auto* settings = qobject_cast<SettingsViewController*>(about)) settings->setShowsAbout(true);
     about->setModalPresentationStyle(ui::ModalPresentationStyle::formSheet);
     root_->present(about, true);
 }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsViewController.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 
 #include "Colors.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocalizedString.h"
 #include "ui_SettingsViewController.h"
 
@@ -20,6 +22,11 @@ void SettingsViewController::setupView() {
     setAttribute(Qt::WA_StyledBackground);
     supportButton = form_->supportButton;
     slogan = form_->slogan;
+    versionLabel = new QLabel(this);
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    versionLabel->setAlignment(Qt::AlignCenter);
+    versionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);  // to copy into a report
+    form_->settingsLayout->insertWidget(form_->settingsLayout->indexOf(slogan) + 1, versionLabel);
     buttons = QList<QPushButton*>{form_->supportButton, form_->doneButton};
     setPreferredContentSize({440, 400});
     connect(supportButton, &QPushButton::clicked, this, [this] { supportButtonTapped(); });
@@ -37,7 +44,11 @@ void SettingsViewController::viewDidLoad() {
         button->setStyleSheet(QStringLiteral("QPushButton:!pressed:enabled { color: %1; }").arg(Colors::accent().name()));
     }
     supportButton->setText(foundation::localizedText("SettingsVC.SupportButtonTitle", "Settings View controller Support Button"));
-    setTitle(foundation::localizedText("SettingsVC.Title", "Title for Settings View Controller"));
+    setTitle(showsAbout_ ? foundation::localizedText("About.Title", "Title of the about screen (Help > About)")
+                         : foundation::localizedText("SettingsVC.Title", "Title for Settings View Controller"));
+    versionLabel->setText(
+        foundation::localizedText("About.Version", "The application's version on the about screen; %1 is the number")
+            .arg(foundation::Bundle::main().shortVersionString()));
     form_->titleLabel->setText(title());
 }
 

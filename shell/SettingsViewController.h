@@ -30,12 +30,18 @@ public:
     /// Every button that takes the accent colour.
     std::optional<QList<QPushButton*>> buttons;
 
+    /// Opened as Help > About: titled so, and saying which version this is.
+    void setShowsAbout(bool about) { showsAbout_ = about; }
+    /// The line with the application's version.
+    QPointer<QLabel> versionLabel;
+
     void setupView() override;
     void viewDidLoad() override;
     void supportButtonTapped();
 
 private:
     std::unique_ptr<Ui::SettingsViewController> form_;
+    bool showsAbout_ = false;
 };
 
 }  // namespace brimlux

@@ -2,6 +2,7 @@
 #include "ViewController.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
@@ -129,7 +130,9 @@ bool ViewController::isTopScreen() const {
 }
 
 void ViewController::applyWindowTitle() {
-    if (!title_.isEmpty()) window()->setWindowTitle(title_);
+    // A screen without a title of its own is the application's: the title of
+    // a screen that was shown before never stays behind.
+    window()->setWindowTitle(title_.isEmpty() ? QGuiApplication::applicationDisplayName() : title_);
 }
 
 void broadcastMemoryWarning() {

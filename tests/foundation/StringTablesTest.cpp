@@ -67,6 +67,8 @@ constexpr KeyUse kKeysInUse[] = {
     {"Menu.Settings", "File menu item that opens the preferences; & marks the accelerator"},
     {"Menu.Quit", "File menu item that quits the app; & marks the accelerator"},
     {"Quit.FinishingExport", "Shown while quitting waits for an export to be saved"},
+    {"About.Title", "Title of the about screen (Help > About)"},
+    {"About.Version", "The application's version on the about screen; %1 is the number"},
     {"Menu.Help", "Menu bar: Help menu; & marks the keyboard accelerator"},
     {"Menu.About", "Help menu item that opens the panel about the app; & marks the accelerator"},
     {"FiltersVC.Export.NotSaved", "Banner when an export could not be saved to the library"},

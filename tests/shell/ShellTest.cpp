@@ -23,6 +23,7 @@
 #include "editor/PersonalLooks.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/AnalyticsLog.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/Haptics.h"
 #include "platform/ui/MainQueueExecutor.h"
@@ -275,6 +276,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
         QTRY_VERIFY(window->findChild<PreferencesWindow*>());
+    }
+
+    // Help > About says what it is and which version; the window's title
+    // follows the screen shown and comes back when it closes.
+    void aboutShowsTheVersionAndTheTitleFollowsTheScreen() {
+        test::BrowserSandbox sandbox;
+        LaunchOptions options;
+        options.libraryFolder = QString::fromStdString(sandbox.folder());
+        AppDelegate delegate(options);
+        auto* window = static_cast<MainWindow*>(delegate.window());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QGuiApplication::applicationDisplayName());
+        window->showAbout();
+        SettingsViewController* about = nullptr;
+        QTRY_VERIFY((about = window->findChild<SettingsViewController*>()) && about->isAppeared());
+        QCOMPARE(window->windowTitle(), foundation::localizedText("About.Title", ""));
+        QVERIFY2(about->versionLabel && about->versionLabel->isVisible() &&
+                     about->versionLabel->text().contains(foundation::Bundle::main().shortVersionString()),
+                 qPrintable(about->versionLabel ? about->versionLabel->text() : QString()));
+        QPointer<SettingsViewController> guard(about);
+        about->dismiss(false);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(window->windowTitle(), QGuiApplication::applicationDisplayName());
     }
 
     // Look files dropped on the window are imported as File > Import Looks...
