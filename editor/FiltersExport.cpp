@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Export: the full-size photo through the applied look, saved as a new photo
 // in the library, confirmed on the button and the gallery button.
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -222,6 +224,15 @@ void FiltersViewController::exportSaved(const std::string& localIdentifier, doub
     auto& library = photos::SharedPhotoLibrary::shared();
     const photos::FetchResult found = localIdentifier.empty() ? photos::FetchResult{} : library.fetchAssets({localIdentifier});
     if (found.empty()) return exportFailed(QStringLiteral("the saved photo is not in the library"));
+    if (auto* opened = library.library()) {
+        // Where it went, as the person knows the folder.
+        QString folder = QFileInfo(QString::fromStdString(opened->absolutePath(found.front()))).absolutePath();
+        const QString home = QDir::homePath();
+        if (folder.startsWith(home + QLatin1Char('/'))) folder.replace(0, home.size(), QStringLiteral("~"));
+        showNotice(
+            foundation::localizedText("FiltersVC.Export.SavedIn", "Notice after an export; %1 is the folder it was saved in")
+                .arg(folder));
+    }
     photos::ImageRequestOptions options;
     options.deliveryMode = photos::DeliveryMode::highQuality;
     options.resizeMode = photos::ResizeMode::none;
@@ -248,8 +259,12 @@ void FiltersViewController::exportFailed(const QString& reason) {
     saveParameters.reset();
     exportWork_.reset();
     if (saveFilteredPhotoButton && saveFilteredPhotoButton->isLoading()) saveFilteredPhotoButton->stopLoading();
+    // What failed and where, kept on screen until the next change.
+    notSavedLabel->setText(foundation::localizedText("FiltersVC.Export.NotSavedBecause",
+                                                     "Banner when an export could not be saved; %1 is the reason")
+                               .arg(lastExportError_));
     notSavedView->setToolTip(reason);
-    showBanner(notSavedView);
+    showBanner(notSavedView, true);
     emit exportFinished(false);
 }
 

@@ -7,6 +7,7 @@
 
 #include "FiltersViewController.h"
 #include "platform/foundation/Analytics.h"
+#include "platform/foundation/LocalizedString.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"
@@ -117,6 +118,11 @@ void FiltersViewController::stepDust(int step) {
     const int count = int(dustAvailable.size());
     activeDust = ((activeDust + step) % count + count) % count;
     renderPreview(activeFilter(), currentDust(), previousIntensity / 100.0);
+    const auto texture = engine::textureName(currentDust());
+    showNotice(texture ? foundation::localizedText("FiltersVC.Dust.Name",
+                                                   "Notice of the dust now laid over the photo; %1 is its name (D1 to D5)")
+                             .arg(QString::fromStdString(*texture))
+                       : foundation::localizedText("FiltersVC.Dust.None", "Notice that no dust is laid over the photo"));
 }
 
 }  // namespace brimlux

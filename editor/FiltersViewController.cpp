@@ -155,7 +155,6 @@ void FiltersViewController::viewDidLoad() {
     filterIntensityCancelButton->setText(localizedText("FiltersVC.IntenticyView.Cancel", "Intensity view cancel button title"));
     filterIntensityDoneButton->setText(localizedText("FiltersVC.IntenticyView.Done", "Intensity view done button title"));
     titleLabel->setText(localizedText("FiltersVC.titleLabel", "Title string on filters screen"));
-    copiedLabel->setText(localizedText("FiltersVC.Hashtag.Copied", "Filters View Controller Hashtag, Copied"));
     notSavedLabel->setText(localizedText("FiltersVC.Export.NotSaved", "Banner when an export could not be saved to the library"));
 
     if (originalImage_) photoImageView->setImage(ui::toQImage(*originalImage_));
@@ -233,7 +232,15 @@ void FiltersViewController::filterThumbnailsDidUpdate() {
 
 // ---- the preview
 
+void FiltersViewController::hideKeptBanner() {
+    if (!keptBanner_) return;
+    QPointer<QWidget> view(keptBanner_);
+    keptBanner_.clear();
+    ui::animate(0.2, [view](ui::Animator& animator) { animator.set(view, "alpha", 0.0); });
+}
+
 void FiltersViewController::renderPreview(const engine::Look& filter, engine::Dust dust, double intensity) {
+    hideKeptBanner();  // a reason for a failure stays until the next change
     const uint64_t generation = ++previewGeneration_;
     pendingPreview_ = PendingPreview{filter, dust, intensity, generation};
     // One render at a time uses every core already; a request made meanwhile
@@ -284,21 +291,32 @@ void FiltersViewController::previewRendered(uint64_t generation, imaging::Bitmap
 
 void FiltersViewController::hashtagButtonTapped() {
     ui::setPasteboardString(QStringLiteral("#brimlux"));
+    showNotice(localizedText("FiltersVC.Hashtag.Copied", "Filters View Controller Hashtag, Copied"));
+}
+
+void FiltersViewController::showNotice(const QString& text) {
+    copiedLabel->setText(text);
     showBanner(copiedView);
 }
 
-void FiltersViewController::showBanner(QWidget* banner) {
+void FiltersViewController::showBanner(QWidget* banner, bool untilNextAction) {
     QPointer<QWidget> view(banner);
     view->raise();
+    if (untilNextAction) {
+        keptBanner_ = view;
+        ui::animate(0.3, [view](ui::Animator& animator) { animator.set(view, "alpha", 1.0); });
+        return;
+    }
     ui::animate(
         // Up to full opacity on a translucent card: a banner at 40 % could not
         // be read over a light photo.
         0.3, 0, [view](ui::Animator& animator) { animator.set(view, "alpha", 1.0); },
-        [view](bool) {
+        [view](bool finished) {
+            if (!finished) return;  // a newer notice took the banner over
             ui::AnimationOptions options;
             options.allowUserInteraction = true;
             ui::animateKeyframes(
-                0.3, 0.5,
+                0.3, 1.2,
                 [view](ui::KeyframeAnimator& keyframes) {
                     keyframes.add(0, 1, [view](ui::Animator& a) { a.set(view, "alpha", 0.0); });
                 },

@@ -235,7 +235,13 @@ signals:
 private:
     void installKeyboardShortcuts();
     void setGalleryButtonImage(const std::optional<imaging::Picture>& picture);
-    void showBanner(QWidget* banner);
+    /// Fades `banner` in; out again after a moment, or with the next change
+    /// a person makes when `untilNextAction`.
+    void showBanner(QWidget* banner, bool untilNextAction = false);
+    void hideKeptBanner();
+    /// A short line over the photo (the hashtag copied, the dust now on,
+    /// where an export went).
+    void showNotice(const QString& text);
     void startPendingPreview();
     void previewRendered(uint64_t generation, imaging::BitmapPtr bitmap);
     void fullSizePhotoArrived(std::optional<imaging::Picture> picture, const std::string& error);
@@ -259,6 +265,8 @@ private:
     /// One per photo: its parts belong to that photo alone.
     std::shared_ptr<engine::PreviewComposer> previewComposer_;
     QString lastExportError_;
+    /// The banner that stays until the next change (a failed export's reason).
+    QPointer<QWidget> keptBanner_;
     /// Held from the tap on export until the photo is in the library or the
     /// export failed: quitting waits for it.
     std::shared_ptr<void> exportWork_;

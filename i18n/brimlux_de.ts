@@ -224,6 +224,26 @@
         <translation>Version %1</translation>
     </message>
     <message>
+        <source>FiltersVC.Export.NotSavedBecause</source>
+        <comment>Banner when an export could not be saved; %1 is the reason</comment>
+        <translation>Nicht gesichert: %1</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Export.SavedIn</source>
+        <comment>Notice after an export; %1 is the folder it was saved in</comment>
+        <translation>Gesichert in %1</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Dust.Name</source>
+        <comment>Notice of the dust now laid over the photo; %1 is its name (D1 to D5)</comment>
+        <translation>Staub %1</translation>
+    </message>
+    <message>
+        <source>FiltersVC.Dust.None</source>
+        <comment>Notice that no dust is laid over the photo</comment>
+        <translation>Kein Staub</translation>
+    </message>
+    <message>
         <source>Menu.Help</source>
         <comment>Menu bar: Help menu; &amp; marks the keyboard accelerator</comment>
         <translation>&amp;Hilfe</translation>

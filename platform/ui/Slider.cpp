@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Slider.h"
 
+#include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,23 @@ Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
         // position is already the new one when the action is announced.
         emit valueChanged(minimum_ + double(sliderPosition()) / kSteps);
     });
+}
+
+void Slider::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const int x = qRound(event->position().x());
+        if (!handle.contains(event->position().toPoint()) && groove.width() > handle.width()) {
+            const int span = groove.width() - handle.width();
+            setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(), x - groove.x() - handle.width() / 2, span,
+                                                              option.upsideDown));
+            triggerAction(QAbstractSlider::SliderMove);
+        }
+    }
+    QSlider::mousePressEvent(event);
 }
 
 double Slider::value() const { return minimum_ + double(QSlider::value()) / kSteps; }

@@ -21,6 +21,11 @@ public:
     double maximumValue() const { return maximum_; }
     void setRange(double minimum, double maximum);
 
+protected:
+    /// A click on the track puts the thumb there, as on a phone, rather than
+    /// stepping a page towards it; the press then drags on from there.
+    void mousePressEvent(QMouseEvent* event) override;
+
 signals:
     /// The user moved the slider (drag, click, keys, wheel).
     void valueChanged(double value);

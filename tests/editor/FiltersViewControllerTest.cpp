@@ -272,6 +272,9 @@ private slots:
         select(*editor, 2);
         for (int step : steps) editor->stepDust(step);
         QCOMPARE(editor->activeDust, dust);
+        // The dust now on is named over the photo.
+        QCOMPARE(editor->copiedLabel->text(), dust == 0 ? QStringLiteral("No dust") : QStringLiteral("Dust D%1").arg(dust));
+        QTRY_VERIFY(ui::alpha(editor->copiedView) > 0.3);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(2), Dust(dust), 1.0)));
     }
@@ -396,6 +399,10 @@ private slots:
         QCOMPARE(ui::impactCount(ui::ImpactStyle::light), haptics + 1);
         QCOMPARE(foundation::UserDefaults::standard().integerForKey(QStringLiteral("ExportCount")), 1);
         QTRY_VERIFY(!editor->photoGalleryButton->icon().isNull());
+        // Where it went is said.
+        QVERIFY2(editor->copiedLabel->text().startsWith(QStringLiteral("Saved in ")) &&
+                     editor->copiedLabel->text().endsWith(QStringLiteral("/Brimlux")),
+                 qPrintable(editor->copiedLabel->text()));
 
         // One new photo, first in the library, with the chosen look's pixels.
         QVERIFY(sandbox.waitForPhotos(2));
@@ -463,6 +470,8 @@ private slots:
         });
         QVERIFY(editor);
         select(*editor, 2);
+        // Without animations a passing notice is gone at once: what stays is kept.
+        ui::setAnimationsEnabled(false);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         editor->saveFilteredImage();
         QVERIFY(finished.wait(kEditorWaitMs));
@@ -470,9 +479,13 @@ private slots:
         QVERIFY(!editor->savingInProgress);
         QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
         QVERIFY(!editor->lastExportError().isEmpty());
-        QTRY_VERIFY(ui::alpha(editor->notSavedView) > 0.3);
-        QCOMPARE(editor->notSavedLabel->text(), QStringLiteral("Not saved"));
+        // The reason is said, and stays until the next change.
+        QCOMPARE(ui::alpha(editor->notSavedView), 1.0);
+        QCOMPARE(editor->notSavedLabel->text(), QStringLiteral("Not saved: ") + editor->lastExportError());
         QCOMPARE(foundation::UserDefaults::standard().integerForKey(QStringLiteral("ExportCount")), 0);
+        select(*editor, 3);
+        QCOMPARE(ui::alpha(editor->notSavedView), 0.0);
+        ui::setAnimationsEnabled(true);
         // Another try is possible (and fails the same way, cleanly).
         editor->saveFilteredImage();
         QVERIFY(editor->savingInProgress);

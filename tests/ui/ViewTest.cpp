@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/ViewProperties.h"
 #include "platform/ui/VisualEffectView.h"
 
@@ -150,6 +151,19 @@ private slots:
         backdrop.setTintColor(QColor(0, 0, 0, 128));
         const QImage tinted = parent.grab().toImage();
         QVERIFY(qGray(tinted.pixel(150, 50)) < 140);
+    }
+
+    // A click on the track puts the thumb where it was clicked.
+    void aClickOnTheSliderTrackPutsTheThumbThere() {
+        Slider slider;
+        slider.resize(400, 30);
+        slider.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&slider));
+        QSignalSpy moved(&slider, &Slider::valueChanged);
+        QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(300, 15));
+        QVERIFY(std::abs(slider.value() - 75) < 4);
+        QVERIFY(!moved.isEmpty());
+        QCOMPARE(moved.last().first().toDouble(), slider.value());
     }
 
     void activityIndicatorShowsOnlyWhileAnimating_data() {
