@@ -11,7 +11,6 @@
 
 #include "ExportButton.h"
 #include "FiltersViewController.h"
-#include "RatingPrompt.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/LocalizedString.h"
@@ -288,7 +287,8 @@ void FiltersViewController::registerExport() {
     auto& defaults = foundation::UserDefaults::standard();
     const int count = defaults.integerForKey(QStringLiteral("ExportCount"));
     if (count > 2) return;
-    if (count == 2) requestReview(this);
+    // Asked when the person leaves the editor, not in the middle of work.
+    if (count == 2) reviewDue_ = true;
     defaults.setInteger(count + 1, QStringLiteral("ExportCount"));
 }
 

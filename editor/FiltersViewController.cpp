@@ -9,6 +9,7 @@
 
 #include "ExportButton.h"
 #include "PersonalLooks.h"
+#include "RatingPrompt.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/LocalizedString.h"
@@ -327,7 +328,12 @@ void FiltersViewController::showBanner(QWidget* banner, bool untilNextAction) {
 void FiltersViewController::openGallery() {
     foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.OpenLibrary"));
     hapticEngine.lightImpactFeedbackGenerator.impactOccurred();
-    dismiss(true);
+    if (!reviewDue_) return dismiss(true);
+    reviewDue_ = false;
+    QPointer<QWidget> window(this->window());
+    dismiss(true, [window] {
+        if (window) requestReview(window);
+    });
 }
 
 }  // namespace brimlux

@@ -27,6 +27,11 @@ void requestReview(QWidget* parent) {
         if (testAnswer()()) ui::openStorePage(storePageUrl());
         return;
     }
+    makeReviewPrompt(parent)->open();
+}
+
+QMessageBox* makeReviewPrompt(QWidget* parent) {
+    using foundation::localizedText;
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -37,13 +42,16 @@ void requestReview(QWidget* parent) {
     QPushButton* rate =
         box->addButton(localizedText("RatingPrompt.Rate", "Button that opens the application's page in the software centre"),
                        QMessageBox::AcceptRole);
-    box->addButton(localizedText("RatingPrompt.NotNow", "Button that closes the rating dialog"), QMessageBox::RejectRole);
-    box->setDefaultButton(rate);
+    QPushButton* notNow =
+        box->addButton(localizedText("RatingPrompt.NotNow", "Button that closes the rating dialog"), QMessageBox::RejectRole);
+    rate->setAutoDefault(false);
+    box->setDefaultButton(notNow);
+    box->setEscapeButton(notNow);
     QObject::connect(box, &QMessageBox::buttonClicked, box, [box, rate](QAbstractButton* button) {
         if (button == rate) ui::openStorePage(storePageUrl());
         box->close();
     });
-    box->open();
+    return box;
 }
 
 }  // namespace brimlux

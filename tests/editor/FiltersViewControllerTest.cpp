@@ -2,6 +2,7 @@
 // The editor against the real engine and a sandbox library.
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -531,11 +532,23 @@ private slots:
             QSignalSpy finished(editor, &FiltersViewController::exportFinished);
             editor->saveFilteredImage();
             QVERIFY(finished.wait(kEditorWaitMs));
-            QCOMPARE(asked, exportNumber >= 3 ? 1 : 0);
+            QCOMPARE(asked, 0);  // never in the middle of the work
             QCOMPARE(foundation::UserDefaults::standard().integerForKey(QStringLiteral("ExportCount")),
                      std::min(exportNumber, 3));
         }
+        QPointer<FiltersViewController> guard(editor);
+        editor->openGallery();  // the editor closes: now it may ask, once
+        QTRY_VERIFY(!guard);
+        QTRY_COMPARE(asked, 1);
         QCOMPARE(opened, QList<QUrl>{storePageUrl()});
+
+        // The dialog's safe answer is the default and Escape's: Return never rates.
+        setReviewAnswerForTesting({});
+        QWidget parent;
+        QMessageBox* box = makeReviewPrompt(&parent);
+        QCOMPARE(box->defaultButton()->text(), foundation::localizedText("RatingPrompt.NotNow", ""));
+        QCOMPARE(box->escapeButton(), static_cast<QAbstractButton*>(box->defaultButton()));
+        delete box;
         QCOMPARE(storePageUrl().scheme(), QStringLiteral("appstream"));
     }
 
