@@ -74,6 +74,7 @@ void PhotoPickerViewController::setupView() {
     feedbackButton = form_->feedbackButton;
 
     connect(allowAccessButton_, &QPushButton::clicked, this, [this] { requestPhotoLibraryAuthorization(); });
+    connect(form_->refuseAccessButton, &QPushButton::clicked, this, [this] { refusePhotoLibraryAuthorization(); });
     connect(form_->settingsButton, &QPushButton::clicked, this, [this] { showSettingsView(); });
     connect(form_->hashtagButton, &QPushButton::clicked, this, [this] { hashtagTapped(); });
     connect(feedbackButton, &QPushButton::clicked, this, [this] { feedbackButtonPressed(); });
@@ -117,6 +118,8 @@ void PhotoPickerViewController::viewDidLoad() {
         foundation::localizedText("PhotoPickerVC.AllowAccessTitle", "First screen allow access text, title"));
     allowAccellSubtitleLabel->setText(
         foundation::localizedText("PhotoPickerVC.AllowAccessSubtitle", "First screen allow access text, subtitle"));
+    form_->refuseAccessButton->setText(
+        foundation::localizedText("PhotoPickerVC.AccessPrompt.DontAllow", "Button that refuses access to the photo library"));
     allowAccessButton_->setText(
         foundation::localizedText("PhotoPickerVC.AllowAccess.AllowButton", "Allow photo library access 'allow' button title"));
 
@@ -198,6 +201,7 @@ void PhotoPickerViewController::checkPhotoLibraryAuthorization() {
         photoPickerView_->hide();
         permissionRequestView_->show();
     }
+    form_->refuseAccessButton->setVisible(!photoLibraryPermissionDetermined_);
 }
 
 void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
@@ -208,6 +212,9 @@ void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
         dispatch::mainQueue().async([settings] { ui::openApplicationUrl(settings); });
         return;
     }
+    // The card is the question: its Allow is the answer, with no second one.
+    if (photoLibrary_.authorizationStatus() == photos::AuthorizationStatus::notDetermined)
+        photoLibrary_.setStoredAuthorization(photos::AuthorizationStatus::authorized);
     QPointer<PhotoPickerViewController> self(this);
     photoLibrary_.requestAuthorization([self](photos::AuthorizationStatus status) {
         if (!self) return;
@@ -220,6 +227,14 @@ void PhotoPickerViewController::requestPhotoLibraryAuthorization() {
             self->photoLibraryPermissionDetermined_ = true;
         }
     });
+}
+
+QPushButton* PhotoPickerViewController::refuseAccessButton() const { return form_->refuseAccessButton; }
+
+void PhotoPickerViewController::refusePhotoLibraryAuthorization() {
+    if (!photoLibraryPermissionDetermined_) photoLibrary_.setStoredAuthorization(photos::AuthorizationStatus::denied);
+    photoLibraryPermissionDetermined_ = true;
+    form_->refuseAccessButton->hide();  // asked and answered; Allow now leads to the Settings page
 }
 
 // ---- the grid

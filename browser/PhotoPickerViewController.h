@@ -79,6 +79,9 @@ public:
     void viewWillTransitionToSize(QSize size, ui::TransitionCoordinator& coordinator) override;
 
     void requestPhotoLibraryAuthorization();
+    /// The card's Don't Allow: the answer is kept, and the way back is the Settings page.
+    void refusePhotoLibraryAuthorization();
+    QPushButton* refuseAccessButton() const;
     void checkPhotoLibraryAuthorization();
     void fetchUserPhotos();
 

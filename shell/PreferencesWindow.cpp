@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "Colors.h"
 #include "LibrarySetup.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/photos/SharedPhotoLibrary.h"
@@ -22,6 +23,15 @@ PreferencesWindow::PreferencesWindow(QWidget* parent, std::function<QString(QWid
             return QFileDialog::getExistingDirectory(parent, QString(), start);
         };
     setWindowTitle(localizedText("PreferencesVC.Title", "Title of the application's settings window"));
+    // The box must be seen unchecked too: a light frame on the dark window,
+    // filled with the accent when checked.
+    form_->photoAccessCheckBox->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid #a8a8a8; border-radius: 4px;"
+                       " background: #242424; }"
+                       "QCheckBox::indicator:hover { border-color: #e6e6e6; }"
+                       "QCheckBox::indicator:checked { border-color: %1; background: %1; }"
+                       "QCheckBox:focus { outline: none; } QCheckBox::indicator:focus { border-color: #ffffff; }")
+            .arg(Colors::accent().name()));
     form_->photoAccessCheckBox->setText(
         localizedText("PreferencesVC.PhotoAccess", "Checkbox that grants or withdraws access to the photo library"));
     form_->libraryFolderLabel->setText(localizedText("PreferencesVC.LibraryFolder", "Label above the photo library folder"));

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -260,24 +259,9 @@ void runScreenshotTour(MainWindow& window, const QString& folder) {
         });
     });
     tour->add([tour, picker](auto next) {
-        // The real way in: the allow-access button asks the application's question.
+        // The real way in: the card's Allow answers the one question.
         picker->allowAccessButton()->click();
-        tour->waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000,
-                        [tour, next] {
-                            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                            if (!question) {
-                                std::fprintf(stderr, "brimlux: the access question did not appear\n");
-                                tour->failed_ = true;
-                                next();
-                                return;
-                            }
-                            QTimer::singleShot(300, tour, [tour, question, next] {
-                                tour->save(question, QStringLiteral("1b-access-question.png"));
-                                for (QAbstractButton* button : question->buttons())
-                                    if (question->buttonRole(button) == QMessageBox::AcceptRole) button->click();  // Allow
-                                next();
-                            });
-                        });
+        next();
     });
     tour->add([tour, picker](auto next) {
         tour->waitUntil([picker] { return picker->visibleThumbnailsShown(); }, 60000,

@@ -90,8 +90,9 @@ private slots:
         QTest::addColumn<bool>("gridAfterFirstTap");
         QTest::addColumn<int>("promptsAfterTwoTaps");
         QTest::addColumn<int>("settingsPagesAfterTwoTaps");
-        QTest::newRow("first launch, allowed") << AuthorizationStatus::notDetermined << true << false << true << 1 << 0;
-        QTest::newRow("first launch, refused") << AuthorizationStatus::notDetermined << false << false << false << 1 << 1;
+        // The card is the one question: no second dialog asks again.
+        QTest::newRow("first launch, allowed") << AuthorizationStatus::notDetermined << true << false << true << 0 << 0;
+        QTest::newRow("first launch, refused") << AuthorizationStatus::notDetermined << false << false << false << 0 << 1;
         QTest::newRow("refused earlier") << AuthorizationStatus::denied << false << false << false << 0 << 2;
         QTest::newRow("granted earlier") << AuthorizationStatus::authorized << false << true << true << 0 << 0;
     }
@@ -116,8 +117,10 @@ private slots:
         QCOMPARE(picker->permissionRequestView()->isVisible(), !gridAfterAppearing);
         QCOMPARE(picker->photoLibraryPermissionDetermined(), stored != AuthorizationStatus::notDetermined);
 
+        QCOMPARE(picker->refuseAccessButton()->isVisible(), stored == AuthorizationStatus::notDetermined);
         if (!gridAfterAppearing) {
-            QTest::mouseClick(picker->allowAccessButton(), Qt::LeftButton);
+            const bool refuseOnTheCard = stored == AuthorizationStatus::notDetermined && !userAllows;
+            QTest::mouseClick(refuseOnTheCard ? picker->refuseAccessButton() : picker->allowAccessButton(), Qt::LeftButton);
             if (gridAfterFirstTap) {
                 // Shown without the screen appearing again.
                 QTRY_VERIFY_WITH_TIMEOUT(picker->photoPickerView()->isVisible(), kLibraryWaitMs);

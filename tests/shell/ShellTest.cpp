@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The application shell: palette, dotted rule, settings screens, start-up.
 #include <QAction>
+#include <QCheckBox>
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <future>
@@ -437,6 +439,21 @@ private slots:
         }
         PreferencesWindow window(nullptr, [&](QWidget*, const QString&) { return other.path(); });
         QVERIFY(!window.photoAccessAllowed());
+        {
+            // Unchecked, the box is still plainly there on the dark window.
+            auto* box = window.findChild<QCheckBox*>(QStringLiteral("photoAccessCheckBox"));
+            QVERIFY(box);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QImage shot = box->grab(indicator).toImage();
+            int brightest = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) brightest = std::max(brightest, qGray(shot.pixel(x, y)));
+            QVERIFY2(brightest >= 120, qPrintable(QString::number(brightest)));
+        }
         window.setPhotoAccessAllowed(true);
         window.chooseFolder();
         window.accept();
