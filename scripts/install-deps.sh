@@ -6,7 +6,7 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-svg-dev libgl-dev qt6-translations-l10n
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libexiv2-dev libheif-dev
   libhwy-dev libtbb-dev libsqlite3-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev

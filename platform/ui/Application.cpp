@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include "KeyRepeatFilter.h"
@@ -41,9 +44,21 @@ void ApplicationStateMapper::applicationStateChanged(Qt::ApplicationState state)
     }
 }
 
+QTranslator* installQtTranslations(QCoreApplication& application, const QLocale& locale) {
+    // Qt's own texts (file dialogs, standard buttons, key names in menus) in
+    // the person's language, beside the application's own tables.
+    auto* translator = new QTranslator(&application);
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        application.installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
+}
+
 int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate) {
     QApplication application(argc, argv);
     installQtMainQueue();
+    installQtTranslations(application);
     application.installEventFilter(new KeyRepeatFilter(&application));
     int exitCode = 0;
     {

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <QObject>
+#include <QLocale>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class QCoreApplication;
+class QTranslator;
 class QGuiApplication;
 class QWidget;
 
@@ -33,6 +36,10 @@ public:
 /// loop. Returns the loop's exit code, or 2 at once when `makeDelegate`
 /// declines (returns none), having reported why itself.
 int applicationMain(int argc, char** argv, std::function<std::unique_ptr<ApplicationDelegate>()> makeDelegate);
+
+/// Loads Qt's own translations for `locale`'s language, where installed; the
+/// translator (owned by `application`), or nullptr when there are none.
+QTranslator* installQtTranslations(QCoreApplication& application, const QLocale& locale = QLocale::system());
 
 /// The delegate of the running application; nullptr outside applicationMain.
 ApplicationDelegate* applicationDelegate();

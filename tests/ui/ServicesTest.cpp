@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QKeySequence>
 #include <QTest>
 #include <QThread>
+#include <QTranslator>
 
 #include <memory>
 #include <thread>
@@ -156,6 +158,17 @@ private slots:
         unregisterApplicationUrlHandler("app-settings");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openApplicationUrl: no handler.*"));
         QVERIFY(!openApplicationUrl(QUrl("app-settings:")));
+    }
+
+    // Qt's own words (key names in menus, standard buttons) come in the
+    // person's language with the application's.
+    void qtsOwnTextsFollowTheLanguage() {
+        QTranslator* german = installQtTranslations(*qApp, QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY2(german, "Qt's German translations are missing (qt6-translations-l10n)");
+        const QString keys = QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText);
+        QCoreApplication::removeTranslator(german);
+        delete german;
+        QCOMPARE(keys, QStringLiteral("Strg+Q"));
     }
 
     void pasteboardKeepsText() {
