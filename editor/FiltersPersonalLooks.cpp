@@ -28,9 +28,18 @@ void FiltersViewController::reloadLooks() {
     for (engine::Look& look : PersonalLooks::looks()) strip.push_back(std::move(look));
     const std::optional<engine::Look> applied = activeFilterIndexPath ? std::optional(activeFilter()) : std::nullopt;
 
+    // New looks, and looks whose file was replaced under the same name.
     std::vector<engine::Look> added;
-    for (const engine::Look& look : strip)
-        if (!contains(filtersAvailable[0], look)) added.push_back(look);
+    std::map<std::string, std::string> stamps;
+    for (const engine::Look& look : strip) {
+        if (!look.personal()) continue;
+        const std::string stamp = PersonalLooks::stampOf(look);
+        const auto before = lookStamps_.find(look.personal()->path);
+        if (!contains(filtersAvailable[0], look) || (before != lookStamps_.end() && before->second != stamp))
+            added.push_back(look);
+        stamps[look.personal()->path] = stamp;
+    }
+    lookStamps_ = std::move(stamps);
     // A look that went, or came under a name that was used before, keeps
     // nothing of what was made for the earlier one.
     std::vector<engine::Look> changed = added;

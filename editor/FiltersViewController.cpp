@@ -33,7 +33,10 @@ FiltersViewController::FiltersViewController(std::shared_ptr<engine::LutManager>
       filtersAvailable{engine::builtInLooks()},
       dustAvailable(engine::kAllDust.begin(), engine::kAllDust.end()) {
     Q_ASSERT_X(filterManager->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
-    for (engine::Look& look : PersonalLooks::looks()) filtersAvailable[0].push_back(std::move(look));
+    for (engine::Look& look : PersonalLooks::looks()) {
+        lookStamps_[look.personal()->path] = PersonalLooks::stampOf(look);
+        filtersAvailable[0].push_back(std::move(look));
+    }
     connect(&PersonalLooks::shared(), &PersonalLooks::changed, this, [this] { reloadLooks(); });
 }
 

@@ -267,6 +267,8 @@ private:
     QString lastExportError_;
     /// The banner that stays until the next change (a failed export's reason).
     QPointer<QWidget> keptBanner_;
+    /// The files of the person's looks in the strip, by path, as they were read.
+    std::map<std::string, std::string> lookStamps_;
     /// The third export was made: the rating question comes as the editor closes.
     bool reviewDue_ = false;
     /// Held from the tap on export until the photo is in the library or the

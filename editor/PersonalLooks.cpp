@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "PersonalLooks.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "engine/LookFiles.h"
 #include "platform/dispatch/Dispatch.h"
@@ -27,6 +31,40 @@ QString refusalLine(const std::string& file, const std::string& error) {
 }
 
 }  // namespace
+
+PersonalLooks::PersonalLooks() : watcher_(new QFileSystemWatcher(this)), settle_(new QTimer(this)) {
+    // A copy lands as a temporary file renamed into place: one report once
+    // the folder has been still for a moment.
+    settle_->setSingleShot(true);
+    settle_->setInterval(150);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        watchFolder();
+        emit changed();
+    });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
+    watchFolder();
+}
+
+void PersonalLooks::watchFolder() {
+    const QString folder = QString::fromStdString(store().folder());
+    if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+    // Until the first look makes it, the nearest folder above that exists
+    // says when it comes.
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path) return;
+        path = parent;
+    }
+    watcher_->addPath(path);
+}
+
+std::string PersonalLooks::stampOf(const engine::Look& look) {
+    const auto* personal = look.personal();
+    if (!personal) return {};
+    const QFileInfo file(QString::fromStdString(personal->path));
+    return std::to_string(file.size()) + "@" + std::to_string(file.lastModified().toMSecsSinceEpoch());
+}
 
 PersonalLooks& PersonalLooks::shared() {
     static PersonalLooks* looks = new PersonalLooks;  // lives as long as the application

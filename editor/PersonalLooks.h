@@ -4,19 +4,23 @@
 #include <QObject>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 #include "engine/Look.h"
 #include "engine/LookStore.h"
 
+class QFileSystemWatcher;
+class QTimer;
 class QWidget;
 
 namespace brimlux {
 
-/// The person's own looks as the application changes them: files added from
-/// File > Import Looks... or a drop on the window, and a look removed from
-/// the strip. Every open editor follows `changed`; an editor opened later
-/// reads the folder afresh. Main thread.
+/// The person's own looks as the application or anything else changes them:
+/// files added from File > Import Looks... or a drop on the window, a look
+/// removed from the strip, and the folder changed behind our back (the
+/// command line's `looks add` and `looks remove`). Every open editor follows
+/// `changed`; an editor opened later reads the folder afresh. Main thread.
 class PersonalLooks : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +30,9 @@ public:
     static engine::LookStore store() { return engine::LookStore::standard(); }
     /// The person's looks in the strip's order.
     static std::vector<engine::Look> looks();
+    /// A stamp of a look's file (size and time): a look added again under
+    /// the same name has another.
+    static std::string stampOf(const engine::Look& look);
     /// Whether the file's name says it may hold a look (.cube, .png): what the
     /// dialog lists and a drop takes. Its contents are judged on import.
     static bool isLookFile(const QString& path);
@@ -46,7 +53,11 @@ signals:
     void importFinished(int added, const QStringList& refusals);
 
 private:
-    PersonalLooks() = default;
+    PersonalLooks();
+    /// Watches the looks' folder, or the folder it will be made in.
+    void watchFolder();
+    QFileSystemWatcher* watcher_;
+    QTimer* settle_;
     void showProblem(QWidget* parent, const QString& objectName, const QString& title, const QString& text);
 };
 

@@ -233,6 +233,23 @@ private slots:
         QVERIFY2(difference <= 1, qPrintable(QString::number(difference)));
     }
 
+    // The command line adds and removes looks while an editor is open: the
+    // strip follows the folder, and a look that went is no longer applied.
+    void theStripFollowsLooksChangedOutsideTheApplication() {
+        EditorSandbox sandbox;
+        FiltersViewController* editor = sandbox.openEditor();
+        QVERIFY(editor);
+        const engine::LookStore store = PersonalLooks::store();
+        const QString file = writeFile(QStringLiteral("Teal Fade.cube"), tealFade());
+        QVERIFY(engine::addLook(store, file.toStdString(), std::nullopt));  // as `brimlux-cli looks add` does
+        QTRY_COMPARE_WITH_TIMEOUT(editor->filtersCollectionView->numberOfItems(), 34, kEditorWaitMs);
+        select(*editor, 33);
+        QVERIFY(editor->activeFilterIndexPath);
+        QVERIFY(store.remove("Teal Fade"));  // as `brimlux-cli looks remove` does
+        QTRY_COMPARE_WITH_TIMEOUT(editor->filtersCollectionView->numberOfItems(), 33, kEditorWaitMs);
+        QVERIFY(!editor->activeFilterIndexPath);
+    }
+
     void removingALookAsksFirst() {
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor();
