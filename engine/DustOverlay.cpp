@@ -62,8 +62,15 @@ Image FilterManager::dustImage(const std::string& name, bool fullSize, int width
     Image cropped;
     if (fullSize) {
         // The saved photo's overlay stays a recipe: rendering it into a bitmap of the
-        // photo's size would hold another full-size copy in memory for nothing.
-        cropped = scaled.cropped(cut).translated(-cut.x, -cut.y);
+        // photo's size would hold another full-size copy in memory for nothing. The
+        // bitmap would hold levels within black and white, though, and the resampling
+        // rings past white at the edge of a bright grain: without the clamp a speck
+        // peaks brighter in the saved photo than in the preview.
+        auto clamp = Filter::named("CIColorClamp");
+        clamp->setValue(kInputImageKey, scaled);
+        const Image held = clamp->outputImage();
+        if (!held) return {};
+        cropped = held.cropped(cut).translated(-cut.x, -cut.y);
     } else {
         const BitmapPtr bitmap = context_.createBitmap(scaled, cut);
         if (!bitmap) return {};
