@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The per-pixel filters against hand-computed values.
 #include <cstring>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include "RenderSupport.h"
@@ -209,6 +210,47 @@ TEST(Vignette, DarkensOutwardsIndependentOfResolution) {
     EXPECT_GT(at(*vignette(41, 31, 0.8, 2.0), 0, 0).r, at(*dark, 0, 0).r);  // wider radius, lighter corners
     // The same relative position darkens the same at twice the size.
     EXPECT_NEAR(at(*vignette(400, 300, 0.8, 1.0), 50, 40).r, at(*vignette(800, 600, 0.8, 1.0), 100, 80).r, 1);
+}
+
+TEST(Vignette, FlatGreyBecomesASmoothFalloffWithoutRings) {
+    // The chain's vignette over flat grey: a fall of about ten levels to the
+    // corners, which rounding would draw as rings one level apart. Heights are
+    // multiples of 8, so the cells below are the dither pattern's.
+    for (const auto& [w, h, grey] : {std::tuple{256, 192, 130}, std::tuple{200, 304, 77}}) {
+        const auto out = render(deviceContext(64), makeFilter("CIVignette", Image::fromBitmap(solid(w, h, {uint8_t(grey), uint8_t(grey), uint8_t(grey), 255})),
+                                                   {{"inputIntensity", 0.3}, {"inputRadius", 2.5}})
+                                            ->outputImage());
+        auto expected = [&](int x, int y) { return grey * vignetteAt(x, y, w, h, 0.3, 2.5); };
+        double worstPixel = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) worstPixel = std::max(worstPixel, std::abs(at(*out, x, y).r - expected(x, y)));
+        EXPECT_LT(worstPixel, 1.0) << w << "x" << h;  // each byte one of the two levels around its value
+        EXPECT_LE(worstCellGap(*out, 0, expected), 0.2) << w << "x" << h;
+    }
+}
+
+TEST(Context, FinalWriteIsDitheredByAFixedPatternThatKeepsLevels) {
+    // Half of 129 is 64.5 everywhere: rounding gives 65 everywhere, the pattern half and half.
+    const Image half = makeFilter("CIColorMatrix", Image::fromBitmap(solid(64, 32, {129, 129, 129, 255})),
+                                  {{"inputRVector", Vector::of(0.5, 0, 0, 0)}})
+                           ->outputImage();
+    const auto out = render(deviceContext(), half);
+    int low = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int r = at(*out, x, y).r;
+            ASSERT_TRUE(r == 64 || r == 65) << r;
+            low += r == 64;
+        }
+    EXPECT_EQ(low, 64 * 32 / 2);
+    // The pattern belongs to positions: a part renders as the whole has it there.
+    const auto part = deviceContext().createBitmap(half, IRect{13, 5, 20, 17});
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(at(*part, x, y), at(*out, 13 + x, 32 - 5 - 17 + y));
+    // Values on a level stay there, in both working spaces.
+    const auto photo = photoLike(61, 47);
+    EXPECT_TRUE(sameBytes(*render(deviceContext(), Image::fromBitmap(photo)), *photo));
+    EXPECT_TRUE(sameBytes(*render(linearContext(), Image::fromBitmap(photo)), *photo));
 }
 
 TEST(Context, LinearWorkingSpaceRoundTripsEveryByte) {
