@@ -21,14 +21,14 @@ Image FilterManager::texture(const std::string& name) {
         std::lock_guard lock(dustMutex_);
         if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     }
-    auto picture = AssetStore::imageNamed(name);
-    if (!picture) {
-        std::fprintf(stderr, "brimlux: %s\n", picture.error().c_str());
+    // Kept for the whole run and read at every full-size render: one byte a
+    // pixel for our grey textures (16 MB for 4096²), read without an RGBA copy.
+    auto loaded = AssetStore::textureNamed(name);
+    if (!loaded) {
+        std::fprintf(stderr, "brimlux: %s\n", loaded.error().c_str());
         return {};
     }
-    // Kept for the whole run and read at every full-size render: as grey bytes
-    // it costs a quarter of the decoded RGBA (4 MB instead of 16 for 2048²).
-    Image image = Image::fromPictureCompact(*picture);
+    Image image = *loaded;
     std::lock_guard lock(dustMutex_);
     textures_.emplace(name, image);
     return image;

@@ -123,7 +123,12 @@ Image Image::fromPictureCompact(const Picture& picture) {
             v[x] = p[0];
         }
     }
-    return Image(std::make_shared<GreySource>(b.width(), b.height(), std::move(values)));
+    return fromGrey(b.width(), b.height(), std::move(values));
+}
+
+Image Image::fromGrey(int width, int height, std::vector<uint8_t> values) {
+    if (width <= 0 || height <= 0 || values.size() != size_t(width) * size_t(height)) return {};
+    return Image(std::make_shared<GreySource>(width, height, std::move(values)));
 }
 
 Image Image::cropped(IRect rect) const {
