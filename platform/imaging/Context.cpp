@@ -5,12 +5,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 #include <tbb/task_arena.h>
 
 #include "platform/dispatch/Parallel.h"
 #include "render/ColorTransfer.h"
 #include "render/Dither.h"
 #include "render/Evaluator.h"
+#include "render/PixelConversion.h"
 #include "render/SamplerRows.h"
 
 namespace brimlux::imaging {
@@ -21,23 +23,28 @@ namespace {
 void writeTile(const Tile& tile, WorkingSpace space, const IRect& target, Bitmap& out) {
     const IRect& r = tile.rect();
     const bool linear = space == WorkingSpace::linearSRGB;
+    // The thresholds of a row repeat every 8 pixels: one row of them per pattern row.
+    std::vector<float> thresholds;
+    if (!linear) {
+        thresholds.resize(size_t(r.w) * 8);
+        for (int py = 0; py < 8; ++py)
+            for (int i = 0; i < r.w; ++i) thresholds[size_t(py) * size_t(r.w) + size_t(i)] = ditherThreshold(r.x + i, py);
+    }
     for (int y = r.y; y < r.top(); ++y) {
         uint8_t* dst = out.row(target.top() - 1 - y) + size_t(r.x - target.x) * 4;
         const float* R = tile.row(0, y);
         const float* G = tile.row(1, y);
         const float* B = tile.row(2, y);
         const float* A = tile.row(3, y);
+        if (!linear) {
+            packDeviceDithered(R, G, B, A, thresholds.data() + size_t(y & 7) * size_t(r.w), dst, r.w);
+            continue;
+        }
         for (int i = 0; i < r.w; ++i, dst += 4) {
             const float a = std::min(1.f, std::max(0.f, A[i]));
             const float t = ditherThreshold(r.x + i, y);
             const uint8_t alpha = toByte(a);
-            if (!linear) {
-                // Premultiplied colour may not exceed alpha in the stored bitmap;
-                // max(0, v) first also turns NaN into 0.
-                dst[0] = ditheredByte(std::min(a, std::max(0.f, R[i])), t);
-                dst[1] = ditheredByte(std::min(a, std::max(0.f, G[i])), t);
-                dst[2] = ditheredByte(std::min(a, std::max(0.f, B[i])), t);
-            } else if (a >= 1.f) {
+            if (a >= 1.f) {
                 dst[0] = ditheredByte(linearToSrgb(R[i]), t);
                 dst[1] = ditheredByte(linearToSrgb(G[i]), t);
                 dst[2] = ditheredByte(linearToSrgb(B[i]), t);

@@ -247,6 +247,12 @@ TEST(Context, FinalWriteIsDitheredByAFixedPatternThatKeepsLevels) {
     const auto part = deviceContext().createBitmap(half, IRect{13, 5, 20, 17});
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(at(*part, x, y), at(*out, 13 + x, 32 - 5 - 17 + y));
+    // Colour beyond its alpha or below 0 is held within them, whatever the threshold.
+    const auto beyond = render(deviceContext(), makeFilter("CIColorMatrix", Image::fromBitmap(solid(16, 8, {100, 50, 25, 128})),
+                                                           {{"inputBiasVector", Vector::of(0.6, -1, 0, 0)}})
+                                                    ->outputImage());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(at(*beyond, x, y), (Rgba{128, 0, 25, 128})) << x << "," << y;
     // Values on a level stay there, in both working spaces.
     const auto photo = photoLike(61, 47);
     EXPECT_TRUE(sameBytes(*render(deviceContext(), Image::fromBitmap(photo)), *photo));
