@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Image.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "render/ColorTransfer.h"
@@ -46,6 +47,16 @@ public:
         }
         const uint8_t* row = values_.data() + size_t(e.top() - 1 - out.y) * size_t(e.w);
         const float* decode = ev.workingSpace() == WorkingSpace::linearSRGB ? srgbToLinearTable() : unitTable();
+        if (out.x >= e.x && out.x + n <= e.right()) {
+            // All inside, as the resampling of a texture reads it: one plane
+            // looked up, the others copied.
+            const uint8_t* v = row + (out.x - e.x);
+            for (int i = 0; i < n; ++i) out.c[0][i] = decode[v[i]];
+            std::copy(out.c[0], out.c[0] + n, out.c[1]);
+            std::copy(out.c[0], out.c[0] + n, out.c[2]);
+            std::fill(out.c[3], out.c[3] + n, 1.f);
+            return;
+        }
         for (int i = 0; i < n; ++i) {
             const int x = out.x + i;
             const bool inside = x >= e.x && x < e.right();
