@@ -229,6 +229,28 @@ TEST(Vignette, FlatGreyBecomesASmoothFalloffWithoutRings) {
     }
 }
 
+TEST(ColorMatrix, FadingAnOpaqueImageScalesItAndLeavesItsOutsideClear) {
+    // The fade of the intensity blend and of the dust overlay: alpha only.
+    const auto photo = photoLike(40, 24);
+    const Image faded = makeFilter("CIColorMatrix", Image::fromBitmap(photo), {{"inputAVector", Vector::of(0, 0, 0, 0.6)}})
+                            ->outputImage();
+    // A rectangle reaching past the image on every side, cut in tiles that straddle its edge.
+    const auto out = deviceContext(16).createBitmap(faded, IRect{-5, -3, 50, 30});
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const Rgba got = at(*out, x, y);
+            const int px = x - 5, py = y - 3;  // in the photo, rows from the top
+            if (px < 0 || px >= 40 || py < 0 || py >= 24) {
+                ASSERT_EQ(got, (Rgba{0, 0, 0, 0})) << x << "," << y;
+                continue;
+            }
+            const Rgba p = at(*photo, px, py);
+            ASSERT_EQ(got.a, 153);
+            ASSERT_NEAR(got.r, p.r * 0.6, 1) << x << "," << y;
+            ASSERT_NEAR(got.b, p.b * 0.6, 1) << x << "," << y;
+        }
+}
+
 TEST(Context, FinalWriteIsDitheredByAFixedPatternThatKeepsLevels) {
     // Half of 129 is 64.5 everywhere: rounding gives 65 everywhere, the pattern half and half.
     const Image half = makeFilter("CIColorMatrix", Image::fromBitmap(solid(64, 32, {129, 129, 129, 255})),
