@@ -26,6 +26,20 @@ void AddScaled(float* acc, const float* src, float weight, int count) {
     for (int j = 0; j < rest; ++j) acc[i + j] = a[j];
 }
 
+void DotTaps(const float* src, const float* weights, const int* start, float* out, int count) {
+    // At most 8 lanes whatever the target offers, so the sum's order (lanes
+    // added, then halves folded) is the same for every output.
+    const hn::CappedTag<float, 8> d;
+    const int N = int(hn::Lanes(d));
+    for (int i = 0; i < count; ++i) {
+        const float* w = weights + size_t(i) * kDotTaps;
+        const float* s = src + start[i];
+        auto acc = hn::Mul(hn::LoadU(d, w), hn::LoadU(d, s));
+        for (int k = N; k < kDotTaps; k += N) acc = hn::MulAdd(hn::LoadU(d, w + k), hn::LoadU(d, s + k), acc);
+        out[i] = hn::GetLane(hn::SumOfLanes(d, acc));
+    }
+}
+
 void Unsharp(float* out, const float* orig, const float* blurred, float intensity, int count) {
     const hn::ScalableTag<float> d;
     const int N = int(hn::Lanes(d));
@@ -50,6 +64,11 @@ namespace brimlux::imaging::rowops {
 
 HWY_EXPORT(AddScaled);
 HWY_EXPORT(Unsharp);
+HWY_EXPORT(DotTaps);
+
+void dotTaps(const float* src, const float* weights, const int* start, float* out, int count) {
+    HWY_DYNAMIC_DISPATCH(DotTaps)(src, weights, start, out, count);
+}
 
 void addScaled(float* acc, const float* src, float weight, int count) {
     HWY_DYNAMIC_DISPATCH(AddScaled)(acc, src, weight, count);

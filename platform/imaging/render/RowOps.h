@@ -12,4 +12,12 @@ void addScaled(float* acc, const float* src, float weight, int count);
 /// out[i] = orig[i] + intensity · (orig[i] − blurred[i])
 void unsharp(float* out, const float* orig, const float* blurred, float intensity, int count);
 
+/// The most taps dotTaps takes per output.
+inline constexpr int kDotTaps = 16;
+/// out[i] = Σ_k weights[i · kDotTaps + k] · src[start[i] + k] over k < kDotTaps,
+/// for outputs whose taps are consecutive source pixels: the resampling's
+/// horizontal pass. Weights past an output's own taps are 0, and src must be
+/// readable (and finite) up to start[i] + kDotTaps.
+void dotTaps(const float* src, const float* weights, const int* start, float* out, int count);
+
 }  // namespace brimlux::imaging::rowops
