@@ -77,6 +77,11 @@ public:
     void evalSpan(const Evaluator&, const ConstPixelSpan* in, PixelSpan& out) const override {
         const IRect& e = extent();
         const bool rowInside = out.y >= e.y && out.y < e.top();
+        if (rowInside && out.x >= e.x && out.x + out.count <= e.right()) {
+            for (int c = 0; c < 4; ++c)
+                if (in[0].c[c] != out.c[c]) std::copy(in[0].c[c], in[0].c[c] + out.count, out.c[c]);
+            return;
+        }
         for (int i = 0; i < out.count; ++i) {
             const int x = out.x + i;
             const bool inside = rowInside && x >= e.x && x < e.right();

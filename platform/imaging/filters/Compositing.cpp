@@ -39,14 +39,16 @@ public:
         const ConstPixelSpan& s = in[0];
         const ConstPixelSpan& b = in[1];
         const int n = out.paddedCount();
-        for (int i = 0; i < n; ++i) {
-            const float ab = b.c[3][i], as = s.c[3][i];
-            for (int c = 0; c < 3; ++c) {
-                const float cs = s.c[c][i], cb = b.c[c][i];
-                out.c[c][i] = std::max(cs * ab, cb * as) + cs * (1.f - ab) + cb * (1.f - as);
-            }
-            out.c[3][i] = as + ab - as * ab;
+        // Plane by plane, so the compiler can take whole vectors.
+        const float* ab = b.c[3];
+        const float* as = s.c[3];
+        for (int c = 0; c < 3; ++c) {
+            const float* cs = s.c[c];
+            const float* cb = b.c[c];
+            float* o = out.c[c];
+            for (int i = 0; i < n; ++i) o[i] = std::max(cs[i] * ab[i], cb[i] * as[i]) + cs[i] * (1.f - ab[i]) + cb[i] * (1.f - as[i]);
         }
+        for (int i = 0; i < n; ++i) out.c[3][i] = as[i] + ab[i] - as[i] * ab[i];
     }
 };
 
