@@ -6,6 +6,7 @@
 
 #include "../Filter.h"
 #include "../render/Evaluator.h"
+#include "../render/RowOps.h"
 #include "Filters.h"
 
 namespace brimlux::imaging {
@@ -23,8 +24,7 @@ public:
     void evalSpan(const Evaluator&, const ConstPixelSpan* in, PixelSpan& out) const override {
         const ConstPixelSpan& s = in[0];
         if (opaque()) {
-            for (int c = 0; c < 3; ++c)
-                for (int i = 0; i < out.count; ++i) out.c[c][i] = std::clamp(s.c[c][i], lo_[c], hi_[c]);
+            for (int c = 0; c < 3; ++c) rowops::clampRow(out.c[c], s.c[c], lo_[c], hi_[c], out.count);
             std::fill(out.c[3], out.c[3] + out.count, 1.f);
             return;
         }

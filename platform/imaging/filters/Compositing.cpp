@@ -2,6 +2,7 @@
 // "CISourceAtopCompositing" and "CILightenBlendMode" on premultiplied colour.
 #include "../Filter.h"
 #include "../render/Evaluator.h"
+#include "../render/RowOps.h"
 #include "Filters.h"
 
 namespace brimlux::imaging {
@@ -39,15 +40,10 @@ public:
         const ConstPixelSpan& s = in[0];
         const ConstPixelSpan& b = in[1];
         const int n = out.paddedCount();
-        // Plane by plane, so the compiler can take whole vectors.
+        // Plane by plane, in whole vectors; alpha last, as the colour reads it.
         const float* ab = b.c[3];
         const float* as = s.c[3];
-        for (int c = 0; c < 3; ++c) {
-            const float* cs = s.c[c];
-            const float* cb = b.c[c];
-            float* o = out.c[c];
-            for (int i = 0; i < n; ++i) o[i] = std::max(cs[i] * ab[i], cb[i] * as[i]) + cs[i] * (1.f - ab[i]) + cb[i] * (1.f - as[i]);
-        }
+        for (int c = 0; c < 3; ++c) rowops::lightenRow(out.c[c], s.c[c], as, b.c[c], ab, n);
         for (int i = 0; i < n; ++i) out.c[3][i] = as[i] + ab[i] - as[i] * ab[i];
     }
 };
