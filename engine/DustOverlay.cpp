@@ -21,14 +21,14 @@ Image FilterManager::texture(const std::string& name) {
         std::lock_guard lock(dustMutex_);
         if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     }
-    auto picture = AssetStore::imageNamed(name);
-    if (!picture) {
-        std::fprintf(stderr, "brimlux: %s\n", picture.error().c_str());
+    // Kept for the whole run and read at every full-size render: one byte a
+    // pixel for our grey textures (16 MB for 4096²), read without an RGBA copy.
+    auto loaded = AssetStore::textureNamed(name);
+    if (!loaded) {
+        std::fprintf(stderr, "brimlux: %s\n", loaded.error().c_str());
         return {};
     }
-    // Kept for the whole run and read at every full-size render: as grey bytes
-    // it costs a quarter of the decoded RGBA (4 MB instead of 16 for 2048²).
-    Image image = Image::fromPictureCompact(*picture);
+    Image image = *loaded;
     std::lock_guard lock(dustMutex_);
     textures_.emplace(name, image);
     return image;
@@ -62,8 +62,15 @@ Image FilterManager::dustImage(const std::string& name, bool fullSize, int width
     Image cropped;
     if (fullSize) {
         // The saved photo's overlay stays a recipe: rendering it into a bitmap of the
-        // photo's size would hold another full-size copy in memory for nothing.
-        cropped = scaled.cropped(cut).translated(-cut.x, -cut.y);
+        // photo's size would hold another full-size copy in memory for nothing. The
+        // bitmap would hold levels within black and white, though, and the resampling
+        // rings past white at the edge of a bright grain: without the clamp a speck
+        // peaks brighter in the saved photo than in the preview.
+        auto clamp = Filter::named("CIColorClamp");
+        clamp->setValue(kInputImageKey, scaled);
+        const Image held = clamp->outputImage();
+        if (!held) return {};
+        cropped = held.cropped(cut).translated(-cut.x, -cut.y);
     } else {
         const BitmapPtr bitmap = context_.createBitmap(scaled, cut);
         if (!bitmap) return {};

@@ -12,6 +12,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/Parallel.h"
 #include "platform/imaging/LargeMemory.h"
+#include "platform/imaging/render/Dither.h"
 #include "platform/imaging/render/Evaluator.h"
 
 namespace brimlux::engine {
@@ -355,16 +356,24 @@ BitmapPtr PreviewComposer::render(const Look& look, Dust dust, double intensity)
         for (int c = 0; c < 4; ++c) sources.dust[c] = dustLayer->plane(c);
 
     auto out = std::make_shared<Bitmap>(s.extent.w, s.extent.h);
-    const int pixels = s.extent.w * s.extent.h;
-    const int chunks = (pixels + kMixChunk - 1) / kMixChunk;
+    const int w = s.extent.w;
+    // The dither pattern repeats every eight rows: its rows, each as long as the photo's.
+    std::vector<float> thresholds(size_t(8) * size_t(w));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < w; ++x) thresholds[size_t(y) * size_t(w) + size_t(x)] = ditherThreshold(s.extent.x + x, y);
+    const int rowsPerChunk = std::max(1, kMixChunk / std::max(1, w));
+    const int chunks = (s.extent.h + rowsPerChunk - 1) / rowsPerChunk;
     dispatch::parallelFor(chunks, [&](int i) {
-        const int first = i * kMixChunk;
-        previewmix::Sources at = sources;
-        if (at.look) at.look += first;
-        if (at.photo) at.photo += first;
-        for (int c = 0; c < 4; ++c)
-            if (at.dust[c]) at.dust[c] += first;
-        previewmix::compose(at, t, out->data() + size_t(first) * 4, std::min(kMixChunk, pixels - first));
+        for (int row = i * rowsPerChunk; row < std::min(s.extent.h, (i + 1) * rowsPerChunk); ++row) {
+            const size_t first = size_t(row) * size_t(w);
+            previewmix::Sources at = sources;
+            if (at.look) at.look += first;
+            if (at.photo) at.photo += first;
+            for (int c = 0; c < 4; ++c)
+                if (at.dust[c]) at.dust[c] += first;
+            const int y = s.extent.top() - 1 - row;  // working-space row, the pattern's anchor
+            previewmix::compose(at, t, thresholds.data() + size_t(y & 7) * size_t(w), out->data() + first * 4, w);
+        }
     });
     return out;
 }

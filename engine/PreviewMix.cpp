@@ -59,7 +59,7 @@ void Pack(const float* r, const float* g, const float* b, uint32_t* out, int cou
     for (int j = 0; j < rest; ++j) out[i + j] = q[j];
 }
 
-void Compose(const Sources& sources, float t, uint8_t* rgba, int count) {
+void Compose(const Sources& sources, float t, const float* threshold, uint8_t* rgba, int count) {
     const hn::ScalableTag<float> df;
     const hn::RebindToSigned<decltype(df)> di;
     const hn::RebindToUnsigned<decltype(df)> du;
@@ -67,7 +67,7 @@ void Compose(const Sources& sources, float t, uint8_t* rgba, int count) {
     const int N = int(hn::Lanes(df));
     const auto inv = hn::Set(df, 1.f / kScale);
     const auto vt = hn::Set(df, t), vu = hn::Set(df, 1.f - t);
-    const auto zero = hn::Zero(df), one = hn::Set(df, 1.f), k255 = hn::Set(df, 255.f), half = hn::Set(df, 0.5f);
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.f), k255 = hn::Set(df, 255.f);
     const auto low = hn::Set(df, kPackedLow);
     const auto step11 = hn::Set(df, kPackedSpan / 2047.f), step10 = hn::Set(df, kPackedSpan / 1023.f);
     const auto mask11 = hn::Set(du, 0x7FFu);
@@ -85,8 +85,10 @@ void Compose(const Sources& sources, float t, uint8_t* rgba, int count) {
     };
     // The chain's own arithmetic: the blend as the atop compositing does it
     // (look · t + photo · (1 − t)), the lighten over an opaque backdrop
-    // (max(cs, cb · αs) + cb · (1 − αs)), then clamp, · 255, + 0.5, truncate.
-    auto pixels = [&](const Sources& s, int i) {
+    // (max(cs, cb · αs) + cb · (1 − αs)), then clamp, · 255, + the dither
+    // threshold, truncate.
+    auto pixels = [&](const Sources& s, const float* th, int i) {
+        const auto dither = hn::LoadU(df, th + i);
         hn::Vec<decltype(df)> a[3] = {zero, zero, zero}, b[3] = {zero, zero, zero};
         if (look) unpack(s.look, i, a);
         if (photo) unpack(s.photo, i, b);
@@ -97,18 +99,20 @@ void Compose(const Sources& sources, float t, uint8_t* rgba, int count) {
             auto v = look && photo ? hn::Add(hn::Mul(a[c], vt), hn::Mul(b[c], vu)) : look ? a[c] : b[c];
             if (dust) v = hn::Add(hn::Max(at(s.dust[c], i), hn::Mul(v, as)), hn::Mul(v, keep));
             v = hn::Min(one, hn::Max(zero, v));
-            const auto byte = hn::BitCast(du, hn::ConvertTo(di, hn::Add(hn::Mul(v, k255), half)));
+            const auto byte = hn::BitCast(du, hn::ConvertTo(di, hn::MulAdd(v, k255, dither)));
             packed = hn::Or(packed, c == 0 ? byte : c == 1 ? hn::ShiftLeft<8>(byte) : hn::ShiftLeft<16>(byte));
         }
         return packed;
     };
 
     int i = 0;
-    for (; i + N <= count; i += N) hn::StoreU(pixels(sources, i), du, reinterpret_cast<uint32_t*>(rgba + size_t(i) * 4));
+    for (; i + N <= count; i += N) hn::StoreU(pixels(sources, threshold, i), du, reinterpret_cast<uint32_t*>(rgba + size_t(i) * 4));
     if (i == count) return;
     const int rest = count - i;
     HWY_ALIGN uint32_t words[2][hn::MaxLanes(df)] = {};
     HWY_ALIGN int16_t tail[4][hn::MaxLanes(df)] = {};
+    HWY_ALIGN float thresholds[hn::MaxLanes(df)] = {};
+    for (int j = 0; j < rest; ++j) thresholds[j] = threshold[i + j];
     Sources padded;
     if (sources.look) {
         for (int j = 0; j < rest; ++j) words[0][j] = sources.look[i + j];
@@ -124,7 +128,7 @@ void Compose(const Sources& sources, float t, uint8_t* rgba, int count) {
         padded.dust[c] = tail[c];
     }
     HWY_ALIGN uint32_t out[hn::MaxLanes(df)] = {};
-    hn::Store(pixels(padded, 0), du, out);
+    hn::Store(pixels(padded, thresholds, 0), du, out);
     for (int j = 0; j < rest; ++j)
         for (int b = 0; b < 4; ++b) rgba[size_t(i + j) * 4 + size_t(b)] = uint8_t(out[j] >> (8 * b));
 }
@@ -146,8 +150,8 @@ void pack(const float* r, const float* g, const float* b, uint32_t* out, int cou
 
 void quantize(const float* in, int16_t* out, int count) { HWY_DYNAMIC_DISPATCH(Quantize)(in, out, count); }
 
-void compose(const Sources& sources, float t, uint8_t* rgba, int count) {
-    HWY_DYNAMIC_DISPATCH(Compose)(sources, t, rgba, count);
+void compose(const Sources& sources, float t, const float* threshold, uint8_t* rgba, int count) {
+    HWY_DYNAMIC_DISPATCH(Compose)(sources, t, threshold, rgba, count);
 }
 
 }  // namespace brimlux::engine::previewmix

@@ -36,7 +36,8 @@ struct Sources {
 };
 
 /// `count` opaque RGBA pixels: look · t + photo · (1 − t), then lightened by the
-/// overlay and written as the chain's final 8-bit write does.
-void compose(const Sources& sources, float t, uint8_t* rgba, int count);
+/// overlay and written as the chain's final 8-bit write does, with the pixels'
+/// dither thresholds `threshold` (imaging's ditherThreshold of each position).
+void compose(const Sources& sources, float t, const float* threshold, uint8_t* rgba, int count);
 
 }  // namespace brimlux::engine::previewmix

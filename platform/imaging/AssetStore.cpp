@@ -74,6 +74,20 @@ std::string AssetStore::pathFor(const std::string& name) { return pathIn(name, {
 
 Result<Picture> AssetStore::imageNamed(const std::string& name) { return readAsset(name, pathFor(name)); }
 
+Result<Image> AssetStore::textureNamed(const std::string& name) {
+    const std::string path = pathFor(name);
+    if (!path.empty()) {
+        auto bytes = readWholeFile(path);
+        if (!bytes) return Result<Image>::failure(bytes.error());
+        const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+        if (auto grey = codec::decodeGreyPng(data, path, DecodeOptions{}.maxPixels))
+            return Image::fromGrey(grey->width, grey->height, std::move(grey->values));
+    }
+    auto picture = readAsset(name, path);
+    if (!picture) return Result<Image>::failure(picture.error());
+    return Image::fromPictureCompact(*picture);
+}
+
 std::string AssetStore::stripPathFor(const std::string& name) { return pathIn(name, {"strips"}); }
 
 Result<Picture> AssetStore::stripNamed(const std::string& name) { return readAsset("strips/" + name, stripPathFor(name)); }

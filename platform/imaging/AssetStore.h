@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Image.h"
 #include "Picture.h"
 #include "Result.h"
 
@@ -20,6 +21,10 @@ class AssetStore {
 public:
     /// The picture of that name at scale 1, or an error naming what was searched.
     static Result<Picture> imageNamed(const std::string& name);
+    /// The image of that name for keeping: an 8-bit grey PNG (a dust texture)
+    /// read straight into one byte a pixel, any other as fromPictureCompact
+    /// makes it. Same pixels as imageNamed either way.
+    static Result<Image> textureNamed(const std::string& name);
     /// The strip form of the colour cube of that name ("strips/<name>.png"), at
     /// scale 1: a look may ship both as a lookup image and as a strip under one name.
     static Result<Picture> stripNamed(const std::string& name);

@@ -5,46 +5,59 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 #include <tbb/task_arena.h>
 
 #include "platform/dispatch/Parallel.h"
 #include "render/ColorTransfer.h"
+#include "render/Dither.h"
 #include "render/Evaluator.h"
+#include "render/PixelConversion.h"
 #include "render/SamplerRows.h"
 
 namespace brimlux::imaging {
 namespace {
 
-/// Writes a tile into `out`, the bitmap of `target` (its top row first).
+/// Writes a tile into `out`, the bitmap of `target` (its top row first): the
+/// render's one step from float to 8 bits, dithered (see Dither.h).
 void writeTile(const Tile& tile, WorkingSpace space, const IRect& target, Bitmap& out) {
     const IRect& r = tile.rect();
     const bool linear = space == WorkingSpace::linearSRGB;
+    // The thresholds of a row repeat every 8 pixels: one row of them per pattern row.
+    std::vector<float> thresholds;
+    if (!linear) {
+        thresholds.resize(size_t(r.w) * 8);
+        for (int py = 0; py < 8; ++py)
+            for (int i = 0; i < r.w; ++i) thresholds[size_t(py) * size_t(r.w) + size_t(i)] = ditherThreshold(r.x + i, py);
+    }
     for (int y = r.y; y < r.top(); ++y) {
         uint8_t* dst = out.row(target.top() - 1 - y) + size_t(r.x - target.x) * 4;
         const float* R = tile.row(0, y);
         const float* G = tile.row(1, y);
         const float* B = tile.row(2, y);
         const float* A = tile.row(3, y);
+        if (!linear) {
+            packDeviceDithered(R, G, B, A, thresholds.data() + size_t(y & 7) * size_t(r.w), dst, r.w);
+            continue;
+        }
         for (int i = 0; i < r.w; ++i, dst += 4) {
             const float a = std::min(1.f, std::max(0.f, A[i]));
-            if (!linear) {
-                // Premultiplied colour may not exceed alpha in the stored bitmap;
-                // max(0, v) first also turns NaN into 0.
-                dst[0] = uint8_t(int(std::min(a, std::max(0.f, R[i])) * 255.f + 0.5f));
-                dst[1] = uint8_t(int(std::min(a, std::max(0.f, G[i])) * 255.f + 0.5f));
-                dst[2] = uint8_t(int(std::min(a, std::max(0.f, B[i])) * 255.f + 0.5f));
-            } else if (a >= 1.f) {
-                dst[0] = toByte(linearToSrgb(R[i]));
-                dst[1] = toByte(linearToSrgb(G[i]));
-                dst[2] = toByte(linearToSrgb(B[i]));
+            const float t = ditherThreshold(r.x + i, y);
+            const uint8_t alpha = toByte(a);
+            if (a >= 1.f) {
+                dst[0] = ditheredByte(linearToSrgb(R[i]), t);
+                dst[1] = ditheredByte(linearToSrgb(G[i]), t);
+                dst[2] = ditheredByte(linearToSrgb(B[i]), t);
             } else if (a > 0.f) {
-                dst[0] = toByte(std::min(linearToSrgb(R[i] / a), 1.f) * a);
-                dst[1] = toByte(std::min(linearToSrgb(G[i] / a), 1.f) * a);
-                dst[2] = toByte(std::min(linearToSrgb(B[i] / a), 1.f) * a);
+                dst[0] = ditheredByte(std::min(linearToSrgb(R[i] / a), 1.f) * a, t);
+                dst[1] = ditheredByte(std::min(linearToSrgb(G[i] / a), 1.f) * a, t);
+                dst[2] = ditheredByte(std::min(linearToSrgb(B[i] / a), 1.f) * a, t);
             } else {
                 dst[0] = dst[1] = dst[2] = 0;
             }
-            dst[3] = toByte(a);
+            if (alpha < 255)
+                for (int c = 0; c < 3; ++c) dst[c] = std::min(dst[c], alpha);
+            dst[3] = alpha;
         }
     }
 }

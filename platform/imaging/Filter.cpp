@@ -13,6 +13,7 @@ std::shared_ptr<Filter> Filter::named(std::string_view name) {
     static const std::map<std::string, Factory, std::less<>> factories = {
         {"CIColorCube", makeColorCubeFilter},
         {"CIColorMatrix", makeColorMatrixFilter},
+        {"CIColorClamp", makeColorClampFilter},
         {"CISourceAtopCompositing", makeSourceAtopFilter},
         {"CILightenBlendMode", makeLightenFilter},
         {"CIUnsharpMask", makeUnsharpMaskFilter},

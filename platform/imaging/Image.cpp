@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Image.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "render/ColorTransfer.h"
@@ -46,6 +47,16 @@ public:
         }
         const uint8_t* row = values_.data() + size_t(e.top() - 1 - out.y) * size_t(e.w);
         const float* decode = ev.workingSpace() == WorkingSpace::linearSRGB ? srgbToLinearTable() : unitTable();
+        if (out.x >= e.x && out.x + n <= e.right()) {
+            // All inside, as the resampling of a texture reads it: one plane
+            // looked up, the others copied.
+            const uint8_t* v = row + (out.x - e.x);
+            for (int i = 0; i < n; ++i) out.c[0][i] = decode[v[i]];
+            std::copy(out.c[0], out.c[0] + n, out.c[1]);
+            std::copy(out.c[0], out.c[0] + n, out.c[2]);
+            std::fill(out.c[3], out.c[3] + n, 1.f);
+            return;
+        }
         for (int i = 0; i < n; ++i) {
             const int x = out.x + i;
             const bool inside = x >= e.x && x < e.right();
@@ -66,6 +77,11 @@ public:
     void evalSpan(const Evaluator&, const ConstPixelSpan* in, PixelSpan& out) const override {
         const IRect& e = extent();
         const bool rowInside = out.y >= e.y && out.y < e.top();
+        if (rowInside && out.x >= e.x && out.x + out.count <= e.right()) {
+            for (int c = 0; c < 4; ++c)
+                if (in[0].c[c] != out.c[c]) std::copy(in[0].c[c], in[0].c[c] + out.count, out.c[c]);
+            return;
+        }
         for (int i = 0; i < out.count; ++i) {
             const int x = out.x + i;
             const bool inside = rowInside && x >= e.x && x < e.right();
@@ -123,7 +139,12 @@ Image Image::fromPictureCompact(const Picture& picture) {
             v[x] = p[0];
         }
     }
-    return Image(std::make_shared<GreySource>(b.width(), b.height(), std::move(values)));
+    return fromGrey(b.width(), b.height(), std::move(values));
+}
+
+Image Image::fromGrey(int width, int height, std::vector<uint8_t> values) {
+    if (width <= 0 || height <= 0 || values.size() != size_t(width) * size_t(height)) return {};
+    return Image(std::make_shared<GreySource>(width, height, std::move(values)));
 }
 
 Image Image::cropped(IRect rect) const {

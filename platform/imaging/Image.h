@@ -24,6 +24,9 @@ public:
     /// pixel is opaque grey (a dust texture: specks on black); the bitmap is not
     /// kept then. Otherwise fromPicture itself.
     static Image fromPictureCompact(const Picture& picture);
+    /// Opaque grey pixels, one byte each, rows top first: what fromBitmap gives
+    /// for a bitmap whose pixels are (v, v, v, 255). Nothing if the sizes disagree.
+    static Image fromGrey(int width, int height, std::vector<uint8_t> values);
 
     bool empty() const { return !node_; }
     explicit operator bool() const { return !empty(); }

@@ -64,6 +64,31 @@ TEST(DustOverlay, FullSizeNeitherReadsNorWritesTheCache) {
     EXPECT_NEAR(test::at(*small, 200, 150).g, test::at(*large, 400, 300).g, 2);
 }
 
+// White grains with hard edges on black, of one to a few pixels: what makes a
+// resampling kernel ring above white. The saved photo must show them as the
+// preview's overlay bitmap does, whose levels stop at white.
+TEST(DustOverlay, FullSizeSpecksPeakAsThePreviewsDo) {
+    test::writeTestAsset("Dgrains", *test::makeBitmap(400, 400, [](int x, int y) {
+        const int cx = x % 40 - 20, cy = y % 40 - 20, r = 1 + (x / 40 + y / 40) % 4;
+        const uint8_t v = cx * cx + cy * cy <= r * r ? 255 : 0;
+        return test::Rgba{v, v, v, 255};
+    }));
+    const Image photo = Image::fromBitmap(test::solid(1000, 750, {170, 40, 60, 255}));
+    for (const int size : {300, 1000}) {
+        const Image cut = photo.cropped(IRect{0, 0, size, size * 3 / 4});
+        auto manager = test::makeManager();
+        const Image preview = manager->dustImage("Dgrains", false, cut.extent().w, cut.extent().h, 0.8);
+        const Image full = manager->dustImage("Dgrains", true, cut.extent().w, cut.extent().h, 0.8);
+        auto over = [&](const Image& overlay) {
+            auto lighten = Filter::named("CILightenBlendMode");
+            lighten->setValue(kInputImageKey, overlay);
+            lighten->setValue(kInputBackgroundImageKey, cut);
+            return manager->context().createBitmap(lighten->outputImage(), cut.extent());
+        };
+        EXPECT_LE(test::maxDifference(*over(preview), *over(full)), 1) << size;
+    }
+}
+
 TEST(DustOverlay, UnknownTextureYieldsNothing) {
     auto manager = test::makeManager();
     EXPECT_FALSE(manager->dustImage("D9", false, 100, 100, 0.8));

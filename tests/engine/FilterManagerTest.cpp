@@ -3,6 +3,8 @@
 
 #include "EngineSupport.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "tests/imaging/codec/PngFixtures.h"
 #include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {
@@ -58,6 +60,30 @@ TEST(FilterManager, DustOnlyEverBrightens) {
         const auto with = manager->applyFilter(FilterType::L9, dust, photo, false, 1.0);
         EXPECT_FALSE(test::sameBytes(*none, *with)) << dustName(dust);
         for (size_t i = 0; i < with->byteSize(); ++i) ASSERT_GE(with->data()[i], none->data()[i]) << dustName(dust);
+    }
+}
+
+TEST(FilterManager, SixteenBitFlatGreyLeavesTheChainWithoutRings) {
+    // A grey between two 8-bit levels, as a 16-bit file stores it, rendered for
+    // saving: the look gives a flat colour, the vignette a fall of a few levels
+    // to the corners, and the saved bytes must not draw it as rings.
+    const int w = 320, h = 240;
+    imaging::testing::RawPng png{.width = w, .height = h, .colourType = 0, .bitDepth = 16};
+    for (int i = 0; i < w * h; ++i) png.rows.insert(png.rows.end(), {0x8E, 0x3A});
+    auto decoded = decodeImageData(imaging::testing::writeRawPng(png), "grey16.png");
+    ASSERT_TRUE(decoded) << decoded.error();
+    const Image photo = Image::fromBitmap(decoded->bitmap);
+    auto manager = test::makeManager();
+    const auto out = manager->applyFilter(FilterType::L6, Dust::D0, photo, true, 1.0);
+    ASSERT_TRUE(out);
+    auto falloff = [&](int x, int y) { return test::vignetteAt(x, y, w, h, 0.3, 2.5); };
+    for (int c = 0; c < 3; ++c) {
+        // The look's colour, from the middle, where the vignette leaves it.
+        double sum = 0, weight = 0;
+        for (int y = h / 2 - 8; y < h / 2 + 8; ++y)
+            for (int x = w / 2 - 8; x < w / 2 + 8; ++x) sum += out->pixel(x, y)[c], weight += falloff(x, y);
+        const double colour = sum / weight;
+        EXPECT_LE(test::worstCellGap(*out, c, [&](int x, int y) { return colour * falloff(x, y); }), 0.25) << "channel " << c;
     }
 }
 

@@ -71,6 +71,32 @@ inline bool sameBytes(const Bitmap& a, const Bitmap& b) {
     return a.width() == b.width() && a.height() == b.height() && std::equal(a.data(), a.data() + a.byteSize(), b.data());
 }
 
+/// The vignette's multiplier at pixel (x, y) of a w × h picture (either row
+/// order: it is symmetric), written out from its formula: distance from the
+/// centre over the half-diagonal, over the radius, falloff (1 + t²)^-2.
+inline double vignetteAt(int x, int y, int w, int h, double intensity, double radius) {
+    const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+    const double t = std::hypot(dx, dy) / (0.5 * std::hypot(w, h)) / radius;
+    return 1 - intensity * (1 - 1 / ((1 + t * t) * (1 + t * t)));
+}
+
+/// How far a smooth picture's 8-bit render strays from its values where an eye
+/// sees bands: the largest gap, over the 8 × 8 cells of `b` from its top-left
+/// corner, between the mean of channel `c` and the mean of `expected(x, y)`
+/// (levels, y from the top). Rounding leaves gaps up to half a level in steps
+/// that follow the ramp's contours; a dithered write keeps each cell's mean.
+inline double worstCellGap(const Bitmap& b, int c, const std::function<double(int, int)>& expected) {
+    double worst = 0;
+    for (int cy = 0; cy + 8 <= b.height(); cy += 8)
+        for (int cx = 0; cx + 8 <= b.width(); cx += 8) {
+            double got = 0, want = 0;
+            for (int y = cy; y < cy + 8; ++y)
+                for (int x = cx; x < cx + 8; ++x) got += b.pixel(x, y)[c], want += expected(x, y);
+            worst = std::max(worst, std::abs(got - want) / 64);
+        }
+    return worst;
+}
+
 /// An identity lookup image for a cube of dimension 64 (8 × 8 tiles of 64 × 64).
 inline BitmapPtr identityLookupImage(const std::function<Rgba(Rgba)>& look = nullptr) {
     return makeBitmap(512, 512, [&](int x, int y) {

@@ -14,6 +14,16 @@ Status writeAssetPng(const imaging::Bitmap& image, const std::string& path) {
     return imaging::writeFileAtomically(path, *bytes, imaging::ExistingFile::replace);
 }
 
+Result<std::vector<uint8_t>> greyAssetPngBytes(const imaging::codec::GreyPlane& plane) {
+    return imaging::encodeGreyPng(plane.width, plane.height, plane.values);
+}
+
+Status writeGreyAssetPng(const imaging::codec::GreyPlane& plane, const std::string& path) {
+    auto bytes = greyAssetPngBytes(plane);
+    if (!bytes) return Status::failure(path + ": " + bytes.error());
+    return imaging::writeFileAtomically(path, *bytes, imaging::ExistingFile::replace);
+}
+
 Result<imaging::BitmapPtr> readAssetImage(const std::string& path) {
     auto decoded = imaging::decodeImageFile(path);
     if (!decoded) return Result<imaging::BitmapPtr>::failure(decoded.error());

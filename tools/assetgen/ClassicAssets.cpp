@@ -43,6 +43,8 @@ Rgb stripLattice(int x, int y) {
 // Classic dust: radii and widths in pixels of the 2048 texture. The raw kinds
 // are laid over a photo pixel for pixel, so their grains are drawn at the size
 // they show at; the fitted kinds are scaled to the photo and laid at half opacity.
+constexpr int kClassicDustSize = 2048;
+
 constexpr DustRecipe kClassicDust[] = {
     {.name = "dust-1",
      .character = "soft even dust: many small grains",
@@ -264,7 +266,7 @@ int runClassicCommand(const CommandOptions& options) {
     }
     for (const DustRecipe& recipe : kClassicDust) {
         const std::string path = out + "/dust/" + std::string(recipe.name) + ".png";
-        if (Status s = writeAssetPng(renderDustTexture(recipe), path); !s) return fail(s.error());
+        if (Status s = writeAssetPng(renderDustTexture(recipe, kClassicDustSize), path); !s) return fail(s.error());
         std::printf("%s  %.*s\n", path.c_str(), int(recipe.character.size()), recipe.character.data());
     }
     return 0;

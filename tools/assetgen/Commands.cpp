@@ -84,8 +84,8 @@ int runDustCommand(const CommandOptions& options) {
     for (const DustRecipe& recipe : dustRecipes()) {
         if (!selected(options, recipe.name)) continue;
         const std::string path = out + "/" + std::string(recipe.name) + ".png";
-        const imaging::Bitmap texture = renderDustTexture(recipe);
-        if (Status s = writeAssetPng(texture, path); !s) return fail(s.error());
+        const imaging::codec::GreyPlane texture = renderDustPlane(recipe, kDustSize);
+        if (Status s = writeGreyAssetPng(texture, path); !s) return fail(s.error());
         const DustVisibility seen = dustVisibility(texture);
         std::printf("%s  %.*s\n    mid-grey pixels moved 8+ levels: preview %.3f %%, full size %.3f %%\n", path.c_str(),
                     int(recipe.character.size()), recipe.character.data(), 100 * seen.preview, 100 * seen.fullSize);

@@ -40,17 +40,30 @@ void DustCanvas::lighten(int x, int y, double value) {
 }
 
 void DustCanvas::speck(double cx, double cy, double radius, double brightness, double roughness, double softness, Prng& rng) {
+    speck(cx, cy, radius, brightness, roughness, softness, 1, 0, 0.35, rng);
+}
+
+void DustCanvas::speck(double cx, double cy, double radius, double brightness, double roughness, double softness,
+                       double elongation, double angle, double rim, Prng& rng) {
     const Outline outline(rng, roughness);
     const double edge = std::max(0.5, softness * radius);
-    const double reach = radius * 1.6 + edge + 1;
+    // Stretched along `angle` by sqrt(elongation) and squeezed across by as much.
+    const bool stretched = elongation > 1;
+    const double along = std::sqrt(elongation), c = std::cos(angle), s = std::sin(angle);
+    const double reach = radius * 1.6 * (stretched ? along : 1.0) + edge + 1;
     for (int y = int(std::floor(cy - reach)); y <= int(std::ceil(cy + reach)); ++y) {
         for (int x = int(std::floor(cx - reach)); x <= int(std::ceil(cx + reach)); ++x) {
-            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            if (stretched) {
+                const double u = (dx * c + dy * s) / along, v = (dy * c - dx * s) * along;
+                dx = u;
+                dy = v;
+            }
             const double d = std::hypot(dx, dy);
             const double r = radius * outline.scale(std::atan2(dy, dx));
             const double coverage = smoothstep(r + edge, r - edge, d);
             // Grains catch more light in the middle than at the rim.
-            const double core = 1 - 0.35 * std::min(1.0, (d / std::max(r, 0.5)) * (d / std::max(r, 0.5)));
+            const double core = 1 - rim * std::min(1.0, (d / std::max(r, 0.5)) * (d / std::max(r, 0.5)));
             lighten(x, y, brightness * coverage * core);
         }
     }
@@ -107,6 +120,13 @@ imaging::Bitmap DustCanvas::toBitmap() const {
         p += 4;
     }
     return image;
+}
+
+std::vector<uint8_t> DustCanvas::toGrey() const {
+    std::vector<uint8_t> levels(values_.size());
+    for (size_t i = 0; i < values_.size(); ++i)
+        levels[i] = uint8_t(std::lround(std::clamp(double(values_[i]), 0.0, 1.0) * 255.0));
+    return levels;
 }
 
 SmoothNoise::SmoothNoise(Prng& rng, double period) : period_(period) {

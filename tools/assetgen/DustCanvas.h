@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Prng.h"
@@ -27,6 +28,10 @@ public:
     /// A dust grain: a round blob whose outline wobbles by `roughness` (0 round,
     /// 0.4 ragged), with an edge `softness` × radius wide (at least half a pixel).
     void speck(double cx, double cy, double radius, double brightness, double roughness, double softness, Prng& rng);
+    /// The same grain stretched `elongation` times along `angle` (radians,
+    /// keeping its area) and with a rim `rim` dimmer than its middle.
+    void speck(double cx, double cy, double radius, double brightness, double roughness, double softness, double elongation,
+               double angle, double rim, Prng& rng);
 
     /// A hair, fibre or scratch: capsules between consecutive points.
     void strand(const std::vector<StrandPoint>& points);
@@ -36,6 +41,8 @@ public:
 
     /// Opaque grey image; untouched pixels are exactly black.
     imaging::Bitmap toBitmap() const;
+    /// The same levels, one byte a pixel.
+    std::vector<uint8_t> toGrey() const;
 
 private:
     void lighten(int x, int y, double value);

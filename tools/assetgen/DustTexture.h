@@ -5,13 +5,18 @@
 #include <span>
 #include <string_view>
 
+#include <vector>
+
 #include "platform/imaging/Bitmap.h"
+#include "platform/imaging/codec/PngCodec.h"
 
 namespace brimlux::assetgen {
 
-/// Side of every dust texture. Square, so scaled to a photo's longer side it
-/// covers portrait and landscape alike.
-inline constexpr int kDustSize = 2048;
+/// Side of the dust textures D1 to D5. Square, so scaled to a photo's longer
+/// side it covers portrait and landscape alike; as large as a 12-megapixel
+/// photo's longer side (4032), so a saved photo shows the grains as drawn,
+/// never enlarged.
+inline constexpr int kDustSize = 4096;
 
 struct SpeckLayer {
     int count = 0;
@@ -21,6 +26,10 @@ struct SpeckLayer {
     double roughness = 0.2;
     double softness = 0.3;
     int clusters = 0;  // grains gathered in clumps instead of spread evenly
+    double clusterShare = 0.25;  // share of the grains in the clumps
+    double clusterStretch = 0;   // 0: round clumps; above: smears this many times longer than wide
+    double maxElongation = 1;    // grains up to this many times longer than wide, at any angle
+    double rim = 0.35;           // how much dimmer a grain's rim is than its middle
 };
 
 struct StrandLayer {
@@ -38,6 +47,11 @@ struct ScratchLayer {
     double minWidth = 0.6, maxWidth = 1.2;
     double minBrightness = 0.4, maxBrightness = 0.9;
     double breakup = 0.3;  // share of the length lost to gaps
+    // 0: every scratch runs down the frame, as a projector's gate makes them.
+    // Above: a still camera's scratches, each at its own tilt up to this many
+    // degrees, bowed, some in bundles, each broken up to its own degree.
+    double maxTilt = 0;
+    int bundles = 0;  // groups of two to four scratches side by side
 };
 
 struct BlotchLayer {
@@ -62,7 +76,18 @@ struct DustRecipe {
 /// D1 to D5.
 std::span<const DustRecipe> dustRecipes();
 
-/// Draws a recipe; same recipe, same pixels.
-imaging::Bitmap renderDustTexture(const DustRecipe& recipe, int size = kDustSize);
+/// Draws a recipe at `size` pixels square; same recipe, same pixels.
+imaging::codec::GreyPlane renderDustPlane(const DustRecipe& recipe, int size);
+/// The same as an opaque grey bitmap.
+imaging::Bitmap renderDustTexture(const DustRecipe& recipe, int size);
+
+/// Where a recipe's scratches lie (as drawn by renderDustPlane at `size`).
+struct ScratchLine {
+    double x = 0, top = 0;  // where it starts, pixels from the left and top
+    double length = 0;      // pixels
+    double tilt = 0;        // degrees from the vertical
+    double width = 0, brightness = 0;
+};
+std::vector<ScratchLine> scratchLines(const DustRecipe& recipe, int size);
 
 }  // namespace brimlux::assetgen

@@ -91,5 +91,7 @@ struct JpegEncodeOptions {
 Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOptions& options = {});
 /// Encodes to PNG bytes (8-bit RGBA, or RGB when opaque).
 Result<std::vector<uint8_t>> encodePng(const Bitmap& bitmap);
+/// Encodes `width` × `height` grey bytes (rows top first) as an 8-bit grey PNG.
+Result<std::vector<uint8_t>> encodeGreyPng(int width, int height, std::span<const uint8_t> values);
 
 }  // namespace brimlux::imaging

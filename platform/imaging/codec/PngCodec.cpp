@@ -121,6 +121,40 @@ bool readHeader(PngReading* reading) {
     return true;
 }
 
+/// Reads the header of what must be a plain 8-bit grey PNG; sets `isGrey`
+/// false, without failing, for any other kind. Returns false with
+/// reading.error filled on failure.
+bool readGreyHeader(PngReading* reading, bool* isGrey) {
+    reading->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading->error, onError, onWarning);
+    if (!reading->png) {
+        std::snprintf(reading->error.text, sizeof reading->error.text, "out of memory");
+        return false;
+    }
+    reading->info = png_create_info_struct(reading->png);
+    if (!reading->info) {
+        std::snprintf(reading->error.text, sizeof reading->error.text, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(reading->png))) return false;
+    png_set_read_fn(reading->png, &reading->reader, readFromMemory);
+    png_set_user_limits(reading->png, 0x7fffffff, 0x7fffffff);
+    static constexpr png_byte textChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+    png_set_keep_unknown_chunks(reading->png, PNG_HANDLE_CHUNK_NEVER, textChunks, 3);
+    png_set_chunk_malloc_max(reading->png, std::max<png_alloc_size_t>(reading->reader.size, 8 << 20));
+    png_read_info(reading->png, reading->info);
+    int bitDepth = 0, colourType = 0;
+    png_get_IHDR(reading->png, reading->info, &reading->width, &reading->height, &bitDepth, &colourType, nullptr, nullptr,
+                 nullptr);
+    *isGrey = colourType == PNG_COLOR_TYPE_GRAY && bitDepth == 8 && !png_get_valid(reading->png, reading->info, PNG_INFO_tRNS) &&
+              !png_get_valid(reading->png, reading->info, PNG_INFO_iCCP);
+    if (*isGrey) {
+        png_set_interlace_handling(reading->png);
+        png_read_update_info(reading->png, reading->info);
+        *isGrey = png_get_rowbytes(reading->png, reading->info) == size_t(reading->width);
+    }
+    return true;
+}
+
 bool readPixels(PngReading* reading, png_bytepp rows) {
     if (setjmp(png_jmpbuf(reading->png))) return false;
     png_read_image(reading->png, rows);
@@ -153,11 +187,11 @@ void writeToVector(png_structp png, png_bytep data, png_size_t count) {
 
 void flushNothing(png_structp) {}
 
-bool writeHeader(PngWriting* writing, std::vector<uint8_t>* out, int width, int height, bool opaque) {
+bool writeHeader(PngWriting* writing, std::vector<uint8_t>* out, int width, int height, bool opaque, bool grey = false) {
     if (setjmp(png_jmpbuf(writing->png))) return false;
     png_set_write_fn(writing->png, out, writeToVector, flushNothing);
     png_set_IHDR(writing->png, writing->info, png_uint_32(width), png_uint_32(height), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 grey ? PNG_COLOR_TYPE_GRAY : opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writing->png, writing->info);
     return true;
@@ -222,9 +256,54 @@ Result<Bitmap> decodePng(std::span<const uint8_t> bytes, const std::string& name
     return bitmap;
 }
 
+Result<GreyPlane> decodeGreyPng(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
+    using Plane = Result<GreyPlane>;
+    auto claimed = readPngSize(bytes, name);
+    if (!claimed.ok()) return Plane::failure(claimed.error());
+    if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size) return Plane::failure(size.error());
+    if (Status data = checkPngChunks(bytes, name); !data) return Plane::failure(data.error());
+
+    PngReading reading;
+    PngReadingOwner owner(reading);
+    reading.reader = {bytes.data(), bytes.size(), 0};
+    bool isGrey = false;
+    if (!readGreyHeader(&reading, &isGrey)) return Plane::failure(failure(name, reading.error));
+    if (!isGrey) return Plane::failure(name + ": not an 8-bit grey PNG without transparency or profile");
+    if (Status size = checkImageSize(name, reading.width, reading.height, maxPixels); !size) return Plane::failure(size.error());
+
+    GreyPlane plane{int(reading.width), int(reading.height), {}};
+    plane.values.resize(size_t(reading.width) * size_t(reading.height));
+    std::vector<png_bytep> rows(reading.height);
+    for (png_uint_32 y = 0; y < reading.height; ++y) rows[y] = plane.values.data() + size_t(y) * reading.width;
+    if (!readPixels(&reading, rows.data())) return Plane::failure(failure(name, reading.error));
+    return plane;
+}
+
 }  // namespace brimlux::imaging::codec
 
 namespace brimlux::imaging {
+
+Result<std::vector<uint8_t>> encodeGreyPng(int width, int height, std::span<const uint8_t> values) {
+    using Bytes = Result<std::vector<uint8_t>>;
+    if (width <= 0 || height <= 0 || values.size() != size_t(width) * size_t(height))
+        return Bytes::failure("cannot encode an empty or mis-sized grey picture as PNG");
+    codec::PngWriting writing;
+    writing.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writing.error, codec::onError, codec::onWarning);
+    if (writing.png) writing.info = png_create_info_struct(writing.png);
+    struct Owner {
+        codec::PngWriting& w;
+        ~Owner() { png_destroy_write_struct(&w.png, &w.info); }
+    } owner{writing};
+    if (!writing.png || !writing.info) return Bytes::failure("PNG encoder: out of memory");
+    std::vector<uint8_t> out;
+    out.reserve(values.size() / 8 + 1024);
+    const auto failed = [&] { return Bytes::failure(std::string("PNG encoder: ") + writing.error.text); };
+    if (!codec::writeHeader(&writing, &out, width, height, true, true)) return failed();
+    for (int y = 0; y < height; ++y)
+        if (!codec::writeRow(&writing, values.data() + size_t(y) * size_t(width))) return failed();
+    if (!codec::writeEnd(&writing)) return failed();
+    return out;
+}
 
 Result<std::vector<uint8_t>> encodePng(const Bitmap& bitmap) {
     using Bytes = Result<std::vector<uint8_t>>;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // "CIColorMatrix": out = M · unpremultiply(p) + bias, alpha clamped, premultiplied again.
+#include <algorithm>
+
 #include "../Filter.h"
 #include "../render/Evaluator.h"
 #include "Filters.h"
@@ -15,11 +17,29 @@ struct Matrix {
 class ColorMatrixNode final : public Node {
 public:
     ColorMatrixNode(NodePtr input, const Matrix& matrix, bool opaque)
-        : Node(Kind::pointwise, input->extent(), {input}, opaque), k_(matrix) {}
+        : Node(Kind::pointwise, input->extent(), {input}, opaque), k_(matrix) {
+        // An opaque input faded by the alpha vector alone (the intensity blend,
+        // the dust overlay) is, inside its extent, each premultiplied plane
+        // times the new alpha.
+        const Matrix& m = matrix;
+        bool fade = inputs()[0]->opaque() && m.bias[0] == 0 && m.bias[1] == 0 && m.bias[2] == 0 && m.bias[3] == 0 &&
+                    m.m[3][0] == 0 && m.m[3][1] == 0 && m.m[3][2] == 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) fade = fade && m.m[r][c] == (r == c ? 1.f : 0.f);
+        fadeTo_ = fade ? std::clamp(m.m[3][3], 0.f, 1.f) : -1.f;
+    }
     const char* name() const override { return "colorMatrix"; }
 
     void evalSpan(const Evaluator&, const ConstPixelSpan* in, PixelSpan& out) const override {
         const ConstPixelSpan& s = in[0];
+        const IRect& e = extent();
+        if (fadeTo_ >= 0.f && out.y >= e.y && out.y < e.top() && out.x >= e.x && out.x + out.count <= e.right()) {
+            const float k = fadeTo_;
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < out.count; ++i) out.c[c][i] = s.c[c][i] * k;
+            std::fill(out.c[3], out.c[3] + out.count, k);
+            return;
+        }
         for (int i = 0; i < out.count; ++i) {
             const float a = s.c[3][i];
             if (!(a > 0.f)) {
@@ -47,6 +67,7 @@ private:
         out.c[3][i] = a;
     }
     Matrix k_;
+    float fadeTo_ = -1.f;  // the alpha of a plain fade of an opaque input, or -1
 };
 
 class ColorMatrixFilter final : public FilterBase<ColorMatrixFilter> {

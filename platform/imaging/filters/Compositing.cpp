@@ -2,6 +2,7 @@
 // "CISourceAtopCompositing" and "CILightenBlendMode" on premultiplied colour.
 #include "../Filter.h"
 #include "../render/Evaluator.h"
+#include "../render/RowOps.h"
 #include "Filters.h"
 
 namespace brimlux::imaging {
@@ -39,14 +40,11 @@ public:
         const ConstPixelSpan& s = in[0];
         const ConstPixelSpan& b = in[1];
         const int n = out.paddedCount();
-        for (int i = 0; i < n; ++i) {
-            const float ab = b.c[3][i], as = s.c[3][i];
-            for (int c = 0; c < 3; ++c) {
-                const float cs = s.c[c][i], cb = b.c[c][i];
-                out.c[c][i] = std::max(cs * ab, cb * as) + cs * (1.f - ab) + cb * (1.f - as);
-            }
-            out.c[3][i] = as + ab - as * ab;
-        }
+        // Plane by plane, in whole vectors; alpha last, as the colour reads it.
+        const float* ab = b.c[3];
+        const float* as = s.c[3];
+        for (int c = 0; c < 3; ++c) rowops::lightenRow(out.c[c], s.c[c], as, b.c[c], ab, n);
+        for (int i = 0; i < n; ++i) out.c[3][i] = as[i] + ab[i] - as[i] * ab[i];
     }
 };
 

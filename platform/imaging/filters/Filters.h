@@ -10,6 +10,7 @@ class Filter;
 // Factories of the named filters; Filter::named() is the way in.
 std::shared_ptr<Filter> makeColorCubeFilter();
 std::shared_ptr<Filter> makeColorMatrixFilter();
+std::shared_ptr<Filter> makeColorClampFilter();
 std::shared_ptr<Filter> makeSourceAtopFilter();
 std::shared_ptr<Filter> makeLightenFilter();
 std::shared_ptr<Filter> makeUnsharpMaskFilter();

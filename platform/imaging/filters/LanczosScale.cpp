@@ -66,6 +66,11 @@ struct AxisTaps {
     std::vector<int> index;
     std::vector<float> weight;
     std::vector<int> used;
+    // For rowops::dotTaps: each pixel's first tap where its taps are consecutive
+    // source pixels (all but the clamped ones at the edges), else -1, and its
+    // weights padded with zeros to kDotTaps. Empty when a pixel has more taps.
+    std::vector<int> start;
+    std::vector<float> dotWeight;
 
     const int* indexAt(int i) const { return index.data() + size_t(i - first) * size_t(width); }
     const float* weightAt(int i) const { return weight.data() + size_t(i - first) * size_t(width); }
@@ -88,6 +93,18 @@ AxisTaps axisTaps(int first, int count, int outOrigin, int srcOrigin, int srcSiz
         std::copy(t.index.begin(), t.index.end(), a.index.begin() + ptrdiff_t(i) * a.width);
         std::copy(t.weight.begin(), t.weight.end(), a.weight.begin() + ptrdiff_t(i) * a.width);
         a.used[size_t(i)] = int(t.index.size());
+    }
+    if (a.width <= rowops::kDotTaps) {
+        a.start.assign(size_t(count), -1);
+        a.dotWeight.assign(size_t(count) * rowops::kDotTaps, 0.f);
+        for (int i = 0; i < count; ++i) {
+            const Taps& t = each[size_t(i)];
+            bool consecutive = true;
+            for (size_t k = 1; k < t.index.size(); ++k) consecutive = consecutive && t.index[k] == t.index[0] + int(k);
+            if (!consecutive) continue;
+            a.start[size_t(i)] = t.index[0];
+            std::copy(t.weight.begin(), t.weight.end(), a.dotWeight.begin() + ptrdiff_t(i) * rowops::kDotTaps);
+        }
     }
     return a;
 }
@@ -149,8 +166,9 @@ public:
         if (!opaque()) planes.push_back(3);
         // Vertical pass first: when shrinking a photo it leaves few rows for the
         // horizontal pass, and its inner loop runs along contiguous rows.
-        Tile v(IRect{c0, r.y, c1 - c0 + 1, r.h});
-        v.clear();  // accumulated into
+        // Accumulated into; the columns past c1 stay 0 for dotTaps to read.
+        Tile v(IRect{c0, r.y, c1 - c0 + 1 + rowops::kDotTaps, r.h});
+        v.clear();
         const int srcRows = r1 - r0 + 1;
         const int colChunk = 512;
         const int stripRows = std::max(16, (1 << 18) / std::max(1, c1 - c0 + 1));
@@ -182,7 +200,17 @@ public:
         } else {
             verticalColumns(c0, c1 + 1);
         }
-        // Horizontal pass: a dot product of contiguous source pixels per output pixel.
+        // Horizontal pass: a dot product of contiguous source pixels per output
+        // pixel, vectorised where the taps are consecutive. Which way a pixel
+        // goes depends on its taps alone, so its value does not depend on the tile.
+        std::vector<int> starts;
+        if (!cols.start.empty()) {
+            starts.resize(size_t(r.w));
+            for (int i = 0; i < r.w; ++i) {
+                const int s0 = cols.start[size_t(r.x + i - cols.first)];
+                starts[size_t(i)] = s0 < 0 ? -1 : s0 - c0;
+            }
+        }
         for (int c : planes) {
             for (int y = r.y; y < r.top(); ++y) {
                 const float* src = v.row(c, y);
@@ -191,10 +219,21 @@ public:
                 const int* index = cols.indexAt(r.x);
                 const float* weight = cols.weightAt(r.x);
                 const int* used = cols.used.data() + (r.x - cols.first);
-                for (int i = 0; i < r.w; ++i, index += width, weight += width) {
+                for (int i = 0; i < r.w;) {
+                    if (!starts.empty() && starts[size_t(i)] >= 0) {
+                        int run = i + 1;
+                        while (run < r.w && starts[size_t(run)] >= 0) ++run;
+                        rowops::dotTaps(src, cols.dotWeight.data() + size_t(r.x + i - cols.first) * rowops::kDotTaps,
+                                        starts.data() + i, dst + i, run - i);
+                        i = run;
+                        continue;
+                    }
                     float acc = 0.f;
-                    for (int k = 0; k < used[i]; ++k) acc += weight[k] * src[index[k] - c0];
+                    const int* idx = index + size_t(i) * size_t(width);
+                    const float* w = weight + size_t(i) * size_t(width);
+                    for (int k = 0; k < used[i]; ++k) acc += w[k] * src[idx[k] - c0];
                     dst[i] = acc;
+                    ++i;
                 }
             }
         }

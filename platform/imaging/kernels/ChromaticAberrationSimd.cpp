@@ -64,7 +64,9 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
     const auto fixedToValue = hn::Set(df, 1.f / (a.sampleCount * kFixedScale * float(kWeightOne)));
     const auto low = hn::Set(df, kFixedLow);
     const auto sampleCountV = hn::Set(df, a.sampleCount);
-    // Positions are taken from the tile's corner, so they index it directly.
+    // Positions are the photo's; a tap's whole-pixel part is then moved to the
+    // tile's corner, exactly, so the fractions that weigh the taps, and with them
+    // the bytes, do not depend on where a tile starts.
     const auto tileX = hn::Set(df, float(a.tileX)), tileY = hn::Set(df, float(a.tileY));
     const auto zeroI = hn::Zero(di), minusOne = hn::Set(di, -1);
     const auto maxX = hn::Set(di, a.tileW - 1), maxY = hn::Set(di, a.tileH - 1);
@@ -99,8 +101,8 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         vy = hn::IfThenElseZero(hasDirection, hn::Div(vy, len));
         const auto smear = hn::Mul(s, blurV);  // one smear unit in pixels
         // Position m (0 .. 2n-1) lies 1 + m / sampleCount units towards the centre.
-        const auto baseX = hn::Sub(hn::Sub(hn::Sub(dx, hn::Mul(vx, smear)), half), tileX);
-        const auto baseY = hn::Sub(hn::Sub(hn::Sub(dy, hn::Mul(vy, smear)), half), tileY);
+        const auto baseX = hn::Sub(hn::Sub(dx, hn::Mul(vx, smear)), half);
+        const auto baseY = hn::Sub(hn::Sub(dy, hn::Mul(vy, smear)), half);
         const auto stepX = hn::Neg(hn::Div(hn::Mul(vx, smear), sampleCountV));
         const auto stepY = hn::Neg(hn::Div(hn::Mul(vy, smear), sampleCountV));
         auto positionX = [&](auto mv) { return hn::MulAdd(mv, stepX, baseX); };
@@ -112,10 +114,10 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         // clamping and the lower row is one stride below the upper.
         const auto endX0 = positionX(zero), endX1 = positionX(hn::Set(df, lastM));
         const auto endY0 = positionY(zero), endY1 = positionY(hn::Set(df, lastM));
-        const auto loX = hn::ConvertTo(di, hn::Floor(hn::Min(endX0, endX1)));
-        const auto hiX = hn::ConvertTo(di, hn::Floor(hn::Max(endX0, endX1)));
-        const auto loY = hn::ConvertTo(di, hn::Floor(hn::Min(endY0, endY1)));
-        const auto hiY = hn::ConvertTo(di, hn::Floor(hn::Max(endY0, endY1)));
+        const auto loX = hn::ConvertTo(di, hn::Sub(hn::Floor(hn::Min(endX0, endX1)), tileX));
+        const auto hiX = hn::ConvertTo(di, hn::Sub(hn::Floor(hn::Max(endX0, endX1)), tileX));
+        const auto loY = hn::ConvertTo(di, hn::Sub(hn::Floor(hn::Min(endY0, endY1)), tileY));
+        const auto hiY = hn::ConvertTo(di, hn::Sub(hn::Floor(hn::Max(endY0, endY1)), tileY));
         const bool interior = hn::AllTrue(
             di, hn::And(hn::And(hn::Gt(loX, minusOne), hn::Lt(hiX, maxX)), hn::And(hn::Gt(loY, minusOne), hn::Lt(hiY, maxY))));
         const auto strideBytes = hn::ShiftLeft<1>(stride);
@@ -125,8 +127,9 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
             const auto mv = hn::Set(df, float(m));
             const auto fx = positionX(mv);
             const auto fy = positionY(mv);
-            const auto flx = hn::Floor(fx), fly = hn::Floor(fy);
-            const auto ax = hn::Sub(fx, flx), ay = hn::Sub(fy, fly);
+            const auto wholeX = hn::Floor(fx), wholeY = hn::Floor(fy);
+            const auto ax = hn::Sub(fx, wholeX), ay = hn::Sub(fy, wholeY);
+            const auto flx = hn::Sub(wholeX, tileX), fly = hn::Sub(wholeY, tileY);
             hn::Vec<decltype(di)> top, bottom, wq;
             if (interior) {
                 wq = hn::NearestInt(hn::Mul(ax, weightScale));

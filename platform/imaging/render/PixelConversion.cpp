@@ -39,6 +39,38 @@ void UnpackOpaqueDevice(const uint8_t* rgba, float* r, float* g, float* b, float
     }
 }
 
+void PackDeviceDithered(const float* r, const float* g, const float* b, const float* a, const float* threshold,
+                        uint8_t* rgba, int count) {
+    const hn::ScalableTag<float> df;
+    const hn::RebindToSigned<decltype(df)> di;
+    const hn::Rebind<uint8_t, decltype(df)> d8;
+    const int N = int(hn::Lanes(df));
+    const auto zero = hn::Zero(df), one = hn::Set(df, 1.f), k255 = hn::Set(df, 255.f), half = hn::Set(df, 0.5f);
+    // Comparisons, not Max, keep NaN out: it fails both and lands on 0.
+    auto unit = [&](auto v) { return hn::IfThenElse(hn::Gt(v, one), one, hn::IfThenElseZero(hn::Gt(v, zero), v)); };
+    auto byte = [&](auto v, auto t) { return hn::DemoteTo(d8, hn::ConvertTo(di, hn::MulAdd(v, k255, t))); };
+    int i = 0;
+    for (; i + N <= count; i += N) {
+        const auto alpha = unit(hn::LoadU(df, a + i));
+        const auto t = hn::LoadU(df, threshold + i);
+        // Premultiplied colour may not exceed alpha, in value or in bytes.
+        const auto ab = byte(alpha, half);
+        const auto vr = hn::Min(byte(hn::Min(unit(hn::LoadU(df, r + i)), alpha), t), ab);
+        const auto vg = hn::Min(byte(hn::Min(unit(hn::LoadU(df, g + i)), alpha), t), ab);
+        const auto vb = hn::Min(byte(hn::Min(unit(hn::LoadU(df, b + i)), alpha), t), ab);
+        hn::StoreInterleaved4(vr, vg, vb, ab, d8, rgba + size_t(i) * 4);
+    }
+    for (; i < count; ++i) {
+        auto clamp = [](float v) { return v > 1.f ? 1.f : v > 0.f ? v : 0.f; };
+        const float alpha = clamp(a[i]);
+        const uint8_t ab = uint8_t(alpha * 255.f + 0.5f);
+        uint8_t* p = rgba + size_t(i) * 4;
+        const float c[3] = {r[i], g[i], b[i]};
+        for (int k = 0; k < 3; ++k) p[k] = std::min(uint8_t(std::min(clamp(c[k]), alpha) * 255.f + threshold[i]), ab);
+        p[3] = ab;
+    }
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace brimlux::imaging
 HWY_AFTER_NAMESPACE();
@@ -49,6 +81,12 @@ HWY_AFTER_NAMESPACE();
 namespace brimlux::imaging {
 
 HWY_EXPORT(UnpackOpaqueDevice);
+HWY_EXPORT(PackDeviceDithered);
+
+void packDeviceDithered(const float* r, const float* g, const float* b, const float* a, const float* threshold, uint8_t* rgba,
+                        int count) {
+    HWY_DYNAMIC_DISPATCH(PackDeviceDithered)(r, g, b, a, threshold, rgba, count);
+}
 
 void unpackOpaqueDevice(const uint8_t* rgba, float* r, float* g, float* b, float* a, int count) {
     HWY_DYNAMIC_DISPATCH(UnpackOpaqueDevice)(rgba, r, g, b, a, count);

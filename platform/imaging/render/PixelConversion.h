@@ -12,6 +12,13 @@ namespace brimlux::imaging {
 /// scalar path.
 void unpackOpaqueDevice(const uint8_t* rgba, float* r, float* g, float* b, float* a, int count);
 
+/// Float planes of device RGB values (premultiplied) to 8-bit RGBA, the final
+/// write: alpha clamped to [0, 1] and rounded; colour clamped to [0, alpha],
+/// then v · 255 + threshold[i] truncated (see Dither.h) and held at the
+/// alpha byte. NaN gives 0.
+void packDeviceDithered(const float* r, const float* g, const float* b, const float* a, const float* threshold, uint8_t* rgba,
+                        int count);
+
 /// One row of an RGBA source (premultiplied, rows top first) over `extent`
 /// into a span: `row` is the stored row for out.y, null when out.y is outside
 /// the extent; pixels outside the extent come out transparent.

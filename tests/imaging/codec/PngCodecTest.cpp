@@ -9,6 +9,7 @@
 
 #include "PngFixtures.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PngCodec.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -128,6 +129,46 @@ std::vector<LayoutCase> layoutCases() {
          makePng(4, 1, PNG_COLOR_TYPE_PALETTE, 2, T{0b00011011}, T{0, 0, 0, 50, 60, 70, 80, 90, 100, 255, 255, 255}),
          {{0, 0, 0, 255}, {50, 60, 70, 255}, {80, 90, 100, 255}, {255, 255, 255, 255}}},
     };
+}
+
+TEST(PngCodec, GreyPlanesRoundTripAndOtherLayoutsAreLeftToTheFullDecoder) {
+    // Odd width, every level: rows must not be padded or filtered wrongly.
+    const int w = 37, h = 9;
+    std::vector<uint8_t> values(size_t(w) * h);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(i * 7);
+    auto bytes = encodeGreyPng(w, h, values);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    auto plane = codec::decodeGreyPng(*bytes, "grey.png", 1 << 20);
+    ASSERT_TRUE(plane.ok()) << plane.error();
+    EXPECT_EQ(plane->width, w);
+    EXPECT_EQ(plane->height, h);
+    EXPECT_EQ(plane->values, values);
+    // The full decoder reads the same file as (v, v, v, 255).
+    auto rgba = codec::decodePng(*bytes, "grey.png", 1 << 20);
+    ASSERT_TRUE(rgba.ok());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = values[size_t(y) * w + size_t(x)];
+            ASSERT_EQ((Rgba{rgba->pixel(x, y)[0], rgba->pixel(x, y)[1], rgba->pixel(x, y)[2], rgba->pixel(x, y)[3]}),
+                      (Rgba{v, v, v, 255}));
+        }
+    EXPECT_FALSE(encodeGreyPng(w, h, std::vector<uint8_t>(5)).ok());
+
+    // What is not plain 8-bit grey is refused with a reason, never misread.
+    const RawPng others[] = {
+        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_RGB, .rows = std::vector<uint8_t>(12, 9)},
+        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = std::vector<uint8_t>(8, 9)},
+        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16, .rows = std::vector<uint8_t>(8, 9)},
+        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 4, .rows = std::vector<uint8_t>(2, 9)},
+        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_GRAY, .rows = std::vector<uint8_t>(4, 9),
+         .transparentColour = {9}},
+    };
+    for (const RawPng& other : others) {
+        const auto file = testing::writeRawPng(other);
+        auto refused = codec::decodeGreyPng(file, "other.png", 1 << 20);
+        EXPECT_FALSE(refused.ok()) << other.colourType << "/" << other.bitDepth;
+        EXPECT_TRUE(codec::decodePng(file, "other.png", 1 << 20).ok());
+    }
 }
 
 TEST(PngCodec, DecodesEveryLayoutToPremultipliedRgba) {

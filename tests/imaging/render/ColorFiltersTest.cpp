@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The per-pixel filters against hand-computed values.
 #include <cstring>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include "RenderSupport.h"
@@ -209,6 +210,75 @@ TEST(Vignette, DarkensOutwardsIndependentOfResolution) {
     EXPECT_GT(at(*vignette(41, 31, 0.8, 2.0), 0, 0).r, at(*dark, 0, 0).r);  // wider radius, lighter corners
     // The same relative position darkens the same at twice the size.
     EXPECT_NEAR(at(*vignette(400, 300, 0.8, 1.0), 50, 40).r, at(*vignette(800, 600, 0.8, 1.0), 100, 80).r, 1);
+}
+
+TEST(Vignette, FlatGreyBecomesASmoothFalloffWithoutRings) {
+    // The chain's vignette over flat grey: a fall of about ten levels to the
+    // corners, which rounding would draw as rings one level apart. Heights are
+    // multiples of 8, so the cells below are the dither pattern's.
+    for (const auto& [w, h, grey] : {std::tuple{256, 192, 130}, std::tuple{200, 304, 77}}) {
+        const auto out = render(deviceContext(64), makeFilter("CIVignette", Image::fromBitmap(solid(w, h, {uint8_t(grey), uint8_t(grey), uint8_t(grey), 255})),
+                                                   {{"inputIntensity", 0.3}, {"inputRadius", 2.5}})
+                                            ->outputImage());
+        auto expected = [&](int x, int y) { return grey * vignetteAt(x, y, w, h, 0.3, 2.5); };
+        double worstPixel = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) worstPixel = std::max(worstPixel, std::abs(at(*out, x, y).r - expected(x, y)));
+        EXPECT_LT(worstPixel, 1.0) << w << "x" << h;  // each byte one of the two levels around its value
+        EXPECT_LE(worstCellGap(*out, 0, expected), 0.2) << w << "x" << h;
+    }
+}
+
+TEST(ColorMatrix, FadingAnOpaqueImageScalesItAndLeavesItsOutsideClear) {
+    // The fade of the intensity blend and of the dust overlay: alpha only.
+    const auto photo = photoLike(40, 24);
+    const Image faded = makeFilter("CIColorMatrix", Image::fromBitmap(photo), {{"inputAVector", Vector::of(0, 0, 0, 0.6)}})
+                            ->outputImage();
+    // A rectangle reaching past the image on every side, cut in tiles that straddle its edge.
+    const auto out = deviceContext(16).createBitmap(faded, IRect{-5, -3, 50, 30});
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const Rgba got = at(*out, x, y);
+            const int px = x - 5, py = y - 3;  // in the photo, rows from the top
+            if (px < 0 || px >= 40 || py < 0 || py >= 24) {
+                ASSERT_EQ(got, (Rgba{0, 0, 0, 0})) << x << "," << y;
+                continue;
+            }
+            const Rgba p = at(*photo, px, py);
+            ASSERT_EQ(got.a, 153);
+            ASSERT_NEAR(got.r, p.r * 0.6, 1) << x << "," << y;
+            ASSERT_NEAR(got.b, p.b * 0.6, 1) << x << "," << y;
+        }
+}
+
+TEST(Context, FinalWriteIsDitheredByAFixedPatternThatKeepsLevels) {
+    // Half of 129 is 64.5 everywhere: rounding gives 65 everywhere, the pattern half and half.
+    const Image half = makeFilter("CIColorMatrix", Image::fromBitmap(solid(64, 32, {129, 129, 129, 255})),
+                                  {{"inputRVector", Vector::of(0.5, 0, 0, 0)}})
+                           ->outputImage();
+    const auto out = render(deviceContext(), half);
+    int low = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int r = at(*out, x, y).r;
+            ASSERT_TRUE(r == 64 || r == 65) << r;
+            low += r == 64;
+        }
+    EXPECT_EQ(low, 64 * 32 / 2);
+    // The pattern belongs to positions: a part renders as the whole has it there.
+    const auto part = deviceContext().createBitmap(half, IRect{13, 5, 20, 17});
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(at(*part, x, y), at(*out, 13 + x, 32 - 5 - 17 + y));
+    // Colour beyond its alpha or below 0 is held within them, whatever the threshold.
+    const auto beyond = render(deviceContext(), makeFilter("CIColorMatrix", Image::fromBitmap(solid(16, 8, {100, 50, 25, 128})),
+                                                           {{"inputBiasVector", Vector::of(0.6, -1, 0, 0)}})
+                                                    ->outputImage());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(at(*beyond, x, y), (Rgba{128, 0, 25, 128})) << x << "," << y;
+    // Values on a level stay there, in both working spaces.
+    const auto photo = photoLike(61, 47);
+    EXPECT_TRUE(sameBytes(*render(deviceContext(), Image::fromBitmap(photo)), *photo));
+    EXPECT_TRUE(sameBytes(*render(linearContext(), Image::fromBitmap(photo)), *photo));
 }
 
 TEST(Context, LinearWorkingSpaceRoundTripsEveryByte) {

@@ -146,6 +146,41 @@ TEST(NamedColourFilters, TranslucentPixelsKeepTheirAlphaAndAdjustTheirColour) {
     EXPECT_NEAR(got.g, std::pow(100 / 255.0, 2) * 128, 1);
 }
 
+TEST(ColorClamp, HoldsValuesBeyondTheRangeAndPassesTheRest) {
+    // Values out of range exist only inside a render: a colour matrix makes them,
+    // the clamp holds them, a second matrix brings the result back into bytes.
+    auto through = [](Rgba in, double gain, double bias, FilterParameters clamp) {
+        auto push = makeFilter("CIColorMatrix", Image::fromBitmap(solid(2, 2, in)),
+                               {{"inputRVector", Vector::of(gain, 0, 0, 0)},
+                                {"inputGVector", Vector::of(0, gain, 0, 0)},
+                                {"inputBVector", Vector::of(0, 0, gain, 0)},
+                                {"inputBiasVector", Vector::of(bias, bias, bias, 0)}});
+        auto held = applyingFilter(push->outputImage(), "CIColorClamp", clamp);
+        auto back = makeFilter("CIColorMatrix", *held,
+                               {{"inputRVector", Vector::of(1 / gain, 0, 0, 0)},
+                                {"inputGVector", Vector::of(0, 1 / gain, 0, 0)},
+                                {"inputBVector", Vector::of(0, 0, 1 / gain, 0)},
+                                {"inputBiasVector", Vector::of(-bias / gain, -bias / gain, -bias / gain, 0)}});
+        return at(*render(deviceContext(), back->outputImage()), 0, 0);
+    };
+    // Doubled: whatever went past 1 comes back as 1 / 2.
+    EXPECT_EQ(through({200, 40, 100, 255}, 2, 0, {}), (Rgba{128, 40, 100, 255}));
+    // Lowered by a half: whatever went below 0 comes back as a half.
+    EXPECT_EQ(through({200, 40, 100, 255}, 1, -0.5, {}), (Rgba{200, 128, 128, 255}));
+    // Bounds of its own, per component.
+    EXPECT_EQ(through({200, 40, 100, 255}, 1, 0,
+                      {{"inputMinComponents", Vector::of(0, 0.2, 0, 0)}, {"inputMaxComponents", Vector::of(1, 1, 0.3, 1)}}),
+              (Rgba{200, 51, 77, 255}));
+    // Colour of a translucent pixel is clamped unpremultiplied.
+    const Rgba half = at(*render(deviceContext(), *applyingFilter(Image::fromBitmap(solid(2, 2, {100, 50, 25, 128})),
+                                                                  "CIColorClamp",
+                                                                  {{"inputMaxComponents", Vector::of(0.5, 1, 1, 1)}})),
+                         0, 0);
+    EXPECT_EQ(half.a, 128);
+    EXPECT_NEAR(half.r, 64, 1);
+    EXPECT_EQ(half.g, 50);
+}
+
 TEST(SharpenLuminance, SharpensLuminanceOnlyByTheMaskFormula) {
     // A coloured step across x: every row the same, so the 2-D Gaussian reduces
     // to a 1-D one along x with the edge pixels repeated outward.

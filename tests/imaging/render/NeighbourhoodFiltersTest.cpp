@@ -86,6 +86,42 @@ TEST(LanczosScale, DownscaleAveragesFineDetail) {
     for (int x = 2; x < out->width() - 2; ++x) EXPECT_NEAR(at(*out, x, 2).r, 127.5, 2) << x;
 }
 
+TEST(LanczosScale, FollowsTheWindowedSincAcrossEveryScale) {
+    // Columns that differ, rows that do not: scaled across only, every output
+    // pixel is the formula of one row, written out here in double.
+    const int w = 97;
+    const auto row = [](int x) { return uint8_t((x * 37 + (x % 5) * 60) % 256); };
+    const Image source = Image::fromBitmap(makeBitmap(w, 4, [&](int x, int) {
+        const uint8_t v = row(x);
+        return Rgba{v, uint8_t(255 - v), v, 255};
+    }));
+    auto lanczos = [](double x) {
+        x = std::abs(x);
+        if (x < 1e-9) return 1.0;
+        if (x >= 3) return 0.0;
+        return 3 * std::sin(M_PI * x) * std::sin(M_PI * x / 3) / (M_PI * M_PI * x * x);
+    };
+    // Shrinking far (more taps than one vector pass takes), a little, not at all, and growing.
+    for (double scale : {0.3, 0.45, 0.984, 1.0, 1.7}) {
+        const auto out = render(deviceContext(32),
+                                makeFilter("CILanczosScaleTransform", source, {{"inputScale", 1.0}, {"inputAspectRatio", scale}})
+                                    ->outputImage());
+        const double stretch = std::min(scale, 1.0);
+        for (int i = 0; i < out->width(); ++i) {
+            const double centre = (i + 0.5) / scale;
+            double sum = 0, weights = 0;
+            for (int j = int(std::ceil(centre - 3 / stretch - 0.5)); j <= int(std::floor(centre + 3 / stretch - 0.5)); ++j) {
+                const double k = lanczos((j + 0.5 - centre) * stretch);
+                sum += k * row(std::clamp(j, 0, w - 1));
+                weights += k;
+            }
+            const double expected = std::clamp(sum / weights, 0.0, 255.0);
+            ASSERT_NEAR(at(*out, i, 1).r, expected, 1.0) << "scale " << scale << ", pixel " << i;
+            ASSERT_NEAR(at(*out, i, 1).g, 255 - expected, 1.0) << "scale " << scale << ", pixel " << i;
+        }
+    }
+}
+
 TEST(CompactPicture, OpaqueGreyKeepsEveryPixelOfTheBitmapThroughAScaledCrop) {
     // The full-size dust recipe: an upscaled texture, cut and moved, in both
     // working spaces. Specks of every level on black, a grey ramp, odd sizes.
