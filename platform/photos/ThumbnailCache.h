@@ -23,7 +23,8 @@ public:
     explicit ThumbnailCache(std::string baseFolder = {});
 
     const std::string& baseFolder() const { return base_; }
-    /// "file:///..." with the path percent-encoded, as the cache keys it.
+    /// "file:///..." with each byte of the path that is not plain ASCII (or is
+    /// a space, "%", "#", "?", ";" and the like) percent-encoded, as the cache keys it.
     static std::string uriForPath(const std::string& absolutePath);
     std::string thumbnailPath(const std::string& absolutePath, ThumbnailFlavor flavor) const;
 

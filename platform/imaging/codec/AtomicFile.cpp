@@ -114,7 +114,7 @@ public:
 
     /// Creates a fresh hidden file beside `target`; O_EXCL makes a name clash a
     /// retry, never a shared file.
-    int create(const std::string& target) {
+    int create(const std::string& target, unsigned mode) {
         static std::atomic<unsigned> counter{0};
         std::random_device entropy;
         WritesInProgress& writes = writesInProgress();
@@ -125,7 +125,7 @@ public:
             char suffix[40];
             std::snprintf(suffix, sizeof suffix, "%d-%u-%08x", int(::getpid()), counter++, unsigned(entropy()));
             std::string candidate = stem + suffix;
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
             if (fd >= 0) {
                 fd_ = fd;
                 path_ = std::move(candidate);
@@ -213,13 +213,13 @@ int syncFolder(const std::string& folder) {
 
 }  // namespace
 
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, ExistingFile existing) {
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, ExistingFile existing, unsigned mode) {
     if (path.empty()) return Status::failure("cannot write a file with an empty name");
     if (path.back() == '/') return Status::failure(path + ": is a folder, not a file name");
 
     removeAbandonedTemporaries(folderOf(path));
     TemporaryFile temporary;
-    if (const int err = temporary.create(path)) return Status::failure(describe(path, err));
+    if (const int err = temporary.create(path, mode)) return Status::failure(describe(path, err));
     if (const int err = writeAll(temporary.fd(), bytes)) return Status::failure(describe(path, err));
     if (::fsync(temporary.fd()) != 0) return Status::failure(describe(path, errno));
     if (const int err = temporary.closeDescriptor()) return Status::failure(describe(path, err));
