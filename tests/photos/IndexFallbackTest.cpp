@@ -43,6 +43,18 @@ TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoO
              return path;
          },
          "cannot write"},
+        {"a symbolic link to /dev/null",
+         [](const LibrarySandbox& b) {
+             fs::create_symlink("/dev/null", b.scratch("null.sqlite"));
+             return b.scratch("null.sqlite");
+         },
+         "symbolic link"},
+        {"a symbolic link to a file elsewhere",
+         [](const LibrarySandbox& b) {
+             fs::create_symlink(b.scratch("elsewhere.sqlite"), b.scratch("linked.sqlite"));
+             return b.scratch("linked.sqlite");
+         },
+         "symbolic link"},
         {"a damaged file, replaced",
          [](const LibrarySandbox& b) {
              b.write("../damaged.sqlite", std::string(5000, 'x'));
@@ -61,6 +73,7 @@ TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoO
         const std::string bytesBefore = fileBefore ? box.read("../" + fs::path(options.indexPath).filename().string()) : "";
         auto library = PhotoLibrary::open(options);
         ASSERT_TRUE(library.ok()) << library.error();
+        EXPECT_FALSE(fs::exists(box.scratch("elsewhere.sqlite")));  // nothing written through a link
         PhotoLibrary& lib = **library;
         if (c.note) {
             EXPECT_NE(lib.indexNote().find(c.note), std::string::npos) << lib.indexNote();
