@@ -59,6 +59,10 @@ Result<PhotoLibrary::OpenedIndex> PhotoLibrary::openIndex(const std::string& pat
     // would be written wherever the link points, /dev/null included.
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         return inMemory(path + ": is a symbolic link, and the library index is never opened through one");
+    // A FIFO or device there is someone else's: never read as an index, nor
+    // removed as a damaged one.
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return inMemory(path + ": cannot write the library index there (not a regular file)");
     if (::stat(path.c_str(), &st) != 0) opened.rebuilt = true;
     IndexDatabase::Failure failure = IndexDatabase::Failure::none;
     Result<std::unique_ptr<IndexDatabase>> index = IndexDatabase::open(path, &failure);
