@@ -140,19 +140,23 @@ std::string ThumbnailCache::thumbnailPath(const std::string& absolutePath, Thumb
 std::optional<imaging::Bitmap> ThumbnailCache::load(const std::string& absolutePath, ThumbnailFlavor flavor) const {
     int64_t size = 0, modificationNs = 0;
     if (!statFile(absolutePath, size, modificationNs)) return std::nullopt;
-    const int64_t mtime = wholeSeconds(modificationNs);
     Result<std::string> png = imaging::readWholeFile(thumbnailPath(absolutePath, flavor), 8u << 20);
     if (!png) return std::nullopt;
-    const auto texts = pngTextChunks(*png);
-    auto uri = texts.find("Thumb::URI"), stamp = texts.find("Thumb::MTime"), bytes = texts.find("Thumb::Size");
-    if (uri == texts.end() || uri->second != uriForPath(absolutePath)) return std::nullopt;
+    return readThumbnail(*png, uriForPath(absolutePath), wholeSeconds(modificationNs), size, flavor);
+}
+
+std::optional<imaging::Bitmap> ThumbnailCache::readThumbnail(const std::string& png, const std::string& uri, int64_t mtime,
+                                                             int64_t fileSize, ThumbnailFlavor flavor) {
+    if (!headerFitsThumbnail(png, thumbnailSide(flavor))) return std::nullopt;
+    const auto texts = pngTextChunks(png);
+    auto tagged = texts.find("Thumb::URI"), stamp = texts.find("Thumb::MTime"), bytes = texts.find("Thumb::Size");
+    if (tagged == texts.end() || tagged->second != uri) return std::nullopt;
     if (stamp == texts.end() || stamp->second != std::to_string(mtime)) return std::nullopt;
-    if (bytes != texts.end() && bytes->second != std::to_string(size)) return std::nullopt;
-    if (!headerFitsThumbnail(*png, thumbnailSide(flavor))) return std::nullopt;
-    const auto* data = reinterpret_cast<const uint8_t*>(png->data());
+    if (bytes != texts.end() && bytes->second != std::to_string(fileSize)) return std::nullopt;
+    const auto* data = reinterpret_cast<const uint8_t*>(png.data());
     imaging::DecodeOptions options;
     options.maxPixels = uint64_t(thumbnailSide(flavor)) * uint64_t(thumbnailSide(flavor));
-    Result<imaging::DecodedImage> decoded = imaging::decodeImageData({data, png->size()}, "thumbnail", options);
+    Result<imaging::DecodedImage> decoded = imaging::decodeImageData({data, png.size()}, "thumbnail", options);
     if (!decoded || !decoded->bitmap) return std::nullopt;
     return *decoded->bitmap;
 }
