@@ -21,6 +21,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/text/DisplayText.h"
 
 namespace {
 
@@ -133,13 +134,14 @@ int main(int argc, char** argv) {
             QString error;
             auto options = brimlux::parseLaunchArguments(argumentBytes(given), &error);
             if (!options) {
-                std::fprintf(stderr, "brimlux: %s\n%s", qPrintable(error), kUsage);
+                // Names in the message are the person's bytes: never let them act on the terminal.
+                std::fprintf(stderr, "brimlux: %s\n%s", brimlux::imaging::escapeForTerminal(error.toStdString()).c_str(), kUsage);
                 return nullptr;
             }
             if (scratch && options->libraryFolder.empty()) {
                 options->libraryFolder = QFile::encodeName(scratch->filePath(QStringLiteral("Pictures"))).toStdString();
                 if (brimlux::Status written = writeSampleLibrary(options->libraryFolder); !written) {
-                    std::fprintf(stderr, "brimlux: %s\n", written.error().c_str());
+                    std::fprintf(stderr, "brimlux: %s\n", brimlux::imaging::escapeForTerminal(written.error()).c_str());
                     return nullptr;
                 }
             }

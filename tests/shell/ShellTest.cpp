@@ -237,6 +237,8 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "--frobnicate";
         QTest::newRow("missing library") << QStringList{"--library", "/no/such/folder"} << "/no/such/folder";
+        QTest::newRow("an escape sequence in a name")
+            << QStringList{"--library", QStringLiteral("/no/\x1b[2Jfolder")} << "/no/\\x1b[2Jfolder";
     }
     void aBadCommandLineIsRefusedByName() {
         QFETCH(QStringList, arguments);
@@ -250,7 +252,9 @@ private slots:
         QVERIFY(app.waitForFinished(60000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 2);
-        QVERIFY(QString::fromUtf8(app.readAllStandardError()).contains(named));
+        const QString said = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(said.contains(named), qPrintable(said));
+        QVERIFY(!said.contains(QChar(0x1b)));
     }
 
     void withoutADisplayItSaysSoInOneLine_data() {
