@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Opening a photo in the editor: from a tap on the grid, or from a file.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "BriefMessageView.h"
 #include "PhotoFileDecoding.h"
@@ -213,22 +216,26 @@ void PhotoPickerViewController::showBriefMessage(const QString& text, double sec
 
 // ---- a photo file
 
-void PhotoPickerViewController::openPhotoFile(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+void PhotoPickerViewController::openPhotoFile(const std::string& path) {
     const QSizeF box(size());
     const double scale = devicePixelRatioF();
     QPointer<PhotoPickerViewController> self(this);
-    dispatch::globalQueue().async([self, absolute, box, scale] {
-        Result<imaging::Picture> picture = decodePhotoForEditor(absolute.toStdString(), box, scale);
-        dispatch::mainQueue().async([self, absolute, picture] {
-            if (self) self->photoFileDecoded(absolute, picture);
+    dispatch::globalQueue().async([self, path, box, scale] {
+        Result<imaging::Picture> picture = decodePhotoForEditor(path, box, scale);
+        dispatch::mainQueue().async([self, path, picture] {
+            if (self) self->photoFileDecoded(path, picture);
         });
     });
 }
 
-void PhotoPickerViewController::photoFileDecoded(const QString& path, const Result<imaging::Picture>& picture) {
+void PhotoPickerViewController::photoFileDecoded(const std::string& path, const Result<imaging::Picture>& picture) {
     if (!picture) {
-        showBriefMessage(unreadableFileMessage(QFileInfo(path).fileName(), reasonOf(picture.error(), path)),
+        // Shown as text; the error may hold the name's bytes that are not UTF-8.
+        const std::string reason =
+            picture.error().rfind(path + ": ", 0) == 0 ? picture.error().substr(path.size() + 2) : picture.error();
+        const std::string name = path.substr(path.rfind('/') + 1);
+        showBriefMessage(unreadableFileMessage(QFile::decodeName(QByteArray::fromStdString(name)),
+                                               QFile::decodeName(QByteArray::fromStdString(reason))),
                          kUnreadableFileMessageSeconds);
         return;
     }
@@ -238,7 +245,7 @@ void PhotoPickerViewController::photoFileDecoded(const QString& path, const Resu
     if (std::optional<photos::Asset> asset = libraryAssetForFile(path))
         editor->photoAsset = *asset;
     else
-        editor->photoFilePath = path.toStdString();
+        editor->photoFilePath = path;
     photos::ImageRequestOptions options;
     options.deliveryMode = photos::DeliveryMode::highQuality;
     options.networkAccessAllowed = true;
@@ -249,14 +256,19 @@ void PhotoPickerViewController::photoFileDecoded(const QString& path, const Resu
     presentEditor(std::move(editor));
 }
 
-std::optional<photos::Asset> PhotoPickerViewController::libraryAssetForFile(const QString& path) const {
+std::optional<photos::Asset> PhotoPickerViewController::libraryAssetForFile(const std::string& path) const {
     if (!imageManager) return std::nullopt;  // the library is read only with access
-    const QString root = QFileInfo(QString::fromStdString(photoLibrary_.configuration().folder)).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (root.isEmpty() || file.isEmpty()) return std::nullopt;
-    const QString relative = QDir(root).relativeFilePath(file);
-    if (relative.startsWith(QStringLiteral("../")) || QDir::isAbsolutePath(relative)) return std::nullopt;
-    const photos::FetchResult found = photoLibrary_.fetchAssets({photos::localIdentifierForPath(relative.toStdString())});
+    // Compared as bytes, links resolved: a name need not be UTF-8.
+    const auto real = [](const std::string& p) {
+        char buffer[PATH_MAX];
+        return ::realpath(p.c_str(), buffer) ? std::string(buffer) : std::string();
+    };
+    const std::string root = real(photoLibrary_.configuration().folder);
+    const std::string file = real(path);
+    if (root.empty() || file.empty()) return std::nullopt;
+    const std::string prefix = root == "/" ? root : root + "/";
+    if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    const photos::FetchResult found = photoLibrary_.fetchAssets({photos::localIdentifierForPath(file.substr(prefix.size()))});
     if (found.empty()) return std::nullopt;
     return found.front();
 }

@@ -96,7 +96,8 @@ public:
     /// Opens a photo file straight in the editor, as a file manager asks: decoded
     /// in the background at the editor's size, then presented. A file that is no
     /// readable image is named, with the reason, in a short message on the grid.
-    void openPhotoFile(const QString& path);
+    /// The path is absolute, its bytes as they are (a name need not be UTF-8).
+    void openPhotoFile(const std::string& absolutePath);
     /// The editor from the moment it is handed to the presentation until it is gone.
     FiltersViewController* openEditor() const;
     /// Where the chosen photo's cell stands now, in this view; nothing when it is off screen.
@@ -160,8 +161,8 @@ private:
     void requestLastGalleryImage(FiltersViewController& editor, photos::ImageRequestOptions options, double scale);
     void photoDownloadProgressed(uint64_t tap, const std::string& assetIdentifier, bool downloading);
     void photoArrived(uint64_t tap, std::optional<imaging::Picture> picture, const photos::ImageResultInfo& info);
-    void photoFileDecoded(const QString& path, const Result<imaging::Picture>& picture);
-    std::optional<photos::Asset> libraryAssetForFile(const QString& path) const;
+    void photoFileDecoded(const std::string& path, const Result<imaging::Picture>& picture);
+    std::optional<photos::Asset> libraryAssetForFile(const std::string& path) const;
     void presentEditor(std::unique_ptr<FiltersViewController> editor);
     /// Shows or stops the spinner on the cell showing the asset, and on any cell handed out for it later.
     void setDownloadIndicator(const std::string& assetIdentifier, bool downloading);

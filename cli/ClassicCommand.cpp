@@ -78,7 +78,8 @@ int classicCommand(const std::vector<std::string>& args) {
                            {"no-progress", 0, false},
                            {"help", 'h', false}});
     auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli classic: %s\nTry 'brimlux-cli classic --help'.\n", message.c_str());
+        std::fprintf(stderr, "brimlux-cli classic: %s\nTry 'brimlux-cli classic --help'.\n",
+                     imaging::escapeForTerminal(message).c_str());
         return kUsageError;
     };
     if (!parser.parse(args)) return usage(parser.error());

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "engine/FilterType.h"
 #include "engine/LookStore.h"
+#include "platform/imaging/text/DisplayText.h"
 
 namespace brimlux::cli {
 
@@ -19,7 +20,7 @@ int filtersCommand(const std::vector<std::string>& args) {
     ArgumentParser parser({{"help", 'h', false}});
     if (!parser.parse(args) || !parser.positional().empty()) {
         std::fprintf(stderr, "brimlux-cli filters: %s\nTry 'brimlux-cli filters --help'.\n",
-                     parser.error().empty() ? "takes no arguments" : parser.error().c_str());
+                     parser.error().empty() ? "takes no arguments" : imaging::escapeForTerminal(parser.error()).c_str());
         return kUsageError;
     }
     if (parser.has("help")) {

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "engine/LookFiles.h"
 #include "engine/LookStore.h"
+#include "platform/imaging/text/DisplayText.h"
 
 namespace brimlux::cli {
 namespace {
@@ -38,7 +39,8 @@ wrong command line.
 int looksCommand(const std::vector<std::string>& args) {
     ArgumentParser parser({{"name", 'n'}, {"help", 'h', false}});
     auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli looks: %s\nTry 'brimlux-cli looks --help'.\n", message.c_str());
+        std::fprintf(stderr, "brimlux-cli looks: %s\nTry 'brimlux-cli looks --help'.\n",
+                     imaging::escapeForTerminal(message).c_str());
         return kUsageError;
     };
     if (!parser.parse(args)) return usage(parser.error());
@@ -62,7 +64,8 @@ int looksCommand(const std::vector<std::string>& args) {
     if (action == "remove") {
         if (operands.size() != 1) return usage("'looks remove' takes one NAME");
         if (Status removed = store.remove(operands[0]); !removed) {
-            std::fprintf(stderr, "brimlux-cli looks: %s; see 'brimlux-cli looks list'\n", removed.error().c_str());
+            std::fprintf(stderr, "brimlux-cli looks: %s; see 'brimlux-cli looks list'\n",
+                         imaging::escapeForTerminal(removed.error()).c_str());
             return kSomeFailed;
         }
         return kSuccess;
@@ -75,7 +78,7 @@ int looksCommand(const std::vector<std::string>& args) {
             auto added = engine::addLook(store, file, name);
             if (!added) {
                 ++failures;
-                std::fprintf(stderr, "brimlux-cli looks: %s\n", added.error().c_str());
+                std::fprintf(stderr, "brimlux-cli looks: %s\n", imaging::escapeForTerminal(added.error()).c_str());
                 continue;
             }
             std::printf("added %s\n", added->name.c_str());

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "platform/imaging/text/DisplayText.h"
+
 namespace brimlux::cli {
 
 Progress::Progress(int total, bool enabled) : total_(total), enabled_(enabled && isatty(STDERR_FILENO)) {}
@@ -29,7 +31,7 @@ void Progress::finished(const std::string& name, bool ok) {
 void Progress::line(std::FILE* stream, const std::string& text) {
     std::lock_guard lock(mutex_);
     clear();
-    std::fprintf(stream, "%s\n", text.c_str());
+    std::fprintf(stream, "%s\n", imaging::escapeForTerminal(text).c_str());
     std::fflush(stream);
     draw();
 }
@@ -48,7 +50,7 @@ void Progress::draw() {
     if (filled < kWidth) bar += '>';
     bar.resize(kWidth, ' ');
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    std::string name = current_;
+    std::string name = imaging::escapeForTerminal(current_);
     if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
     std::fprintf(stderr, "\r\033[K[%s] %d/%d%s  %.1fs  %s", bar.c_str(), done_, total_,
                  failed_ ? (" (" + std::to_string(failed_) + " failed)").c_str() : "", seconds, name.c_str());

@@ -106,11 +106,12 @@ int renderCommand(const std::vector<std::string>& args) {
                            {"no-progress", 0, false},
                            {"help", 'h', false}});
     auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli render: %s\nTry 'brimlux-cli render --help'.\n", message.c_str());
+        std::fprintf(stderr, "brimlux-cli render: %s\nTry 'brimlux-cli render --help'.\n",
+                     imaging::escapeForTerminal(message).c_str());
         return kUsageError;
     };
     auto refused = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli render: %s\n", message.c_str());
+        std::fprintf(stderr, "brimlux-cli render: %s\n", imaging::escapeForTerminal(message).c_str());
         return kUsageError;
     };
     if (!parser.parse(args)) return usage(parser.error());

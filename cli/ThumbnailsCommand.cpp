@@ -10,6 +10,7 @@
 #include "platform/imaging/ContactSheet.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/text/DisplayText.h"
 
 namespace brimlux::cli {
 
@@ -53,7 +54,8 @@ Result<DecodedImage> decodeForThumbnails(const std::string& path) {
 int thumbnailsCommand(const std::vector<std::string>& args) {
     ArgumentParser parser({{"output", 'o'}, {"columns", 0}, {"force", 0, false}, {"help", 'h', false}});
     auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli thumbnails: %s\nTry 'brimlux-cli thumbnails --help'.\n", message.c_str());
+        std::fprintf(stderr, "brimlux-cli thumbnails: %s\nTry 'brimlux-cli thumbnails --help'.\n",
+                     imaging::escapeForTerminal(message).c_str());
         return kUsageError;
     };
     if (!parser.parse(args)) return usage(parser.error());
@@ -76,7 +78,7 @@ int thumbnailsCommand(const std::vector<std::string>& args) {
     const std::string& input = parser.positional()[0];
     const bool force = parser.has("force");
     if (Status ok = checkOutput(input, *output, force); !ok) {
-        std::fprintf(stderr, "brimlux-cli: %s\n", ok.error().c_str());
+        std::fprintf(stderr, "brimlux-cli: %s\n", imaging::escapeForTerminal(ok.error()).c_str());
         return kSomeFailed;
     }
 
@@ -84,7 +86,7 @@ int thumbnailsCommand(const std::vector<std::string>& args) {
     auto manager = std::make_shared<engine::FilterManager>(lutManager);
     auto decoded = decodeForThumbnails(input);
     if (!decoded) {
-        std::fprintf(stderr, "brimlux-cli: %s\n", decoded.error().c_str());
+        std::fprintf(stderr, "brimlux-cli: %s\n", imaging::escapeForTerminal(decoded.error()).c_str());
         return kSomeFailed;
     }
     const Image photo = Image::fromPicture(Picture(decoded->bitmap, 1.0, decoded->metadata.orientation));
@@ -100,17 +102,18 @@ int thumbnailsCommand(const std::vector<std::string>& args) {
     layout.title = std::filesystem::path(input).filename().string();
     auto sheet = makeContactSheet(tiles, layout);
     if (!sheet) {
-        std::fprintf(stderr, "brimlux-cli: %s\n", sheet.error().c_str());
+        std::fprintf(stderr, "brimlux-cli: %s\n", imaging::escapeForTerminal(sheet.error()).c_str());
         return kSomeFailed;
     }
     auto bytes = *format == OutputFormat::png ? encodePng(*sheet) : encodeJpeg(*sheet, {});
     if (!bytes) {
-        std::fprintf(stderr, "brimlux-cli: %s: %s\n", output->c_str(), bytes.error().c_str());
+        std::fprintf(stderr, "brimlux-cli: %s: %s\n", imaging::escapeForTerminal(*output).c_str(),
+                     imaging::escapeForTerminal(bytes.error()).c_str());
         return kSomeFailed;
     }
     const Status written = writeFileAtomically(*output, *bytes, force ? ExistingFile::replace : ExistingFile::keep);
     if (!written) {
-        std::fprintf(stderr, "brimlux-cli: %s\n", written.error().c_str());
+        std::fprintf(stderr, "brimlux-cli: %s\n", imaging::escapeForTerminal(written.error()).c_str());
         return kSomeFailed;
     }
     return kSuccess;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "platform/imaging/text/DisplayText.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     // Only these load the codecs and the engine, in a program of their own.
     if (command == "render" || command == "thumbnails" || command == "looks" || command == "classic")
         return runPhotoCommand(argv);
-    std::fprintf(stderr, "brimlux-cli: unknown command '%s'\nTry 'brimlux-cli --help'.\n", command.c_str());
+    std::fprintf(stderr, "brimlux-cli: unknown command '%s'\nTry 'brimlux-cli --help'.\n",
+                 brimlux::imaging::escapeForTerminal(command).c_str());
     return kUsageError;
 }

@@ -30,19 +30,51 @@ std::shared_ptr<const Filter> FilterManager::lutFilter(const Look& look) const {
     // Read under the lock: the strip's thumbnail and the first preview often
     // want the same new look at once, and one read serves both.
     std::lock_guard lock(personalMutex_);
-    if (auto it = personalCubes_.find(path); it != personalCubes_.end()) return it->second;
+    if (auto it = personalByPath_.find(path); it != personalByPath_.end()) {
+        personalCubes_.splice(personalCubes_.begin(), personalCubes_, it->second);
+        return it->second->cube;
+    }
     auto table = readLookFile(path);
     if (!table) return nullptr;
     std::shared_ptr<const Filter> cube = table->cubeFilter();
-    if (cube) personalCubes_[path] = cube;
+    if (!cube) return nullptr;
+    const size_t bytes = table->data ? table->data->size() : 0;
+    personalCubes_.push_front({path, cube, bytes});
+    personalByPath_[path] = personalCubes_.begin();
+    personalBytes_ += bytes;
+    trimPersonalCubesLocked();
     return cube;
+}
+
+void FilterManager::trimPersonalCubesLocked() const {
+    // A cube dropped here lives on in any render still holding it.
+    while (personalBytes_ > personalBudget_ && personalCubes_.size() > 1) {
+        personalBytes_ -= personalCubes_.back().bytes;
+        personalByPath_.erase(personalCubes_.back().path);
+        personalCubes_.pop_back();
+    }
+}
+
+void FilterManager::setPersonalCubeBudget(size_t bytes) {
+    std::lock_guard lock(personalMutex_);
+    personalBudget_ = bytes;
+    trimPersonalCubesLocked();
+}
+
+size_t FilterManager::personalCubeBytes() const {
+    std::lock_guard lock(personalMutex_);
+    return personalBytes_;
 }
 
 void FilterManager::forgetLook(const Look& look) {
     filterThumbnails_.erase(look);
     if (const auto* personal = look.personal()) {
         std::lock_guard lock(personalMutex_);
-        personalCubes_.erase(personal->path);
+        if (auto it = personalByPath_.find(personal->path); it != personalByPath_.end()) {
+            personalBytes_ -= it->second->bytes;
+            personalCubes_.erase(it->second);
+            personalByPath_.erase(it);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,9 +62,16 @@ public:
     imaging::Image sharedEffects(const imaging::Image& blended) const;
 
     /// The cached cube filter, or one built now for this caller only. A person's
-    /// look is read from its copy once and kept until forgetLook; nothing when
-    /// the copy cannot be read.
+    /// look is read from its copy when first wanted and kept while the cubes
+    /// kept stay within the budget, the least recently used dropped first (a
+    /// look may have a hundred, each up to 32 MB); nothing when the copy cannot
+    /// be read.
     std::shared_ptr<const imaging::Filter> lutFilter(const Look& look) const;
+    /// The bytes of the person's cubes kept at most (the last one used is kept
+    /// whatever its size); the bytes kept now.
+    void setPersonalCubeBudget(size_t bytes);
+    size_t personalCubeBytes() const;
+    static constexpr size_t kPersonalCubeBudget = size_t(48) << 20;
     /// Drops what is kept for a person's look that is gone: its cube and its
     /// thumbnail. Main thread (the thumbnails are the main thread's).
     void forgetLook(const Look& look);
@@ -107,9 +115,18 @@ private:
     // Decoded textures, so repeated full-size renders (an export, a batch) decode each once.
     std::unordered_map<std::string, imaging::Image> textures_;
     std::map<Look, imaging::Picture> filterThumbnails_;  // main thread only
-    mutable std::mutex personalMutex_;                   // guards personalCubes_
-    /// The person's looks read so far, by the copy's path.
-    mutable std::unordered_map<std::string, std::shared_ptr<const imaging::Filter>> personalCubes_;
+    struct PersonalCube {
+        std::string path;
+        std::shared_ptr<const imaging::Filter> cube;
+        size_t bytes = 0;
+    };
+    void trimPersonalCubesLocked() const;
+    mutable std::mutex personalMutex_;  // guards the three below
+    /// The person's looks kept, most recently used first, and where each is by the copy's path.
+    mutable std::list<PersonalCube> personalCubes_;
+    mutable std::unordered_map<std::string, std::list<PersonalCube>::iterator> personalByPath_;
+    mutable size_t personalBytes_ = 0;
+    size_t personalBudget_ = kPersonalCubeBudget;
     double screenScale_ = 1.0;
     imaging::KernelEvaluation aberrationEvaluation_ = imaging::KernelEvaluation::fast;
 };

@@ -111,7 +111,6 @@ Result<PersonalLook> addLook(const LookStore& store, const std::string& file, st
     using R = Result<PersonalLook>;
     auto checked = LookStore::checkedName(name ? *name : LookStore::defaultName(file));
     if (!checked) return R::failure(file + ": " + checked.error() + (name ? "" : " (give one with --name)"));
-    if (store.find(*checked)) return R::failure(file + ": there is already a look named '" + *checked + "'");
 
     auto bytes = imaging::readWholeFile(file, kMaxLookFileBytes);
     if (!bytes) return R::failure(bytes.error());
@@ -121,9 +120,11 @@ Result<PersonalLook> addLook(const LookStore& store, const std::string& file, st
 
     const bool image = imaging::sniffFormat(data) == imaging::ImageFormat::png;
     PersonalLook look{*checked, store.pathFor(*checked, image ? ".png" : ".cube")};
-    std::error_code ec;
-    std::filesystem::create_directories(store.folder(), ec);
-    if (ec) return R::failure(store.folder() + ": cannot be made: " + ec.message());
+    // Another `looks add` of the same name, as a .cube where this is a .png,
+    // would not meet this one's file: the name is checked and taken under the lock.
+    auto held = store.exclusive();
+    if (!held) return R::failure(held.error());
+    if (store.find(*checked)) return R::failure(file + ": there is already a look named '" + *checked + "'");
     if (Status written = imaging::writeFileAtomically(look.path, data, imaging::ExistingFile::keep); !written)
         return R::failure(written.error());
     return look;

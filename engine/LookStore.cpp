@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "LookStore.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sys/file.h>
 
 #include "FilterType.h"
 #include "platform/imaging/text/DisplayText.h"
@@ -109,7 +113,26 @@ std::optional<PersonalLook> LookStore::find(std::string_view name) const {
     return std::nullopt;
 }
 
+LookStore::Exclusive::~Exclusive() {
+    if (fd_ >= 0) ::close(fd_);  // lets go of the lock
+}
+
+Result<LookStore::Exclusive> LookStore::exclusive() const {
+    using R = Result<Exclusive>;
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) return R::failure(folder_ + ": cannot be made: " + ec.message());
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return R::failure(folder_ + ": " + std::strerror(errno));
+    Exclusive held(fd);
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return R::failure(folder_ + ": cannot be locked: " + std::strerror(errno));
+    return R(std::move(held));
+}
+
 Status LookStore::remove(std::string_view name) const {
+    auto held = exclusive();
+    if (!held) return Status::failure(held.error());
     const auto look = find(name);
     if (!look) return Status::failure("no look named '" + imaging::cleanForDisplay(name, kMaxNameLength) + "'");
     std::error_code ec;

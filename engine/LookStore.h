@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/imaging/Result.h"
@@ -55,6 +56,21 @@ public:
     static std::string defaultName(std::string_view file);
     /// Where a look named `name` is kept, with `extension` (".cube" or ".png").
     std::string pathFor(std::string_view name, std::string_view extension) const;
+
+    /// Held while a look is added or removed, by every process that shares the
+    /// folder: checking a name is free and writing its copy are then one step
+    /// (an flock on the folder itself, so a killed holder lets go). Makes the folder.
+    class Exclusive {
+    public:
+        explicit Exclusive(int fd) : fd_(fd) {}
+        Exclusive(Exclusive&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+        Exclusive& operator=(Exclusive&&) = delete;
+        ~Exclusive();
+
+    private:
+        int fd_;
+    };
+    Result<Exclusive> exclusive() const;
 
     /// Longest name shown, in characters.
     static constexpr size_t kMaxNameLength = 40;

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/LutManager.h"
 #include "platform/foundation/Analytics.h"
@@ -17,8 +19,9 @@ class MainWindow;
 
 /// What the command line asks of a launch.
 struct LaunchOptions {
-    /// The library folder for this run (the setting or Pictures when empty).
-    QString libraryFolder;
+    /// The library folder for this run (the setting or Pictures when empty);
+    /// absolute, the path's bytes as given, which need not be UTF-8.
+    std::string libraryFolder;
     /// Serve the library as if every photo had to be downloaded first.
     bool demoSlowLibrary = false;
     /// Write a screenshot of every screen to this folder, then quit.
@@ -29,11 +32,15 @@ struct LaunchOptions {
     bool benchmarkEditor = false;
     /// Show the Developer menu (the classic looks and the developer screens).
     bool developer = false;
-    /// A photo to open in the editor once the window shows (absolute).
-    QString photoPath;
+    /// A photo to open in the editor once the window shows (absolute, as bytes).
+    std::string photoPath;
 };
 
-/// Reads the command line; on a bad or unknown option, nullopt and `error` says which.
+/// Reads the command line, each argument as the bytes it was given (a file
+/// name need not be UTF-8); on a bad or unknown option, nullopt and `error`
+/// says which.
+std::optional<LaunchOptions> parseLaunchArguments(const std::vector<std::string>& arguments, QString* error);
+/// The same for arguments as Qt decoded them.
 std::optional<LaunchOptions> parseLaunchOptions(const QStringList& arguments, QString* error);
 
 /// The application's delegate. It owns the process's one cube loader, whose

@@ -2,6 +2,7 @@
 #include "LibrarySetup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include "platform/foundation/ApplicationFolders.h"
@@ -17,8 +18,12 @@ QString defaultLibraryFolder() {
 }
 
 photos::SharedLibraryConfiguration libraryConfiguration(const QString& folder, bool simulateDownloads) {
+    return libraryConfiguration(QFile::encodeName(QDir(folder).absolutePath()).toStdString(), simulateDownloads);
+}
+
+photos::SharedLibraryConfiguration libraryConfiguration(const std::string& absoluteFolder, bool simulateDownloads) {
     photos::SharedLibraryConfiguration configuration;
-    configuration.folder = QDir(folder).absolutePath().toStdString();
+    configuration.folder = absoluteFolder;
     configuration.indexFolder = (foundation::applicationDataFolder() + QStringLiteral("/library")).toStdString();
     configuration.settingsPath = foundation::UserDefaults::standard().path().toStdString();
     if (simulateDownloads) {

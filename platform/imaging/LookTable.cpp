@@ -15,6 +15,9 @@ namespace brimlux::imaging {
 namespace {
 
 constexpr int kMax1DSize = 65536;
+/// The fewest entries a side an exact part of a large Hald image may keep:
+/// the built-in looks' own cubes are 64 a side.
+constexpr int kLeastExactLattice = 64;
 
 using Rgb = std::array<float, 3>;
 
@@ -35,10 +38,35 @@ std::string quoted(std::string_view token) { return "'" + cleanForDisplay(token,
 
 enum class Parsed { ok, notANumber, notFinite };
 
+/// For a number from_chars found out of a float's range: whether it is out
+/// by being tiny (a number that rounds to zero) rather than huge. Its size is
+/// told by the place of its first significant digit and its exponent.
+bool underflows(std::string_view number) {
+    if (!number.empty() && (number.front() == '-' || number.front() == '+')) number.remove_prefix(1);
+    const size_t e = number.find_first_of("eE");
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        if (ec == std::errc::result_out_of_range) exponent = digits.starts_with('-') ? -(1L << 40) : (1L << 40);
+    }
+    const std::string_view mantissa = number.substr(0, e);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    const long lead = first < point ? long(point - first - 1) : -long(first - point);
+    return exponent + lead < 0;
+}
+
 Parsed parseFloat(std::string_view token, float& out) {
     if (!token.empty() && token.front() == '+') token.remove_prefix(1);
     const char* end = token.data() + token.size();
     const auto [ptr, ec] = std::from_chars(token.data(), end, out);
+    if (ec == std::errc::result_out_of_range && ptr == end && underflows(token)) {
+        out = token.starts_with('-') ? -0.f : 0.f;
+        return Parsed::ok;
+    }
     if (ec == std::errc::result_out_of_range) return Parsed::notFinite;
     if (ec != std::errc() || ptr != end || token.empty()) return Parsed::notANumber;
     return std::isfinite(out) ? Parsed::ok : Parsed::notFinite;
@@ -222,7 +250,11 @@ Result<LookTable> parseCubeText(std::string_view text, const std::string& name) 
         return x;
     };
     if (size1) {
-        const int m = std::min(size1, CubeData::kMaxDimension);
+        // Outside its domain a curve is held at its ends: the lattice must be
+        // fine enough to bend there, which a table's own few points are not
+        // (two rows over [0, 0.5] would make a straight line over [0, 1]).
+        const bool wholeDomain = domainMin == Rgb{0, 0, 0} && domainMax == Rgb{1, 1, 1};
+        const int m = std::min(wholeDomain ? size1 : std::max(size1, 33), CubeData::kMaxDimension);
         // Each curve at the cube's lattice, linearly between the file's points.
         std::vector<float> curve(size_t(m) * 3);
         for (int i = 0; i < m; ++i) {
@@ -284,7 +316,26 @@ Result<LookTable> cubeFromHald(const Bitmap& image, const std::string& name) {
         table.data = std::move(bytes);
         return table;
     }
-    // Larger than any cube we render: looked up in place, only while resampling.
+    // Larger than any cube rendered. Where every k-th entry along each axis
+    // makes a lattice of its own (levels 13 to 16: 85, 66, 113 and 86 entries
+    // a side), that lattice is taken as it is: the image's own bytes, exact,
+    // a quarter of floats' size. Otherwise (level 12) the entries are looked up
+    // in place and resampled into the largest cube there is.
+    int m = 0;
+    for (int d = CubeData::kMaxDimension - 1; d >= 1 && !m; --d)
+        if ((n - 1) % d == 0) m = d + 1;
+    if (m >= kLeastExactLattice) {
+        const size_t stride = size_t(n - 1) / size_t(m - 1);
+        auto bytes = std::make_shared<ByteBuffer>(size_t(m) * m * m * 4);
+        uint8_t* out = bytes->data();
+        for (int b = 0; b < m; ++b)
+            for (int g = 0; g < m; ++g)
+                for (int r = 0; r < m; ++r, out += 4)
+                    std::memcpy(out, image.data() + ((size_t(b) * n + size_t(g)) * n + size_t(r)) * stride * 4, 4);
+        table.dimension = m;
+        table.data = std::move(bytes);
+        return table;
+    }
     CubeData source;
     source.dimension = n;
     source.rgba8 = std::span<const uint8_t>(image.data(), size);

@@ -72,7 +72,8 @@ int IndexDatabase::currentSchemaVersion() { return int(schemaMigrations().size()
 Result<std::unique_ptr<IndexDatabase>> IndexDatabase::connect(const std::string& path, int flags) {
     using R = Result<std::unique_ptr<IndexDatabase>>;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    // A link put in the index's place after it was checked is refused here too.
+    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
         const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         const char* what =

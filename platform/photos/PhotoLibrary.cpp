@@ -55,6 +55,14 @@ Result<PhotoLibrary::OpenedIndex> PhotoLibrary::openIndex(const std::string& pat
     }
     OpenedIndex opened;
     struct stat st {};
+    // Through a link the index (and its journal beside the link's target)
+    // would be written wherever the link points, /dev/null included.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return inMemory(path + ": is a symbolic link, and the library index is never opened through one");
+    // A FIFO or device there is someone else's: never read as an index, nor
+    // removed as a damaged one.
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return inMemory(path + ": cannot write the library index there (not a regular file)");
     if (::stat(path.c_str(), &st) != 0) opened.rebuilt = true;
     IndexDatabase::Failure failure = IndexDatabase::Failure::none;
     Result<std::unique_ptr<IndexDatabase>> index = IndexDatabase::open(path, &failure);
@@ -83,6 +91,7 @@ Result<PhotoLibrary::OpenedIndex> PhotoLibrary::inMemory(const std::string& why)
 
 Result<std::unique_ptr<PhotoLibrary>> PhotoLibrary::open(LibraryOptions options) {
     using R = Result<std::unique_ptr<PhotoLibrary>>;
+    if (Status place = checkLibraryFolder(options.folder); !place) return R::failure(place.error());
     while (options.folder.size() > 1 && options.folder.back() == '/') options.folder.pop_back();
     if (!options.writeFile)
         options.writeFile = [](const std::string& path, std::span<const uint8_t> bytes) {

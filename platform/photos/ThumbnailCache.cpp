@@ -2,11 +2,11 @@
 #include "ThumbnailCache.h"
 
 #include <QCryptographicHash>
-#include <QUrl>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "platform/imaging/codec/AtomicFile.h"
@@ -41,6 +41,25 @@ void appendBigEndian(std::string& out, uint32_t v) {
 uint32_t readBigEndian(const std::string& s, size_t at) {
     return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
            uint32_t(uint8_t(s[at + 3]));
+}
+
+/// The size a PNG's header claims, read before anything is decoded: a
+/// thumbnail is small by definition, and a cached file claiming more was put
+/// there by someone else or is damaged, either way not worth its decoding.
+bool headerFitsThumbnail(const std::string& png, int side) {
+    if (png.size() < 8 + 8 + 13 || png.compare(0, 8, kPngSignature, 8) != 0 || png.compare(12, 4, "IHDR") != 0) return false;
+    const uint32_t width = readBigEndian(png, 16), height = readBigEndian(png, 20);
+    return width > 0 && height > 0 && width <= uint32_t(side) && height <= uint32_t(side);
+}
+
+/// Creates the folder and its missing parents with mode 0700; folders that
+/// exist keep their mode.
+void makePrivateFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string prefix = folder.substr(0, slash);
+        if (!prefix.empty()) ::mkdir(prefix.c_str(), 0700);
+        if (slash == std::string::npos) break;
+    }
 }
 
 /// Thumb::MTime holds whole seconds.
@@ -91,7 +110,26 @@ ThumbnailCache::ThumbnailCache(std::string baseFolder) : base_(std::move(baseFol
 }
 
 std::string ThumbnailCache::uriForPath(const std::string& absolutePath) {
-    return QUrl::fromLocalFile(QString::fromStdString(absolutePath)).toEncoded().toStdString();
+    // Built from the path's bytes: a name that is not UTF-8 must keep every
+    // byte, or two such names share one thumbnail. What stays unescaped is
+    // what other thumbnailers leave, so they find the same cached files.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto keep = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("-._~!$&'()*+,=:@/").find(char(c)) != std::string_view::npos;
+    };
+    std::string uri = "file://";
+    uri.reserve(uri.size() + absolutePath.size() * 3);
+    for (const unsigned char c : absolutePath) {
+        if (keep(c)) {
+            uri.push_back(char(c));
+        } else {
+            uri.push_back('%');
+            uri.push_back(kHex[c >> 4]);
+            uri.push_back(kHex[c & 15]);
+        }
+    }
+    return uri;
 }
 
 std::string ThumbnailCache::thumbnailPath(const std::string& absolutePath, ThumbnailFlavor flavor) const {
@@ -102,16 +140,23 @@ std::string ThumbnailCache::thumbnailPath(const std::string& absolutePath, Thumb
 std::optional<imaging::Bitmap> ThumbnailCache::load(const std::string& absolutePath, ThumbnailFlavor flavor) const {
     int64_t size = 0, modificationNs = 0;
     if (!statFile(absolutePath, size, modificationNs)) return std::nullopt;
-    const int64_t mtime = wholeSeconds(modificationNs);
     Result<std::string> png = imaging::readWholeFile(thumbnailPath(absolutePath, flavor), 8u << 20);
     if (!png) return std::nullopt;
-    const auto texts = pngTextChunks(*png);
-    auto uri = texts.find("Thumb::URI"), stamp = texts.find("Thumb::MTime"), bytes = texts.find("Thumb::Size");
-    if (uri == texts.end() || uri->second != uriForPath(absolutePath)) return std::nullopt;
+    return readThumbnail(*png, uriForPath(absolutePath), wholeSeconds(modificationNs), size, flavor);
+}
+
+std::optional<imaging::Bitmap> ThumbnailCache::readThumbnail(const std::string& png, const std::string& uri, int64_t mtime,
+                                                             int64_t fileSize, ThumbnailFlavor flavor) {
+    if (!headerFitsThumbnail(png, thumbnailSide(flavor))) return std::nullopt;
+    const auto texts = pngTextChunks(png);
+    auto tagged = texts.find("Thumb::URI"), stamp = texts.find("Thumb::MTime"), bytes = texts.find("Thumb::Size");
+    if (tagged == texts.end() || tagged->second != uri) return std::nullopt;
     if (stamp == texts.end() || stamp->second != std::to_string(mtime)) return std::nullopt;
-    if (bytes != texts.end() && bytes->second != std::to_string(size)) return std::nullopt;
-    const auto* data = reinterpret_cast<const uint8_t*>(png->data());
-    Result<imaging::DecodedImage> decoded = imaging::decodeImageData({data, png->size()}, "thumbnail");
+    if (bytes != texts.end() && bytes->second != std::to_string(fileSize)) return std::nullopt;
+    const auto* data = reinterpret_cast<const uint8_t*>(png.data());
+    imaging::DecodeOptions options;
+    options.maxPixels = uint64_t(thumbnailSide(flavor)) * uint64_t(thumbnailSide(flavor));
+    Result<imaging::DecodedImage> decoded = imaging::decodeImageData({data, png.size()}, "thumbnail", options);
     if (!decoded || !decoded->bitmap) return std::nullopt;
     return *decoded->bitmap;
 }
@@ -126,12 +171,11 @@ Status ThumbnailCache::store(const std::string& absolutePath, ThumbnailFlavor fl
                                                                                          {"Thumb::Size", std::to_string(size)},
                                                                                          {"Software", "Brimlux"}});
     const std::string target = thumbnailPath(absolutePath, flavor);
-    std::error_code ignored;
-    std::filesystem::create_directories(target.substr(0, target.rfind('/')), ignored);
+    // Thumbnails show private photos: nobody else may list or read them, not
+    // even between a file's creation and a later chmod.
+    makePrivateFolders(target.substr(0, target.rfind('/')));
     const auto* bytes = reinterpret_cast<const uint8_t*>(tagged.data());
-    Status written = imaging::writeFileAtomically(target, {bytes, tagged.size()}, imaging::ExistingFile::replace);
-    if (written) ::chmod(target.c_str(), 0600);  // thumbnails show private photos
-    return written;
+    return imaging::writeFileAtomically(target, {bytes, tagged.size()}, imaging::ExistingFile::replace, 0600);
 }
 
 }  // namespace brimlux::photos

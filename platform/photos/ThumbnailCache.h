@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,12 +24,18 @@ public:
     explicit ThumbnailCache(std::string baseFolder = {});
 
     const std::string& baseFolder() const { return base_; }
-    /// "file:///..." with the path percent-encoded, as the cache keys it.
+    /// "file:///..." with each byte of the path that is not plain ASCII (or is
+    /// a space, "%", "#", "?", ";" and the like) percent-encoded, as the cache keys it.
     static std::string uriForPath(const std::string& absolutePath);
     std::string thumbnailPath(const std::string& absolutePath, ThumbnailFlavor flavor) const;
 
     /// The cached thumbnail of the file as it is now, if there is one.
     std::optional<imaging::Bitmap> load(const std::string& absolutePath, ThumbnailFlavor flavor) const;
+    /// A cached file's thumbnail if it is one of the file with this URI, whole
+    /// seconds of modification time and size, and fits the flavor; the size
+    /// is read from the header, before anything is decoded.
+    static std::optional<imaging::Bitmap> readThumbnail(const std::string& png, const std::string& uri, int64_t mtime,
+                                                        int64_t fileSize, ThumbnailFlavor flavor);
     /// Stores an upright thumbnail (already at most the flavor's side) made from
     /// the version of the file with this size and modification time, taken
     /// before it was read: a file replaced while it was decoded never gets the

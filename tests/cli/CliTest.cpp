@@ -194,6 +194,27 @@ TEST_F(Cli, CommandLineMistakesAreExplained) {
     }
 }
 
+TEST_F(Cli, EscapeSequencesInNamesAndValuesAreShownEscaped) {
+    const std::string in = photo("in.jpg", 40, 30);
+    // printf makes the bytes: sh has no $'...'.
+    struct Case {
+        std::string args, shown;
+    };
+    const Case cases[] = {
+        {"render --filter L1 \"$(printf 'a\\033[2Jb.jpg')\" -o x.jpg", "a\\x1b[2Jb.jpg"},
+        {"render --filter L1 -i \"$(printf '5\\033]0;t\\007')\" " + in + " -o x.jpg", "'5\\x1b]0;t\\x07'"},
+        {"render --filter L1 \"$(printf 'gone\\233.jpg')\" -o x.jpg", "gone\\x9b.jpg"},
+        {"\"$(printf 'frob\\033c')\"", "frob\\x1bc"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_NE(r.status, 0) << c.args;
+        EXPECT_EQ(r.err.find('\033'), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.find('\007'), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
 // What a careful user types is taken as meant: plain decimals, a folder that
 // does not exist yet, an input named like an option after "--".
 TEST_F(Cli, PlainCommandLinesWork) {

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "EngineSupport.h"
+#include "engine/LookStore.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "tests/imaging/codec/PngFixtures.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {
@@ -12,6 +16,32 @@ namespace {
 
 using namespace imaging;
 using test::photoLike;
+
+TEST(FilterManager, PersonalCubesAreKeptWithinTheBudgetLeastRecentlyUsedFirst) {
+    test::TempDir dir;
+    // Three looks of 2³ float entries (128 bytes each); room for two.
+    std::vector<Look> looks;
+    for (const char* name : {"one", "two", "three"}) {
+        const std::string path = dir.file(std::string(name) + ".cube");
+        std::ofstream(path) << "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 0.5\n";
+        looks.emplace_back(PersonalLook{name, path});
+    }
+    auto manager = test::makeManager();
+    manager->setPersonalCubeBudget(2 * 128);
+    const auto one = manager->lutFilter(looks[0]), two = manager->lutFilter(looks[1]);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(manager->lutFilter(looks[0]), one) << "kept, and now the most recent";
+    ASSERT_TRUE(manager->lutFilter(looks[2]));
+    EXPECT_EQ(manager->personalCubeBytes(), 2u * 128);
+    EXPECT_EQ(manager->lutFilter(looks[0]), one);
+    EXPECT_NE(manager->lutFilter(looks[1]), two) << "the least recently used was dropped and read again";
+
+    // A budget below one cube still keeps the one in use.
+    manager->setPersonalCubeBudget(1);
+    EXPECT_EQ(manager->personalCubeBytes(), 128u);
+    manager->forgetLook(looks[1]);
+    EXPECT_EQ(manager->personalCubeBytes(), 0u);
+}
 
 TEST(FilterManager, OutputHasExactlyThePhotosSize) {
     auto manager = test::makeManager();

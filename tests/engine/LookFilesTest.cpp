@@ -7,11 +7,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 #include "engine/LookFiles.h"
 #include "engine/LookStore.h"
 #include "platform/foundation/ApplicationFolders.h"
 #include "platform/imaging/Context.h"
+#include "platform/imaging/LookTable.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/text/DisplayText.h"
@@ -102,11 +104,14 @@ TEST(CubeText, TablesMapTheirInputsAsWritten) {
     const LookTable halved = parsed(
         "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\nLUT_3D_SIZE 2\n"
         "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n");
+    // Two rows over [0, 0.5]: doubled up to 0.5, held at 1 beyond.
+    const LookTable doubled = parsed("DOMAIN_MAX 0.5 0.5 0.5\nLUT_1D_SIZE 2\n0 0 0\n1 1 1\n");
     const struct {
         const char* what;
         const LookTable& table;
         Rgb in, out;
     } cases[] = {
+        {"1D of two rows over half the domain", doubled, {0.25f, 0.1f, 0.75f}, {0.5f, 0.2f, 1}},
         {"swap", swap, {0.2f, 0.4f, 0.9f}, {0.9f, 0.4f, 0.2f}},
         {"swap", swap, {1, 0, 0.5f}, {0.5f, 0, 1}},
         {"1D at its points", curves, {0.5f, 0.5f, 0}, {0.25f, 0.5f, 0.5f}},
@@ -124,6 +129,18 @@ TEST(CubeText, TablesMapTheirInputsAsWritten) {
     EXPECT_EQ(parsed(cubeText(2, identity, "TITLE \"Warm\x1b[2J \t film\"\n")).title, "Warm[2J film");
 }
 
+TEST(CubeText, NumbersTooSmallForAFloatAreZero) {
+    const std::string tiny = "0." + std::string(60, '0') + "1";
+    const LookTable table = parsed("LUT_1D_SIZE 2\n1e-400 -1e-50 " + tiny + "\n1 1e-99999999999999999999 +2E-46\n");
+    const CubeDataPtr cube = cubeOf(table);
+    ASSERT_TRUE(cube);
+    const auto low = cube->sample(0, 0, 0), high = cube->sample(1, 1, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(low[size_t(k)], 0.f) << k;
+    EXPECT_EQ(high[0], 1.f);
+    EXPECT_EQ(high[1], 0.f);
+    EXPECT_EQ(high[2], 0.f);
+}
+
 TEST(CubeText, MalformedTablesAreRefusedWithLineAndReason) {
     const std::string rows8 = "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
     const struct {
@@ -139,6 +156,7 @@ TEST(CubeText, MalformedTablesAreRefusedWithLineAndReason) {
         {"LUT_3D_SIZE 2\n0 0 0\ninf 0 0\n", "look.cube: line 3: 'inf' is not a finite number"},
         {"LUT_3D_SIZE 2\n0 -inf 0\n", "line 2: '-inf' is not a finite number"},
         {"LUT_3D_SIZE 2\n0 1e99 0\n", "line 2: '1e99' is not a finite number"},
+        {"LUT_3D_SIZE 2\n0 -0.000001e45 0\n", "line 2: '-0.000001e45' is not a finite number"},
         {"LUT_3D_SIZE 2\r\n0 0\r\n", "look.cube: line 2: a table row needs 3 numbers, found 2"},
         {"LUT_3D_SIZE 2\n0 0 0 0\n", "line 2: a table row needs 3 numbers, found 4"},
         {"LUT_3D_SIZE 129\n", "look.cube: line 1: LUT_3D_SIZE 129 is outside 2 to 128"},
@@ -212,6 +230,37 @@ TEST(LookImages, OneLookAsCubeHaldAndLookupImageRendersWithinOneLevel) {
     }
 }
 
+TEST(LookImages, AHaldBeyondTheLargestCubeKeepsAnExactPartOfItselfInBytes) {
+    auto fromCube = readLook(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(cubeText(33, gentleLook).data()),
+                                                      cubeText(33, gentleLook).size()),
+                             "gentle.cube");
+    ASSERT_TRUE(fromCube);
+    const BitmapPtr photo = test::photoLike(97, 53);
+    const BitmapPtr reference = rendered(*fromCube, photo);
+    ASSERT_TRUE(reference);
+    struct Case {
+        int level, dimension;
+        size_t entryBytes;
+    };
+    // Level 16: every third of its 256 entries a side is a lattice of 86, kept
+    // as the image's bytes. Level 12's 144 have no such part: resampled.
+    for (const Case& c : {Case{16, 86, 4}, Case{12, 128, 16}}) {
+        SCOPED_TRACE(c.level);
+        const int n = c.level * c.level, side = n * c.level;
+        const BitmapPtr hald = test::makeBitmap(side, side, [&](int x, int y) {
+            const size_t i = size_t(y) * size_t(side) + size_t(x);
+            return gentleByte(int(i % size_t(n)), int(i / size_t(n) % size_t(n)), int(i / size_t(n * n)), n);
+        });
+        auto table = cubeFromHald(*hald, "big-hald.png");
+        ASSERT_TRUE(table) << table.error();
+        EXPECT_EQ(table->dimension, c.dimension);
+        EXPECT_EQ(table->data->size(), size_t(c.dimension) * size_t(c.dimension) * size_t(c.dimension) * c.entryBytes);
+        const BitmapPtr out = rendered(*table, photo);
+        ASSERT_TRUE(out);
+        EXPECT_LE(test::maxDifference(*out, *reference), 1);
+    }
+}
+
 TEST(LookImages, PicturesOfOtherSizesAreRefusedBeforeDecoding) {
     const struct {
         int w, h;
@@ -226,14 +275,14 @@ TEST(LookImages, PicturesOfOtherSizesAreRefusedBeforeDecoding) {
         ASSERT_FALSE(table) << c.w;
         EXPECT_NE(table.error().find(c.message), std::string::npos) << table.error();
     }
-    // A level-16 Hald image holds a 256³ cube: read into the largest cube there is.
+    // A level-16 Hald image holds a 256³ cube: every third entry a side is kept.
     const BitmapPtr big = test::makeBitmap(4096, 4096, [](int x, int y) {
         const int i = y * 4096 + x;
         return Rgba{uint8_t(i % 256), uint8_t(i / 256 % 256), uint8_t(i / 65536), 255};
     });
     auto table = cubeFromHald(*big, "big.png");
     ASSERT_TRUE(table) << table.error();
-    EXPECT_EQ(table->dimension, CubeData::kMaxDimension);
+    EXPECT_EQ(table->dimension, 86);
     const auto o = cubeOf(*table)->sample(0.3f, 0.6f, 0.9f);
     EXPECT_NEAR(o[0], 0.3f, 1e-4f);
     EXPECT_NEAR(o[1], 0.6f, 1e-4f);
@@ -305,6 +354,24 @@ TEST_F(LookStoreTest, AddKeepsACopyUnderACleanNameInsideTheFolder) {
     EXPECT_EQ(names(), (std::vector<std::string>{"../../up", ".hidden", "100% a/b", "bell here", "swap"}));
     ASSERT_TRUE(store.find("100% a/b"));
     EXPECT_TRUE(readLookFile(store.find("100% a/b")->path));
+}
+
+TEST_F(LookStoreTest, TwoAddsOfOneNameCannotBothWin) {
+    const std::string cube = write("dup.cube", cubeText(2, [](float r, float g, float b) { return Rgb{b, g, r}; }));
+    std::optional<Result<PersonalLook>> added;
+    std::thread adder;
+    {
+        // Another process in the middle of its own add of "dup", as a PNG.
+        auto held = store.exclusive();
+        ASSERT_TRUE(held) << held.error();
+        adder = std::thread([&] { added = addLook(store, cube); });
+        std::ofstream(store.pathFor("dup", ".png"), std::ios::binary) << "its copy";
+    }
+    adder.join();
+    ASSERT_TRUE(added);
+    ASSERT_FALSE(*added);
+    EXPECT_NE(added->error().find("already a look named 'dup'"), std::string::npos) << added->error();
+    EXPECT_FALSE(std::filesystem::exists(store.pathFor("dup", ".cube")));
 }
 
 TEST_F(LookStoreTest, RefusedFilesAndNamesChangeNothing) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 #include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
@@ -193,6 +195,64 @@ TEST(LibraryWatcher, ABurstOfFileChangesBecomesOneRescanAndOneNotification) {
     ASSERT_TRUE(loop.runUntil([&] { return !seen.empty() && seen.back().size() == 6; }));
     EXPECT_EQ(seen.back().front().relativePath, "trip/4.jpg");
     EXPECT_LT(watcher.rescans(), 5);  // far fewer than the files written: changes are gathered
+}
+
+TEST(LibraryWatcher, FollowsTheLibraryFolderDeletedAndMadeAgain) {
+    test::LibrarySandbox box;
+    box.addJpeg("first.jpg", 20, 20, 1'650'000'000);
+    auto opened = PhotoLibrary::open(box.libraryOptions());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto& library = *opened.value();
+    dispatch::RunLoop loop;
+    std::vector<std::string> paths;
+    library.registerObserver([&](const LibraryChange&) {
+        paths.clear();
+        for (const Asset& a : library.fetchAssets()) paths.push_back(a.relativePath);
+    });
+    LibraryWatcher watcher(library, std::chrono::milliseconds(100));
+    ASSERT_TRUE(watcher.watching());
+
+    std::filesystem::remove_all(box.folder());
+    ASSERT_TRUE(loop.runUntil([&] { return watcher.rescans() > 0 && paths.empty(); }));
+    std::filesystem::create_directory(box.folder());
+    box.addJpeg("back.jpg", 20, 20, 1'650'000'100);
+    ASSERT_TRUE(loop.runUntil([&] { return paths == std::vector<std::string>{"back.jpg"}; }));
+    // Watched again inside, not just noticed once.
+    box.addJpeg("later.jpg", 20, 20, 1'650'000'200);
+    ASSERT_TRUE(loop.runUntil([&] { return paths.size() == 2; }));
+}
+
+TEST(LibraryWatcher, AFolderThatNeverRestsIsStillRescanned) {
+    struct Case {
+        const char* name;
+        const char* touched;
+    };
+    // A hidden file is never shown, so it does not count as a change at all;
+    // a shown one does, but cannot hold the rescan back past the longest wait.
+    for (const Case& c : {Case{"a hidden file", ".lock"}, Case{"a shown file", "notes.txt"}}) {
+        SCOPED_TRACE(c.name);
+        test::LibrarySandbox box;
+        auto opened = PhotoLibrary::open(box.libraryOptions());
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        auto& library = *opened.value();
+        dispatch::RunLoop loop;
+        bool shown = false;
+        library.registerObserver([&](const LibraryChange&) { shown = library.fetchAssets().size() == 1; });
+        LibraryWatcher watcher(library, std::chrono::milliseconds(300), std::chrono::milliseconds(600));
+        std::atomic<bool> stop{false};
+        // Rewritten far more often than the quiet period, until the photo shows.
+        std::thread toucher([&] {
+            while (!stop) {
+                box.write(c.touched, "busy");
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        box.addJpeg("new.jpg", 20, 20, 1'650'000'000);
+        const bool appeared = loop.runUntil([&] { return shown; });
+        stop = true;
+        toucher.join();
+        EXPECT_TRUE(appeared);
+    }
 }
 
 }  // namespace

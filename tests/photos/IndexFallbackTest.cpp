@@ -2,6 +2,7 @@
 // An index that cannot be kept where it belongs: the library opens anyway and says why.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "Sandbox.h"
@@ -43,6 +44,24 @@ TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoO
              return path;
          },
          "cannot write"},
+        {"a symbolic link to /dev/null",
+         [](const LibrarySandbox& b) {
+             fs::create_symlink("/dev/null", b.scratch("null.sqlite"));
+             return b.scratch("null.sqlite");
+         },
+         "symbolic link"},
+        {"a symbolic link to a file elsewhere",
+         [](const LibrarySandbox& b) {
+             fs::create_symlink(b.scratch("elsewhere.sqlite"), b.scratch("linked.sqlite"));
+             return b.scratch("linked.sqlite");
+         },
+         "symbolic link"},
+        {"a FIFO in its place",
+         [](const LibrarySandbox& b) {
+             EXPECT_EQ(::mkfifo(b.scratch("fifo.sqlite").c_str(), 0600), 0);
+             return b.scratch("fifo.sqlite");
+         },
+         "not a regular file"},
         {"a damaged file, replaced",
          [](const LibrarySandbox& b) {
              b.write("../damaged.sqlite", std::string(5000, 'x'));
@@ -58,9 +77,12 @@ TEST(IndexFallback, OpensFromAnIndexInMemoryWhenItsFileCannotBeWrittenAndSaysSoO
         LibraryOptions options = box.libraryOptions();
         options.indexPath = c.indexPath(box);
         const bool fileBefore = fs::is_regular_file(options.indexPath);
+        const bool fifoBefore = fs::is_fifo(options.indexPath);
         const std::string bytesBefore = fileBefore ? box.read("../" + fs::path(options.indexPath).filename().string()) : "";
         auto library = PhotoLibrary::open(options);
         ASSERT_TRUE(library.ok()) << library.error();
+        EXPECT_FALSE(fs::exists(box.scratch("elsewhere.sqlite")));  // nothing written through a link
+        EXPECT_EQ(fs::is_fifo(options.indexPath), fifoBefore);      // nor someone's FIFO taken away
         PhotoLibrary& lib = **library;
         if (c.note) {
             EXPECT_NE(lib.indexNote().find(c.note), std::string::npos) << lib.indexNote();

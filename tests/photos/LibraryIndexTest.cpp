@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "Sandbox.h"
+#include "platform/photos/FolderScanner.h"
 #include "platform/photos/IndexDatabase.h"
 #include "platform/photos/PhotoLibrary.h"
 
@@ -201,6 +202,31 @@ TEST(LibraryIndex, AFileThatIsNotAPhotoIsReadOnceFromItsFirstBytes) {
     box.addJpeg("holiday.mp4", 20, 20, kBase + 2 * kDay);
     ASSERT_TRUE(library->rescan().ok());
     EXPECT_EQ(pathsOf(library->fetchAssets()), (std::vector<std::string>{"holiday.mp4", "later.jpg", "photo.jpg"}));
+}
+
+TEST(LibraryIndex, NoLibraryInTheSystemsOwnFoldersAndEmptyFilesAreNeverOpened) {
+    struct Case {
+        std::string folder, named;
+    };
+    const Case cases[] = {
+        {"", "empty name"}, {"/proc", "/proc"}, {"/proc/self/", "/proc"}, {"/sys/kernel", "/sys"}, {"/dev", "/dev"}};
+    LibrarySandbox box;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (!c.folder.empty() && !std::filesystem::exists(c.folder)) continue;
+        LibraryOptions options = box.libraryOptions();
+        options.folder = c.folder;
+        auto library = PhotoLibrary::open(options);
+        ASSERT_FALSE(library.ok());
+        EXPECT_NE(library.error().find(c.named), std::string::npos) << library.error();
+    }
+
+    // /proc's files report 0 bytes whatever they hold; an empty file is no photo either.
+    box.addJpeg("photo.jpg", 20, 20, kBase);
+    box.write("empty.jpg", "");
+    std::vector<std::string> listed;
+    for (const FolderEntry& entry : listFolder(box.folder())) listed.push_back(entry.relativePath);
+    EXPECT_EQ(listed, std::vector<std::string>{"photo.jpg"});
 }
 
 TEST(LibraryIndex, MigratesAFreshIndexAndRefusesANewerSchema) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // `brimlux PHOTO`: the photo opens straight in the editor once the window
 // shows; a file that is no readable image is named on the grid instead.
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
 #include <fstream>
+#include <iterator>
 
 #include "browser/PhotoPickerViewController.h"
 #include "browser/ZoomTarget.h"
@@ -35,29 +37,34 @@ private slots:
     void initTestCase() { test::prepareScreenTests(userFolders_); }
 
     void thePhotoOpensInTheEditorOrIsNamedOnTheGrid_data() {
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a photo from elsewhere") << "elsewhere/photo.jpg" << true << "";
-        QTest::newRow("a photo of the library") << "library/in.jpg" << true << "";
-        QTest::newRow("a text file") << "elsewhere/notes.jpg" << false << "not an image";
-        QTest::newRow("no such file") << "elsewhere/gone.jpg" << false << "No such file";
+        QTest::newRow("a photo from elsewhere") << QByteArray("elsewhere/photo.jpg") << true << "";
+        QTest::newRow("a photo whose name is not UTF-8") << QByteArray("elsewhere/a\xff.jpg") << true << "";
+        QTest::newRow("a photo of the library") << QByteArray("library/in.jpg") << true << "";
+        QTest::newRow("a text file") << QByteArray("elsewhere/notes.jpg") << false << "not an image";
+        QTest::newRow("no such file") << QByteArray("elsewhere/gone.jpg") << false << "No such file";
     }
     void thePhotoOpensInTheEditorOrIsNamedOnTheGrid() {
-        QFETCH(QString, file);
+        QFETCH(QByteArray, file);
         QFETCH(bool, opens);
         QFETCH(QString, reason);
         test::BrowserSandbox sandbox;
         sandbox.addPhoto("in.jpg", {40, 90, 200, 255}, 1'600'000'000, 640, 480);
         QTemporaryDir elsewhere;
-        writeJpeg(elsewhere.filePath("photo.jpg").toStdString(), 900, 1200);
-        std::ofstream(elsewhere.filePath("notes.jpg").toStdString()) << "not a photo";
-        const QString path = file.startsWith("library/") ? QString::fromStdString(sandbox.path(file.mid(8).toStdString()))
-                                                         : elsewhere.filePath(file.mid(10));
-
-        LaunchOptions options;
-        options.libraryFolder = QString::fromStdString(sandbox.folder());
-        options.photoPath = path;
+        const std::string there = QFile::encodeName(elsewhere.path()).toStdString();
+        writeJpeg(there + "/photo.jpg", 900, 1200);
+        writeJpeg(there + "/a\xff.jpg", 900, 1200);
+        std::ofstream(there + "/notes.jpg") << "not a photo";
+        const std::string path =
+            file.startsWith("library/") ? sandbox.path(file.mid(8).toStdString()) : there + "/" + file.mid(10).toStdString();
+        // Given as the bytes of the command line.
+        QString error;
+        const auto parsed = parseLaunchArguments({"brimlux", "--library", sandbox.folder(), path}, &error);
+        QVERIFY2(parsed, qPrintable(error));
+        QCOMPARE(parsed->photoPath, path);
+        LaunchOptions options = *parsed;
         AppDelegate delegate(options);
         photos::SharedPhotoLibrary::shared().setStoredAuthorization(photos::AuthorizationStatus::authorized);
         auto* window = static_cast<MainWindow*>(delegate.window());
@@ -71,7 +78,8 @@ private slots:
         if (!opens) {
             auto message = [&] { return browser->findChild<QLabel*>(QStringLiteral("briefMessage")); };
             QTRY_VERIFY_WITH_TIMEOUT(message() && message()->isVisible(), kWaitMs);
-            QVERIFY2(message()->text().contains(QFileInfo(path).fileName()) && message()->text().contains(reason),
+            QVERIFY2(message()->text().contains(QFileInfo(QString::fromStdString(path)).fileName()) &&
+                         message()->text().contains(reason),
                      qPrintable(message()->text()));
             QVERIFY(browser->photoPickerView()->isVisible());
             QTest::qWait(200);
@@ -86,10 +94,12 @@ private slots:
             QVERIFY(!editor->photoFilePath);
         } else {
             QVERIFY(!editor->photoAsset);
-            QCOMPARE(QString::fromStdString(editor->photoFilePath.value_or("")), path);
+            QCOMPARE(editor->photoFilePath.value_or(""), path);
         }
         // At the size the editor shows it, upright, and on screen with its panel.
-        const QImage source(path);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const QImage source = QImage::fromData(QByteArray::fromStdString(bytes));
         const QSizeF shown = zoomTargetSize(QSizeF(source.size()), QSizeF(browser->size()), browser->devicePixelRatioF())
                                  .boundedTo(QSizeF(source.size()));  // never blown up
         QVERIFY(editor->originalImage());

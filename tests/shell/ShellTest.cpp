@@ -5,6 +5,7 @@
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <future>
+#include <sys/stat.h>
 #include <thread>
 
 #include "browser/PhotoPickerViewController.h"
@@ -167,10 +169,70 @@ private slots:
         QCOMPARE(bool(options), accepted);
         if (options) {
             QCOMPARE(options->demoSlowLibrary, slow);
-            QCOMPARE(options->photoPath, photo);
+            QCOMPARE(QString::fromStdString(options->photoPath), photo);
         } else {
             QVERIFY(error.contains(arguments.size() > 1 ? arguments.back() : QString()));
         }
+    }
+
+    void noLibraryInAnEmptyNameOrTheSystemsOwnFolders_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("empty") << ""
+                               << "empty name";
+        QTest::newRow("/proc") << "/proc"
+                               << "/proc";
+        QTest::newRow("a process's folder") << "/proc/self"
+                                            << "/proc";
+        QTest::newRow("/sys") << "/sys"
+                              << "/sys";
+        QTest::newRow("under /sys") << "/sys/kernel"
+                                    << "/sys";
+        QTest::newRow("/dev") << "/dev"
+                              << "/dev";
+    }
+    void noLibraryInAnEmptyNameOrTheSystemsOwnFolders() {
+        QFETCH(QString, folder);
+        QFETCH(QString, named);
+        if (!folder.isEmpty() && !QDir(folder).exists()) QSKIP("not on this machine");
+        QString error;
+        QVERIFY(!parseLaunchOptions({"brimlux", "--library", folder}, &error));
+        QVERIFY2(error.contains(named), qPrintable(error));
+    }
+
+    void namesThatAreNotUtf8AreKeptByteForByte() {
+        QTemporaryDir dir;
+        const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/lib\xfe";
+        QVERIFY(QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder.substr(0, folder.rfind('/'))))));
+        QCOMPARE(::mkdir(folder.c_str(), 0700), 0);
+        QString error;
+        const auto options = parseLaunchArguments({"brimlux", "--library", folder, folder + "/a\xff.jpg"}, &error);
+        QVERIFY2(options, qPrintable(error));
+        QCOMPARE(options->libraryFolder, folder);
+        QCOMPARE(options->photoPath, folder + "/a\xff.jpg");
+    }
+
+    void aScreenshotRunWithoutALibraryLeavesThePersonsHomeAlone() {
+        QTemporaryDir home, shots;
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "BRIMLUX_SETTINGS", "BRIMLUX_DATA_DIR"})
+            environment.remove(QLatin1String(name));
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(BRIMLUX_APP), {QStringLiteral("--screenshots"), shots.path()});
+        QVERIFY(app.waitForFinished(-1));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(app.exitCode() == 0, app.readAllStandardError().constData());
+        // The tour ran through the grid and an export, on photos of its own.
+        QVERIFY(QFileInfo::exists(shots.filePath(QStringLiteral("2-grid.png"))));
+        QVERIFY(QFileInfo::exists(shots.filePath(QStringLiteral("11-exported.png"))));
+        QStringList written;
+        QDirIterator files(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) written << files.next();
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));
     }
 
     void aBadCommandLineIsRefusedByName_data() {
@@ -178,6 +240,8 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "--frobnicate";
         QTest::newRow("missing library") << QStringList{"--library", "/no/such/folder"} << "/no/such/folder";
+        QTest::newRow("an escape sequence in a name")
+            << QStringList{"--library", QStringLiteral("/no/\x1b[2Jfolder")} << "/no/\\x1b[2Jfolder";
     }
     void aBadCommandLineIsRefusedByName() {
         QFETCH(QStringList, arguments);
@@ -191,7 +255,9 @@ private slots:
         QVERIFY(app.waitForFinished(60000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 2);
-        QVERIFY(QString::fromUtf8(app.readAllStandardError()).contains(named));
+        const QString said = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(said.contains(named), qPrintable(said));
+        QVERIFY(!said.contains(QChar(0x1b)));
     }
 
     void withoutADisplayItSaysSoInOneLine_data() {
@@ -248,7 +314,7 @@ private slots:
     void everyMenuKeyListedIsOnItsAction() {
         test::BrowserSandbox sandbox;
         LaunchOptions options;
-        options.libraryFolder = QString::fromStdString(sandbox.folder());
+        options.libraryFolder = sandbox.folder();
         AppDelegate delegate(options);
         auto* window = static_cast<MainWindow*>(delegate.window());
         window->show();
@@ -309,7 +375,7 @@ private slots:
     void droppedLookFilesAreImported() {
         test::BrowserSandbox sandbox;
         LaunchOptions options;
-        options.libraryFolder = QString::fromStdString(sandbox.folder());
+        options.libraryFolder = sandbox.folder();
         AppDelegate delegate(options);
         auto* window = static_cast<MainWindow*>(delegate.window());
         window->show();
@@ -363,7 +429,7 @@ private slots:
         for (bool developer : {false, true}) {
             test::BrowserSandbox sandbox;
             LaunchOptions options;
-            options.libraryFolder = QString::fromStdString(sandbox.folder());
+            options.libraryFolder = sandbox.folder();
             options.developer = developer;
             AppDelegate delegate(options);
             auto* window = static_cast<MainWindow*>(delegate.window());
@@ -405,7 +471,7 @@ private slots:
         auto& events = foundation::EventReporter::shared();
         events.setLogFilePathForTesting(logs.filePath("events.jsonl"));
         LaunchOptions options;
-        options.libraryFolder = QString::fromStdString(sandbox.folder());
+        options.libraryFolder = sandbox.folder();
         AppDelegate delegate(options);
         QVERIFY(delegate.lutManager);
         QVERIFY(delegate.didFinishLaunching({QStringLiteral("--opened-from-a-notification")}));

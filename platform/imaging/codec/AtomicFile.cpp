@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace brimlux::imaging {
@@ -52,6 +53,7 @@ WritesInProgress& writesInProgress() {
 }
 
 constexpr std::string_view kTemporaryMarker = ".tmp-";
+constexpr size_t kMaxNameBytes = 255;  // NAME_MAX of every filesystem we write to
 
 /// The PID in a name this writer makes (".NAME.tmp-PID-COUNTER-XXXXXXXX"), or 0
 /// for any other name.
@@ -75,8 +77,10 @@ pid_t writerOfTemporary(std::string_view name) {
 }
 
 /// Removes temporaries left in `folder` by writers that were killed: their
-/// process no longer exists. A PID in use again by some other process keeps
-/// its file, which errs on the side of never removing a live write. Each
+/// process no longer exists and nobody holds the lock every writer keeps on
+/// its temporary (a writer in another PID namespace has a PID that means
+/// nothing here, but its lock is seen). A PID in use again by some other
+/// process keeps its file, which errs on the side of never removing a live write. Each
 /// folder is looked at once per process; later leftovers can only come from
 /// processes that die while this one runs, and the next run finds those.
 void removeAbandonedTemporaries(const std::string& folder) {
@@ -91,7 +95,11 @@ void removeAbandonedTemporaries(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const pid_t pid = writerOfTemporary(entry->d_name);
         if (pid == 0 || pid == ::getpid()) continue;
-        if (::kill(pid, 0) == -1 && errno == ESRCH) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        if (::kill(pid, 0) != -1 || errno != ESRCH) continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
     }
     ::closedir(dir);
 }
@@ -105,28 +113,41 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (path_.empty()) return;
-        ::unlink(path_.c_str());
-        WritesInProgress& writes = writesInProgress();
-        std::lock_guard lock(writes.mutex);
-        writes.temporaries.erase(path_);
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+            WritesInProgress& writes = writesInProgress();
+            std::lock_guard lock(writes.mutex);
+            writes.temporaries.erase(path_);
+        }
+        // Last: until the file is gone or has become the target, a sweep by
+        // another process must see it as live.
+        if (lockFd_ >= 0) ::close(lockFd_);
     }
 
     /// Creates a fresh hidden file beside `target`; O_EXCL makes a name clash a
     /// retry, never a shared file.
-    int create(const std::string& target) {
+    int create(const std::string& target, unsigned mode) {
         static std::atomic<unsigned> counter{0};
         std::random_device entropy;
         WritesInProgress& writes = writesInProgress();
         std::lock_guard lock(writes.mutex);
         if (writes.abandoned) return ECANCELED;
-        const std::string stem = folderOf(target) + "/." + baseNameOf(target) + ".tmp-";
         for (int attempt = 0; attempt < 100; ++attempt) {
             char suffix[40];
             std::snprintf(suffix, sizeof suffix, "%d-%u-%08x", int(::getpid()), counter++, unsigned(entropy()));
-            std::string candidate = stem + suffix;
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            // The target's name may use nearly all of NAME_MAX; the temporary's
+            // then keeps only the start of it.
+            const std::string base = baseNameOf(target);
+            const size_t room = kMaxNameBytes - 1 - kTemporaryMarker.size() - std::strlen(suffix);
+            std::string candidate =
+                folderOf(target) + "/." + base.substr(0, std::min(base.size(), room)) + std::string(kTemporaryMarker) + suffix;
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
             if (fd >= 0) {
+                // Held, through a second descriptor, until the temporary is
+                // gone or renamed: closing the first one to check its errors
+                // must not let go of it.
+                ::flock(fd, LOCK_EX | LOCK_NB);
+                lockFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
                 fd_ = fd;
                 path_ = std::move(candidate);
                 writes.temporaries.insert(path_);
@@ -154,6 +175,7 @@ public:
 
 private:
     int fd_ = -1;
+    int lockFd_ = -1;
     std::string path_;
 };
 
@@ -213,13 +235,13 @@ int syncFolder(const std::string& folder) {
 
 }  // namespace
 
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, ExistingFile existing) {
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, ExistingFile existing, unsigned mode) {
     if (path.empty()) return Status::failure("cannot write a file with an empty name");
     if (path.back() == '/') return Status::failure(path + ": is a folder, not a file name");
 
     removeAbandonedTemporaries(folderOf(path));
     TemporaryFile temporary;
-    if (const int err = temporary.create(path)) return Status::failure(describe(path, err));
+    if (const int err = temporary.create(path, mode)) return Status::failure(describe(path, err));
     if (const int err = writeAll(temporary.fd(), bytes)) return Status::failure(describe(path, err));
     if (::fsync(temporary.fd()) != 0) return Status::failure(describe(path, errno));
     if (const int err = temporary.closeDescriptor()) return Status::failure(describe(path, err));

@@ -15,10 +15,11 @@ enum class ExistingFile { keep, replace };
 /// a temporary file in the same folder, fsync, then rename (and fsync of the folder).
 /// With ExistingFile::keep an existing file at `path` is never replaced and the call
 /// fails naming it. On any failure no temporary file is left behind. The file is
-/// created with mode 0644 less the process umask. The first write into a folder
+/// created with `mode` less the process umask, never wider even for a moment. The first write into a folder
 /// also removes the temporaries that killed writers left there (those whose
 /// process no longer exists).
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, ExistingFile existing = ExistingFile::keep);
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, ExistingFile existing = ExistingFile::keep,
+                           unsigned mode = 0644);
 
 /// For a process about to end on a signal: removes the temporary file of every
 /// write in progress and makes every later write fail, so each target is left

@@ -72,6 +72,33 @@ uint64_t coefficientBytes(std::span<const uint8_t> frame, int width, int height)
 
 bool isStandaloneMarker(uint8_t marker) { return marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7); }
 
+/// The scans after the first, found by walking the entropy-coded data (where a
+/// 0xFF is always followed by a stuffed zero or a restart) and skipping every
+/// marker segment whole, so bytes inside tables never count. Stops counting
+/// past `limit`.
+size_t laterScans(std::span<const uint8_t> bytes, size_t at, size_t limit) {
+    size_t scans = 0;
+    while (at + 1 < bytes.size() && scans <= limit) {
+        if (bytes[at] != 0xff) {
+            ++at;
+            continue;
+        }
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xff) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x00 || isStandaloneMarker(marker)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xd9 || bytes.size() - at < 4) break;
+        if (marker == 0xda) ++scans;
+        at += 2 + bigEndian16(bytes, at + 2);
+    }
+    return scans;
+}
+
 }  // namespace
 
 Status checkPngChunks(std::span<const uint8_t> bytes, const std::string& name) {
@@ -119,6 +146,10 @@ Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, in
         at += length;
         if (marker == 0xda) break;
     }
+    const size_t scans = 1 + laterScans(bytes, at, maxJpegScans);
+    if (scans > maxJpegScans)
+        return Status::failure(name + ": refused: a JPEG of more than " + std::to_string(maxJpegScans) +
+                               " scans (each one is a pass over the whole picture)");
     const uint64_t allowed = std::max(progressiveFloorBytes, uint64_t(bytes.size()) * progressiveBytesPerFileByte);
     if (progressiveBuffer > allowed)
         return Status::failure(name + ": refused: this progressive JPEG of " + sizeText(uint64_t(width), uint64_t(height)) +

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,10 +20,15 @@ namespace brimlux::imaging::codec {
 /// `bytes` must hold a signature and IHDR (as readPngSize checks).
 Status checkPngChunks(std::span<const uint8_t> bytes, const std::string& name);
 
+/// Encoders write a progressive JPEG in about ten scans, and even scripts that
+/// split every coefficient band stay well under this; each scan costs a pass
+/// over the whole frame, so a file of thousands is a way to stall a decoder.
+constexpr size_t maxJpegScans = 200;
+
 /// The JPEG's segments fit in the file, it has image data, and enough of it
 /// for `width` x `height` pixels (a bit a block for Huffman coding, a bit for
-/// 64 blocks for arithmetic coding), and a progressive frame's coefficient
-/// buffer is in proportion to the file.
+/// 64 blocks for arithmetic coding), a progressive frame's coefficient buffer
+/// is in proportion to the file, and it has at most maxJpegScans scans.
 Status checkJpegData(std::span<const uint8_t> bytes, const std::string& name, int width, int height);
 
 }  // namespace brimlux::imaging::codec

@@ -11,4 +11,9 @@ namespace brimlux::imaging {
 /// `maxCharacters` characters with an ellipsis.
 std::string cleanForDisplay(std::string_view text, size_t maxCharacters = 48);
 
+/// Text for a terminal, whole: control characters (escape sequences among
+/// them), marks that reorder text and bytes that are not UTF-8 are written as
+/// \xNN or \uNNNN instead of acting on the terminal.
+std::string escapeForTerminal(std::string_view text);
+
 }  // namespace brimlux::imaging

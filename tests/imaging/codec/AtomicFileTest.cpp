@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 #include "FileContents.h"
 #include "platform/imaging/codec/AtomicFile.h"
@@ -122,9 +125,11 @@ TEST(AtomicFile, NextWriteRemovesTemporariesOfWritersThatAreGone) {
     struct Case {
         std::string name;
         bool removed;
+        bool locked = false;  // by a live writer whose PID means nothing here (another PID namespace)
     };
     const Case cases[] = {
         {".photo.jpg.tmp-" + dead + "-0-0badcafe", true},
+        {".photo.jpg.tmp-" + dead + "-5-0badcafe", false, true},
         {".other.png.tmp-" + dead + "-17-12345678", true},  // another target's, same folder
         {".photo.jpg.tmp-" + alive + "-3-0badcafe", false},
         {".photo.jpg.tmp-1-0-0badcafe", false},            // init, always there
@@ -135,11 +140,31 @@ TEST(AtomicFile, NextWriteRemovesTemporariesOfWritersThatAreGone) {
         {".tmp-" + dead + "-0-0badcafe", false},
         {"holiday.jpg", false},
     };
-    for (const Case& c : cases) writeFile(folder.file(c.name), std::string("partial"));
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        writeFile(folder.file(c.name), std::string("partial"));
+        if (!c.locked) continue;
+        held.push_back(::open(folder.file(c.name).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    }
 
     ASSERT_TRUE(writeFileAtomically(folder.file("photo.jpg"), bytesOf("whole")).ok());
     EXPECT_EQ(readFile(folder.file("photo.jpg")), "whole");
     for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(folder.file(c.name)), !c.removed) << c.name;
+    for (const int fd : held) ::close(fd);
+}
+
+TEST(AtomicFile, NamesUpToTheLongestAllowedAreWritten) {
+    TempDir folder;
+    for (const size_t length : {200, 244, 245, 249, 250, 255}) {
+        const std::string name = std::string(length - 4, 'n') + ".jpg";
+        ASSERT_TRUE(writeFileAtomically(folder.file(name), bytesOf("whole")).ok()) << length;
+        EXPECT_EQ(readFile(folder.file(name)), "whole") << length;
+    }
+    EXPECT_EQ(fileNamesIn(folder.path().string()).size(), 6u) << "no temporary left";
+    const auto tooLong = writeFileAtomically(folder.file(std::string(256, 'n')), bytesOf("whole"));
+    ASSERT_FALSE(tooLong.ok());
+    EXPECT_NE(tooLong.error().find("too long"), std::string::npos) << tooLong.error();
 }
 
 TEST(ReadWholeFile, ReadsBinaryContentExactly) {
