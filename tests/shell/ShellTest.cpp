@@ -351,7 +351,7 @@ private slots:
     void aboutShowsTheVersionAndTheTitleFollowsTheScreen() {
         test::BrowserSandbox sandbox;
         LaunchOptions options;
-        options.libraryFolder = QString::fromStdString(sandbox.folder());
+        options.libraryFolder = sandbox.folder();
         AppDelegate delegate(options);
         auto* window = static_cast<MainWindow*>(delegate.window());
         window->show();

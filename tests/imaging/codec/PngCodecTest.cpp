@@ -155,14 +155,18 @@ TEST(PngCodec, GreyPlanesRoundTripAndOtherLayoutsAreLeftToTheFullDecoder) {
     EXPECT_FALSE(encodeGreyPng(w, h, std::vector<uint8_t>(5)).ok());
 
     // What is not plain 8-bit grey is refused with a reason, never misread.
-    const RawPng others[] = {
-        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_RGB, .rows = std::vector<uint8_t>(12, 9)},
-        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = std::vector<uint8_t>(8, 9)},
-        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16, .rows = std::vector<uint8_t>(8, 9)},
-        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 4, .rows = std::vector<uint8_t>(2, 9)},
-        {.width = 2, .height = 2, .colourType = PNG_COLOR_TYPE_GRAY, .rows = std::vector<uint8_t>(4, 9),
-         .transparentColour = {9}},
+    auto raw = [](int colourType, int bitDepth, size_t bytes) {
+        RawPng png;
+        png.width = png.height = 2;
+        png.colourType = colourType;
+        png.bitDepth = bitDepth;
+        png.rows = std::vector<uint8_t>(bytes, 9);
+        return png;
     };
+    RawPng keyed = raw(PNG_COLOR_TYPE_GRAY, 8, 4);
+    keyed.transparentColour = {9};
+    const RawPng others[] = {raw(PNG_COLOR_TYPE_RGB, 8, 12), raw(PNG_COLOR_TYPE_GRAY_ALPHA, 8, 8),
+                             raw(PNG_COLOR_TYPE_GRAY, 16, 8), raw(PNG_COLOR_TYPE_GRAY, 4, 2), keyed};
     for (const RawPng& other : others) {
         const auto file = testing::writeRawPng(other);
         auto refused = codec::decodeGreyPng(file, "other.png", 1 << 20);
