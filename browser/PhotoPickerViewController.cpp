@@ -302,7 +302,9 @@ ui::CollectionViewCell* PhotoPickerViewController::cellForItemAt(ui::CollectionV
     if (cell->thumbnailRequest) imageManager->cancelImageRequest(cell->thumbnailRequest);
     cell->setRepresentedAssetIdentifier(asset.localIdentifier);
     cell->setDownloading(asset.localIdentifier == downloadingAsset_);
-    const int side = int(std::lround(2 * itemSize_.value_or(0)));
+    // Twice the item side, or the cell's own device pixels on a denser
+    // screen; a large cell is served from the cache's larger sizes.
+    const int side = int(std::lround(std::max(2.0, collectionView.devicePixelRatioF()) * itemSize_.value_or(0)));
     QPointer<PhotoPickerCollectionViewCell> target(cell);
     const int64_t request =
         imageManager->requestImage(asset, {side, side}, photos::ContentMode::aspectFit, {},

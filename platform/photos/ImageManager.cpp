@@ -151,10 +151,14 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     // 12 MP decode for a button's thumbnail held 48 MB for nothing).
     const bool wholePhoto = request->target.width <= 0 || request->target.height <= 0;
     const PixelSize wanted = wholePhoto ? uprightSize : scaledSize(uprightSize, request->target, request->mode);
+    // The smallest cached size that covers what is wanted.
     std::optional<ThumbnailFlavor> flavor;
-    if (!wholePhoto && std::max(wanted.width, wanted.height) <= thumbnailSide(ThumbnailFlavor::large))
-        flavor = std::max(wanted.width, wanted.height) <= thumbnailSide(ThumbnailFlavor::normal) ? ThumbnailFlavor::normal
-                                                                                                 : ThumbnailFlavor::large;
+    if (!wholePhoto)
+        for (ThumbnailFlavor f : kThumbnailFlavors)
+            if (std::max(wanted.width, wanted.height) <= thumbnailSide(f)) {
+                flavor = f;
+                break;
+            }
     auto finalFrom = [&](const Bitmap& b) {
         if (options.resizeMode != ResizeMode::exact) return uprightPicture(Bitmap(b));
         // A file changed since it was indexed may have another shape: then fit it.
@@ -178,8 +182,10 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     }
     const bool wantsDegraded = options.deliveryMode != DeliveryMode::highQuality;
     if (wantsDegraded) {
-        std::optional<Bitmap> quick = cache_.load(path, ThumbnailFlavor::large);
-        if (!quick) quick = cache_.load(path, ThumbnailFlavor::normal);
+        // Any other size already cached, largest first, stands in until the right one comes.
+        std::optional<Bitmap> quick;
+        for (auto f = std::rbegin(kThumbnailFlavors); !quick && f != std::rend(kThumbnailFlavors); ++f)
+            if (f[0] != flavor) quick = cache_.load(path, *f);
         const PixelSize needed =
             flavor ? scaledSize(uprightSize, {thumbnailSide(*flavor), thumbnailSide(*flavor)}, ContentMode::aspectFit) : wanted;
         if (!quick && source_->isLocal() && denominatorFor(uprightSize, needed) < 8 && looksLikeJpeg(path)) {
@@ -210,7 +216,8 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     DownloadControl control;
     control.networkAccessAllowed = options.networkAccessAllowed;
     control.cancelled = &request->cancelled;
-    control.preview = flavor.has_value();
+    // The on-device previews of a photo not yet downloaded serve grid thumbnails only.
+    control.preview = flavor && thumbnailSide(*flavor) <= thumbnailSide(ThumbnailFlavor::large);
     if (options.progressHandler)
         control.progress = [&](double progress, bool& stop) {
             options.progressHandler(progress, stop);

@@ -67,7 +67,29 @@ int64_t wholeSeconds(int64_t ns) { return ns >= 0 ? ns / 1'000'000'000 : -((-ns 
 
 }  // namespace
 
-int thumbnailSide(ThumbnailFlavor flavor) { return flavor == ThumbnailFlavor::normal ? 128 : 256; }
+int thumbnailSide(ThumbnailFlavor flavor) {
+    switch (flavor) {
+        case ThumbnailFlavor::normal: return 128;
+        case ThumbnailFlavor::large: return 256;
+        case ThumbnailFlavor::xLarge: return 512;
+        case ThumbnailFlavor::xxLarge: break;
+    }
+    return 1024;
+}
+
+namespace {
+
+const char* folderOf(ThumbnailFlavor flavor) {
+    switch (flavor) {
+        case ThumbnailFlavor::normal: return "/normal/";
+        case ThumbnailFlavor::large: return "/large/";
+        case ThumbnailFlavor::xLarge: return "/x-large/";
+        case ThumbnailFlavor::xxLarge: break;
+    }
+    return "/xx-large/";
+}
+
+}  // namespace
 
 std::map<std::string, std::string> pngTextChunks(const std::string& png) {
     std::map<std::string, std::string> texts;
@@ -134,7 +156,7 @@ std::string ThumbnailCache::uriForPath(const std::string& absolutePath) {
 
 std::string ThumbnailCache::thumbnailPath(const std::string& absolutePath, ThumbnailFlavor flavor) const {
     const QByteArray md5 = QCryptographicHash::hash(QByteArray::fromStdString(uriForPath(absolutePath)), QCryptographicHash::Md5);
-    return base_ + (flavor == ThumbnailFlavor::normal ? "/normal/" : "/large/") + md5.toHex().toStdString() + ".png";
+    return base_ + folderOf(flavor) + md5.toHex().toStdString() + ".png";
 }
 
 std::optional<imaging::Bitmap> ThumbnailCache::load(const std::string& absolutePath, ThumbnailFlavor flavor) const {

@@ -11,8 +11,11 @@
 
 namespace brimlux::photos {
 
-/// The freedesktop thumbnail sizes: at most 128 (normal) or 256 (large) pixels a side.
-enum class ThumbnailFlavor { normal, large };
+/// The freedesktop thumbnail sizes: at most 128 (normal), 256 (large), 512
+/// (x-large) or 1024 (xx-large) pixels a side.
+enum class ThumbnailFlavor { normal, large, xLarge, xxLarge };
+inline constexpr ThumbnailFlavor kThumbnailFlavors[] = {ThumbnailFlavor::normal, ThumbnailFlavor::large, ThumbnailFlavor::xLarge,
+                                                        ThumbnailFlavor::xxLarge};
 int thumbnailSide(ThumbnailFlavor flavor);
 
 /// The thumbnail cache that file managers share: <base>/normal|large/<md5 of the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "Sandbox.h"
 #include "platform/dispatch/Dispatch.h"
@@ -40,8 +41,9 @@ protected:
         asset = library->fetchAssets().front();
     }
 
-    std::unique_ptr<ImageManager> makeManager(std::shared_ptr<AssetSource> source = nullptr) {
-        return std::make_unique<ImageManager>(*library, ImageManagerOptions{source, box.scratch("thumbnails")});
+    std::unique_ptr<ImageManager> makeManager(std::shared_ptr<AssetSource> source = nullptr,
+                                              const std::string& cache = "thumbnails") {
+        return std::make_unique<ImageManager>(*library, ImageManagerOptions{source, box.scratch(cache)});
     }
 
     /// Runs one request to its final result (or cancellation) and returns every delivery.
@@ -123,6 +125,33 @@ TEST_F(ImageRequestTest, OpportunisticDeliversDegradedThenFinalAndHighQualityOnl
     }
 }
 
+TEST_F(ImageRequestTest, LargeCellsAreServedFromTheCachesLargerSizes) {
+    // A grid cell of a big window on a dense screen wants more than 256 pixels:
+    // the x-large size of the shared cache holds as much (this photo is 400
+    // pixels high; xx-large is for more).
+    auto manager = makeManager();
+    const std::string photo = library->absolutePath(asset);
+    struct Case {
+        int side;
+        ThumbnailFlavor flavor;
+    };
+    for (const Case& c : {Case{200, ThumbnailFlavor::large}, Case{470, ThumbnailFlavor::xLarge}}) {
+        SCOPED_TRACE(c.side);
+        ImageRequestOptions options;
+        options.deliveryMode = DeliveryMode::highQuality;
+        const auto got = request(*manager, {c.side, c.side}, ContentMode::aspectFit, options);
+        ASSERT_TRUE(got.back().picture);
+        const int longSide = std::max(got.back().picture->pixelWidth(), got.back().picture->pixelHeight());
+        EXPECT_GE(longSide, std::min(c.side, std::max(asset.pixelWidth, asset.pixelHeight)));
+        // Stored just after it is shown.
+        const std::string thumb = manager->thumbnailCache().thumbnailPath(photo, c.flavor);
+        for (int i = 0; i < 1000 && !std::filesystem::exists(thumb); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(std::filesystem::exists(thumb)) << thumb;
+        EXPECT_NE(thumb.find(c.flavor == ThumbnailFlavor::xLarge ? "/x-large/" : "/large/"), std::string::npos);
+    }
+}
+
 TEST_F(ImageRequestTest, ThumbnailsGoToTheSharedCacheAndAreRegeneratedWhenTheFileChanges) {
     auto manager = makeManager();
     const std::string photo = library->absolutePath(asset);
@@ -178,7 +207,9 @@ TEST_F(ImageRequestTest, SimulatedDownloadReportsProgressAndHonoursStopFailureAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto manager = makeManager(makeSlowAssetSource({4, std::chrono::milliseconds(5), c.failAfter}));
+        // A cache of its own: what an earlier case stored would answer it.
+        auto manager =
+            makeManager(makeSlowAssetSource({4, std::chrono::milliseconds(5), c.failAfter}), std::string("cache-") + c.name);
         std::vector<double> progress;  // written on the worker, read after the final result
         ImageRequestOptions options;
         options.deliveryMode = DeliveryMode::opportunistic;

@@ -53,7 +53,9 @@ TEST(ThumbnailCacheTest, CachedThumbnailsLargerThanTheirFlavorAreRefused) {
         f.storeFor(path, c.flavor, c.w, c.h);
         const auto loaded = f.cache.load(path, c.flavor);
         EXPECT_EQ(loaded.has_value(), c.served);
-        if (loaded) EXPECT_EQ(loaded->width(), c.w);
+        if (loaded) {
+            EXPECT_EQ(loaded->width(), c.w);
+        }
     }
 }
 
@@ -105,7 +107,8 @@ TEST(ThumbnailCacheTest, FoldersAndFilesArePrivateFromTheStart) {
     struct stat st {};
     ASSERT_EQ(::stat(thumb.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    for (const std::string folder : {f.dir.file("cache"), f.dir.file("cache/thumbnails"), f.dir.file("cache/thumbnails/large")}) {
+    for (const std::string& folder :
+         {f.dir.file("cache"), f.dir.file("cache/thumbnails"), f.dir.file("cache/thumbnails/large")}) {
         ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
