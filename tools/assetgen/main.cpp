@@ -12,8 +12,9 @@ constexpr const char* kUsage =
     "usage: brimlux-assetgen COMMAND [--option value ...]\n"
     "  luts    --looks assets/looks --out assets/luts [--only L1,L2]   lookup images from recipes\n"
     "  dust    --out assets/dust [--only D1]                           dust textures\n"
-    "  report  --luts assets/luts | --looks assets/looks [--closest 12] [--skin L7]\n"
-    "          per-look statistics, closest pairs, one look's answers to the skin tones\n"
+    "  report  --luts assets/luts | --looks assets/looks [--closest 12] [--skin L7] [--photos DIR]\n"
+    "          per-look statistics, closest pairs (grid and wallpaper photographs), one look's\n"
+    "          answers to the skin tones\n"
     "  classic --looks assets/classic --out assets                     classic strips, colorLUT-2, dust\n"
     "  preview --photo IN.jpg --out sheet.png [--luts DIR] [--looks DIR] [--tile 300] [--columns 6]\n";
 
