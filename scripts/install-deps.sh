@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core xdotool
-  librsvg2-bin desktop-file-utils appstream bash-completion man-db dpkg-dev file
+  librsvg2-bin desktop-file-utils appstream bash-completion man-db dpkg-dev file plasma-workspace-wallpapers
 )
 # The peer tools and photos the benchmarks compare with.
 # Real photographs for the screenshots.

@@ -229,6 +229,14 @@ int runReportCommand(const CommandOptions& options) {
     return 0;
 }
 
+int runChartCommand(const CommandOptions& options) {
+    const std::string out = option(options, "out");
+    if (out.empty()) return fail("chart needs --out CHART.png");
+    if (Status s = writeAssetPng(renderSkinChart(), out); !s) return fail(s.error());
+    std::printf("%s\n", out.c_str());
+    return 0;
+}
+
 int runPreviewCommand(const CommandOptions& options) {
     LookSheetOptions sheet;
     sheet.photo = option(options, "photo");
