@@ -13,6 +13,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core xdotool openbox x11-xserver-utils x11-utils
   librsvg2-bin desktop-file-utils appstream bash-completion man-db dpkg-dev file
+  # The looks' distinctness is measured on real photographs.
+  plasma-workspace-wallpapers
 )
 # The peer tools and photos the benchmarks compare with.
 # Real photographs for the screenshots.

@@ -63,9 +63,9 @@ TEST(SrgbLab, KnownColoursAndRoundTrip) {
     }
 }
 
-TEST(SrgbLab, GamutMappingKeepsLightnessAndHue) {
-    // Far more chroma than sRGB can show, at three hues.
-    for (const Lab wanted : {Lab{60, 120, 40}, Lab{45, -90, 70}, Lab{30, 40, -140}}) {
+TEST(SrgbLab, GamutMappingKeepsHueAndDarkColoursLightness) {
+    // Far more chroma than sRGB can show, at three hues and lightnesses.
+    for (const Lab wanted : {Lab{50, 120, 40}, Lab{45, -90, 70}, Lab{30, 40, -140}, Lab{80, -60, 110}}) {
         const Rgb fitted = rgbFromLabInGamut(wanted);
         for (double v : {fitted.r, fitted.g, fitted.b}) {
             EXPECT_GE(v, 0.0);
@@ -73,9 +73,28 @@ TEST(SrgbLab, GamutMappingKeepsLightnessAndHue) {
         }
         const Lch got = lchFromLab(labFromRgb(fitted));
         const Lch asked = lchFromLab(wanted);
-        EXPECT_NEAR(got.L, asked.L, 0.05);
+        if (asked.L <= 55) {
+            EXPECT_NEAR(got.L, asked.L, 0.05);
+        } else {
+            // Light colours give up some lightness, never more than towards mid-grey.
+            EXPECT_LE(got.L, asked.L + 0.05);
+            EXPECT_GE(got.L, 55 + 0.4 * (asked.L - 55) - 0.05);
+        }
         EXPECT_NEAR(hueDifference(asked.h, got.h), 0.0, 0.2);
         EXPECT_LT(got.C, asked.C);
+    }
+}
+
+TEST(SrgbLab, NeighbouringLightYellowsLandCloseTogether) {
+    // Near the yellow cusp a line of constant L* and hue leaves the gamut and
+    // comes back; mapping to its far crossing tore smooth yellow-greens apart.
+    for (double L : {88.0, 91.0, 93.0, 95.0}) {
+        Lab previous = labFromRgb(rgbFromLabInGamut(labFromLch({L, 130, 90})));
+        for (double h = 90.25; h <= 125; h += 0.25) {
+            const Lab now = labFromRgb(rgbFromLabInGamut(labFromLch({L, 130, h})));
+            EXPECT_LT(deltaE2000(previous, now), 1.0) << "L* " << L << " hue " << h;
+            previous = now;
+        }
     }
 }
 

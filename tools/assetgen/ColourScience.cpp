@@ -90,18 +90,47 @@ Rgb rgbFromLab(const Lab& lab) {
 
 Rgb rgbFromLabInGamut(const Lab& lab) {
     const double L = std::clamp(lab.L, 0.0, 100.0);
-    Rgb direct = rgbFromLab({L, lab.a, lab.b});
-    if (inGamut(direct, 1e-9)) return {clamp01(direct.r), clamp01(direct.g), clamp01(direct.b)};
-    // Bisect on the chroma scale: the neutral axis is always inside.
+    // Colours beyond the gamut move towards a grey darker than themselves when
+    // they are light: the light end of the surface folds sharply round the
+    // yellow cusp, and holding L* there sends neighbouring yellows to far
+    // apart points of it.
+    const double anchor = L > 55 ? 55 + 0.4 * (L - 55) : L;
+    auto at = [&](double scale) { return Lab{anchor + scale * (L - anchor), lab.a * scale, lab.b * scale}; };
+    auto fits = [&](double scale) { return inGamut(rgbFromLab(at(scale)), 1e-9); };
+    // The line does not always cross the surface once: near the yellow cusp
+    // it can leave and come back. Colours are kept only up to the first
+    // crossing, so that neighbours never land on different sheets.
+    constexpr int kPathChecks = 16;
     double lo = 0.0, hi = 1.0;
-    for (int i = 0; i < 30; ++i) {
+    bool whole = fits(1.0);
+    // Below this chroma the surface is crossed once.
+    if (whole && std::hypot(lab.a, lab.b) > 30)
+        for (int i = 1; i < kPathChecks; ++i)
+            if (!fits(double(i) / kPathChecks)) {
+                lo = double(i - 1) / kPathChecks;
+                hi = double(i) / kPathChecks;
+                whole = false;
+                break;
+            }
+    if (whole) {
+        const Rgb direct = rgbFromLab({L, lab.a, lab.b});
+        return {clamp01(direct.r), clamp01(direct.g), clamp01(direct.b)};
+    }
+    if (hi == 1.0)
+        for (int i = 1; i < kPathChecks; ++i)
+            if (!fits(double(i) / kPathChecks)) {
+                lo = double(i - 1) / kPathChecks;
+                hi = double(i) / kPathChecks;
+                break;
+            }
+    for (int i = 0; i < 24; ++i) {
         const double mid = 0.5 * (lo + hi);
-        if (inGamut(rgbFromLab({L, lab.a * mid, lab.b * mid}), 1e-9))
+        if (fits(mid))
             lo = mid;
         else
             hi = mid;
     }
-    const Rgb fitted = rgbFromLab({L, lab.a * lo, lab.b * lo});
+    const Rgb fitted = rgbFromLab(at(lo));
     return {clamp01(fitted.r), clamp01(fitted.g), clamp01(fitted.b)};
 }
 

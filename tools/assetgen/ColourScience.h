@@ -24,8 +24,10 @@ double linearToSrgb(double linear);
 Lab labFromRgb(const Rgb& device);
 /// May leave [0, 1] when the colour is outside the sRGB gamut.
 Rgb rgbFromLab(const Lab& lab);
-/// Keeps L* and hue and lowers chroma until the colour fits the sRGB gamut,
-/// so a push in saturation never turns into a hue shift by clipping.
+/// Keeps hue and lowers chroma until the colour fits the sRGB gamut, so a push
+/// in saturation never turns into a hue shift by clipping. Dark and mid
+/// colours keep their L*; light ones go towards a grey a little darker than
+/// themselves, which lands neighbouring light yellows close together.
 Rgb rgbFromLabInGamut(const Lab& lab);
 
 Lch lchFromLab(const Lab& lab);

@@ -9,6 +9,7 @@
 #include "DustStats.h"
 #include "DustTexture.h"
 #include "LookCatalog.h"
+#include "LookPhotos.h"
 #include "LookSheet.h"
 #include "LookStats.h"
 #include "LutImage.h"
@@ -38,7 +39,7 @@ int fail(const std::string& message) {
 /// The looks' answers on the judging grid, from shipped images or, with
 /// --looks, straight from the recipes (handy while tuning them).
 bool collectResponses(const CommandOptions& options, std::vector<LookResponse>& responses, std::vector<LookCategory>& categories,
-                      std::string& error) {
+                      std::vector<imaging::CubeDataPtr>& cubes, std::string& error) {
     const std::string lutFolder = option(options, "luts");
     const std::string looksFolder = option(options, "looks");
     for (const LookCatalogEntry& entry : lookCatalog()) {
@@ -56,8 +57,87 @@ bool collectResponses(const CommandOptions& options, std::vector<LookResponse>& 
         if (!cube) return error = cube.error(), false;
         responses.push_back(sampleLook(**cube, name));
         categories.push_back(entry.category);
+        cubes.push_back(*cube);
     }
     return true;
+}
+
+const LookCatalogEntry& catalogEntry(const std::string& name) {
+    for (const LookCatalogEntry& entry : lookCatalog())
+        if (entry.name == name) return entry;
+    return lookCatalog().front();
+}
+
+/// Smoothness, the whole skin range and saturated yellows, per look, with
+/// the bounds they are held to beside the columns' names.
+void reportSmoothSkinYellows(const CommandOptions& options, const std::vector<LookResponse>& looks,
+                             const std::vector<imaging::CubeDataPtr>& cubes) {
+    // The local gain is judged on the recipes' own values (see localGain).
+    std::vector<LookTransform> transforms;
+    const std::string looksFolder = option(options, "looks", option(options, "luts").empty() ? "" : "assets/looks");
+    for (const LookResponse& look : looks) {
+        auto recipe = loadCatalogLook(looksFolder, catalogEntry(look.name));
+        if (!recipe) {
+            std::printf("\nno local gain: %s\n", recipe.error().c_str());
+            transforms.clear();
+            break;
+        }
+        transforms.emplace_back(*recipe);
+    }
+    std::printf("\n%-4s %-4s %-6s %5s %17s | %11s %5s %11s %5s %5s %5s | %11s %5s %5s\n", "look", "name", "kind", "gain",
+                "worst edge", "skin hue", "turn", "C ratio", "lowC", "dL*", "self", "yellow hue", "L*", "share");
+    std::printf("%-4s %-4s %-6s %5s %17s | %11s %5s %11s %5s %5s %5s | %11s %5s %5s\n", "", "", "", "<=4", "", "20-100", "<=25",
+                "0.5-2", "<=16", "", "<=8", "60-115", "<97", ">=0.6");
+    double worstGain = 0, worstTurn = 0, worstRatioLow = 1e9, worstRatioHigh = 0, worstShare = 1e9;
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const LocalGain gain = transforms.empty() ? LocalGain{} : localGain([&](const Rgb& c) { return transforms[i].apply(c); });
+        const GradientEdge edge = worstGradientEdge(*cubes[i]);
+        const bool mono = isMonochrome(looks[i]);
+        const SkinRangeVerdict skin = skinRangeVerdict(skinRangeAnswers(*cubes[i]));
+        const YellowVerdict yellow = yellowVerdict(*cubes[i], summarise(looks[i]));
+        const LookCatalogEntry& entry = catalogEntry(looks[i].name);
+        char edgeText[32];
+        std::snprintf(edgeText, sizeof edgeText, "%.2f %.11s", edge.ratio, edge.gradient.c_str());
+        std::printf("%-4s %-4.*s %-6.6s %5.2f %17s | ", looks[i].name.c_str(), int(entry.displayName.size()), entry.displayName.data(),
+                    std::string(categoryName(entry.category)).c_str(), gain.p999, edgeText);
+        worstGain = std::max(worstGain, gain.p999);
+        if (mono) {
+            std::printf("(monochrome)\n");
+            continue;
+        }
+        std::printf("%5.1f-%-5.1f %5.1f %5.2f-%-5.2f %5.1f %5.1f %5.1f | %5.1f-%-5.1f %5.1f %5.2f\n", skin.minHue, skin.maxHue,
+                    skin.maxHueTurn, skin.minChromaRatio, skin.maxChromaRatio, skin.maxLowChroma, skin.maxLightnessMove,
+                    skin.maxSelfieTurn, yellow.minHue, yellow.maxHue, yellow.maxL, yellow.minShare);
+        worstTurn = std::max(worstTurn, skin.maxHueTurn);
+        worstRatioLow = std::min(worstRatioLow, skin.minChromaRatio);
+        worstRatioHigh = std::max(worstRatioHigh, skin.maxChromaRatio);
+        worstShare = std::min(worstShare, yellow.minShare);
+    }
+    std::printf("worst: local gain %.2f, skin turn %.1f, skin chroma x %.2f-%.2f, yellow share %.2f\n", worstGain, worstTurn,
+                worstRatioLow, worstRatioHigh, worstShare);
+}
+
+void reportPhotoDistances(const CommandOptions& options, const std::vector<LookResponse>& looks,
+                          const std::vector<imaging::CubeDataPtr>& cubes) {
+    const std::string folder = option(options, "photos", kWallpaperFolder);
+    auto colours = loadJudgingPhotoColours(folder);
+    if (!colours) {
+        std::printf("\nno photo distances: %s\n", colours.error().c_str());
+        return;
+    }
+    std::vector<std::string> names;
+    std::vector<std::vector<Lab>> answers;
+    for (size_t i = 0; i < looks.size(); ++i) {
+        names.push_back(looks[i].name);
+        answers.push_back(photoAnswers(*cubes[i], *colours));
+    }
+    const auto pairs = photoPairsByDistance(names, answers, colours->weights);
+    std::printf("\nclosest pairs on %zu photographs (%zu pooled colours):\n", judgingPhotos().size(), colours->colours.size());
+    const size_t shown = size_t(std::stoi(option(options, "closest", "12")));
+    for (size_t i = 0; i < std::min(shown, pairs.size()); ++i)
+        std::printf("  %-4s %-4s %.2f\n", pairs[i].first.c_str(), pairs[i].second.c_str(), pairs[i].meanDeltaE);
+    std::printf("smallest pairwise mean dE2000 on photographs: %.2f (%s, %s)\n", pairs.front().meanDeltaE, pairs.front().first.c_str(),
+                pairs.front().second.c_str());
 }
 
 }  // namespace
@@ -98,8 +178,9 @@ int runReportCommand(const CommandOptions& options) {
         return fail("report needs --luts FOLDER (shipped images) or --looks FOLDER (recipes)");
     std::vector<LookResponse> looks;
     std::vector<LookCategory> categories;
+    std::vector<imaging::CubeDataPtr> cubes;
     std::string error;
-    if (!collectResponses(options, looks, categories, error)) return fail(error);
+    if (!collectResponses(options, looks, categories, cubes, error)) return fail(error);
     const auto pairs = pairsByDistance(looks);
 
     std::printf("%-4s %-9s %6s %6s %6s %6s %5s %6s %6s %7s  %s\n", "look", "category", "shift", "L*blk", "L*mid", "L*wht",
@@ -143,6 +224,16 @@ int runReportCommand(const CommandOptions& options) {
         std::printf("  %-4s %-4s %.2f\n", pairs[i].first.c_str(), pairs[i].second.c_str(), pairs[i].meanDeltaE);
     std::printf("smallest pairwise mean dE2000: %.2f (%s, %s)\n", pairs.front().meanDeltaE, pairs.front().first.c_str(),
                 pairs.front().second.c_str());
+    reportSmoothSkinYellows(options, looks, cubes);
+    reportPhotoDistances(options, looks, cubes);
+    return 0;
+}
+
+int runChartCommand(const CommandOptions& options) {
+    const std::string out = option(options, "out");
+    if (out.empty()) return fail("chart needs --out CHART.png");
+    if (Status s = writeAssetPng(renderSkinChart(), out); !s) return fail(s.error());
+    std::printf("%s\n", out.c_str());
     return 0;
 }
 

@@ -14,6 +14,8 @@ int runLutsCommand(const CommandOptions& options);
 int runDustCommand(const CommandOptions& options);
 int runReportCommand(const CommandOptions& options);
 int runPreviewCommand(const CommandOptions& options);
+/// The skin-tone chart looks are judged on, as a PNG.
+int runChartCommand(const CommandOptions& options);
 /// The classic set: photo-effect strips, "colorLUT-2" in both forms, classic dust.
 int runClassicCommand(const CommandOptions& options);
 

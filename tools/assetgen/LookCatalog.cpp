@@ -29,13 +29,22 @@ const std::vector<std::string>& lookNames() {
     return names;
 }
 
+const std::vector<std::string>& shownNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const engine::FilterType filter : engine::allFilters()) all.push_back(engine::displayName(filter));
+        return all;
+    }();
+    return names;
+}
+
 }  // namespace
 
 std::span<const LookCatalogEntry> lookCatalog() {
     static const std::vector<LookCatalogEntry> entries = [] {
         std::vector<LookCatalogEntry> all;
         const auto& filters = engine::allFilters();
-        for (size_t i = 0; i < filters.size(); ++i) all.push_back({lookNames()[i], lookCategory(engine::category(filters[i]))});
+        for (size_t i = 0; i < filters.size(); ++i) all.push_back({lookNames()[i], lookCategory(engine::category(filters[i])), shownNames()[i]});
         return all;
     }();
     return entries;

@@ -12,6 +12,7 @@ namespace brimlux::assetgen {
 struct LookCatalogEntry {
     std::string_view name;  // lookup image name
     LookCategory category;
+    std::string_view displayName;  // what the strip shows, "S7"
 };
 
 /// The 33 lookup images in the order the filter strip shows them, with the

@@ -8,6 +8,7 @@
 #include "AssetFiles.h"
 #include "LookCatalog.h"
 #include "LookRecipe.h"
+#include "LookStats.h"
 #include "LutImage.h"
 #include "platform/imaging/ContactSheet.h"
 #include "platform/imaging/Orientation.h"
@@ -80,6 +81,56 @@ imaging::Bitmap downscaleToFit(const imaging::Bitmap& image, int maxSide) {
         }
     }
     return out;
+}
+
+imaging::Bitmap renderSkinChart() {
+    constexpr int width = 640, height = 480;
+    imaging::Bitmap chart(width, height);
+    auto put = [&](int x, int y, const Rgb& c) {
+        uint8_t* p = chart.pixel(x, y);
+        p[0] = uint8_t(std::lround(clamp01(c.r) * 255));
+        p[1] = uint8_t(std::lround(clamp01(c.g) * 255));
+        p[2] = uint8_t(std::lround(clamp01(c.b) * 255));
+        p[3] = 255;
+    };
+    auto along = [](const std::vector<Rgb>& stops, double t) {
+        const double at = t * double(stops.size() - 1);
+        const size_t i = std::min(size_t(at), stops.size() - 2);
+        const double f = at - double(i);
+        const Rgb& a = stops[i];
+        const Rgb& b = stops[i + 1];
+        return Rgb{a.r + f * (b.r - a.r), a.g + f * (b.g - a.g), a.b + f * (b.b - a.b)};
+    };
+    // Rows: skin patches, grey ramp, two hue sweeps, sky, leaf, yellows.
+    const auto tones = skinRange();
+    const auto gradients = judgingGradients();
+    auto gradientNamed = [&](std::string_view name) -> const std::vector<Rgb>& {
+        for (const Gradient& g : gradients)
+            if (g.name == name) return g.stops;
+        return gradients.front().stops;
+    };
+    const auto yellows = saturatedYellows();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double t = double(x) / (width - 1);
+            if (y < 140)
+                put(x, y, tones[size_t(x * int(tones.size()) / width)]);
+            else if (y < 190)
+                put(x, y, Rgb{t, t, t});
+            else if (y < 240)
+                put(x, y, along(gradientNamed("hue sweep"), t));
+            else if (y < 290)
+                put(x, y, along(gradientNamed("pastel hue sweep"), t));
+            else if (y < 340)
+                put(x, y, along(gradientNamed("clear sky"), t));
+            else if (y < 390)
+                put(x, y, along(gradientNamed("backlit leaf"), t));
+            else if (y < 430)
+                put(x, y, along(gradientNamed("sunset"), t));
+            else
+                put(x, y, yellows[size_t(x * int(yellows.size()) / width)]);
+        }
+    return chart;
 }
 
 Result<imaging::Bitmap> renderLookSheet(const LookSheetOptions& options) {

@@ -20,6 +20,11 @@ struct LookSheetOptions {
 /// each tile labelled with the look's name, title and category.
 Result<imaging::Bitmap> renderLookSheet(const LookSheetOptions& options);
 
+/// A chart to judge looks on: the ten skin tones of skinRange() from fair to
+/// deep, a grey ramp, hue sweeps at two saturations, a sky, a backlit leaf
+/// and flower yellows, all as smooth gradients where they are gradients.
+imaging::Bitmap renderSkinChart();
+
 /// Area-averaged reduction so the longer side is at most `maxSide`.
 imaging::Bitmap downscaleToFit(const imaging::Bitmap& image, int maxSide);
 

@@ -119,7 +119,25 @@ double maxSkinHueShift(const LookResponse& look) {
     return worst;
 }
 
-bool isMonochrome(const LookResponse& look) { return summarise(look).chromaKept < 0.1; }
+bool isMonochrome(const LookResponse& look) {
+    // Mean a*b* per band of output lightness, then how far answers stray from
+    // their band's tint: a print toned any colour strays by rounding only.
+    constexpr int bands = 50;
+    double sumA[bands] = {}, sumB[bands] = {}, count[bands] = {};
+    auto bandOf = [](const Lab& c) { return std::clamp(int(c.L / 100.0 * bands), 0, bands - 1); };
+    for (const Lab& c : look.outputLab) {
+        const int k = bandOf(c);
+        sumA[k] += c.a;
+        sumB[k] += c.b;
+        count[k] += 1;
+    }
+    double stray = 0;
+    for (const Lab& c : look.outputLab) {
+        const int k = bandOf(c);
+        stray += std::hypot(c.a - sumA[k] / count[k], c.b - sumB[k] / count[k]);
+    }
+    return stray / double(look.outputLab.size()) < 2.0;
+}
 
 SkinVerdict skinVerdict(const LookResponse& look) {
     SkinVerdict v;
@@ -168,6 +186,186 @@ LookSummary summarise(const LookResponse& look) {
     }
     s.chromaKept = counted ? kept / counted : 0;
     return s;
+}
+
+}  // namespace brimlux::assetgen
+
+namespace brimlux::assetgen {
+namespace {
+
+Rgb device(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+
+Lab answerLab(const imaging::CubeData& cube, const Rgb& in) {
+    const auto s = cube.sample(float(in.r), float(in.g), float(in.b));
+    return labFromRgb({s[0], s[1], s[2]});
+}
+
+double distance(const Lab& x, const Lab& y) { return std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b)); }
+
+Gradient hueSweep(std::string name, double saturation, double value) {
+    Gradient g{std::move(name), {}};
+    for (int h = 0; h <= 360; h += 15) {
+        const Rgb pure = rgbFromWheelHue(h);
+        auto channel = [&](double c) { return value * (1 - saturation + saturation * c); };
+        g.stops.push_back({channel(pure.r), channel(pure.g), channel(pure.b)});
+    }
+    return g;
+}
+
+}  // namespace
+
+LocalGain localGain(const std::function<Rgb(const Rgb&)>& look, int dimension) {
+    const int n = dimension;
+    const double step = 1.0 / (n - 1);
+    std::vector<Lab> in(size_t(n) * n * n), out(in.size());
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                const size_t i = size_t(r + n * (g + n * b));
+                const Rgb c{r * step, g * step, b * step};
+                in[i] = labFromRgb(c);
+                out[i] = labFromRgb(look(c));
+            }
+    std::vector<float> gains;
+    gains.reserve(in.size() * 3);
+    LocalGain result;
+    const size_t strides[3] = {1, size_t(n), size_t(n) * n};
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                const int coord[3] = {r, g, b};
+                const size_t i = size_t(r + n * (g + n * b));
+                for (int axis = 0; axis < 3; ++axis) {
+                    if (coord[axis] == n - 1) continue;
+                    const size_t j = i + strides[axis];
+                    const double gain = distance(out[i], out[j]) / std::max(distance(in[i], in[j]), 1e-6);
+                    gains.push_back(float(gain));
+                    if (gain > result.worst) {
+                        result.worst = gain;
+                        result.worstAt = {r * step, g * step, b * step};
+                    }
+                }
+            }
+    const size_t k = size_t(0.999 * double(gains.size() - 1));
+    std::nth_element(gains.begin(), gains.begin() + std::ptrdiff_t(k), gains.end());
+    result.p999 = gains[k];
+    return result;
+}
+
+std::span<const Gradient> judgingGradients() {
+    static const std::vector<Gradient> gradients = [] {
+        std::vector<Gradient> all;
+        all.push_back(hueSweep("hue sweep", 0.75, 0.9));
+        all.push_back(hueSweep("pastel hue sweep", 0.35, 0.95));
+        all.push_back(hueSweep("dark hue sweep", 0.7, 0.45));
+        all.push_back({"clear sky", {device(30, 70, 150), device(70, 130, 210), device(150, 195, 240), device(225, 238, 250)}});
+        all.push_back({"backlit leaf", {device(15, 45, 8), device(55, 120, 15), device(140, 205, 40), device(225, 250, 130)}});
+        all.push_back({"sunset", {device(35, 25, 70), device(150, 60, 80), device(235, 120, 50), device(255, 200, 90), device(255, 245, 200)}});
+        all.push_back({"grey ramp", {device(0, 0, 0), device(255, 255, 255)}});
+        Gradient skin{"skin ramp", {}};
+        for (const Rgb& tone : skinRange()) skin.stops.push_back(tone);
+        all.push_back(std::move(skin));
+        return all;
+    }();
+    return gradients;
+}
+
+GradientEdge worstGradientEdge(const imaging::CubeData& cube) {
+    constexpr int samples = 1024;
+    constexpr int window = 24;  // about three lattice cells either side
+    GradientEdge worst;
+    for (const Gradient& gradient : judgingGradients()) {
+        std::vector<Lab> out;
+        const int segments = int(gradient.stops.size()) - 1;
+        for (int i = 0; i <= samples; ++i) {
+            const double t = double(i) / samples * segments;
+            const int s = std::min(int(t), segments - 1);
+            const double f = t - s;
+            const Rgb& a = gradient.stops[size_t(s)];
+            const Rgb& b = gradient.stops[size_t(s) + 1];
+            out.push_back(answerLab(cube, {a.r + f * (b.r - a.r), a.g + f * (b.g - a.g), a.b + f * (b.b - a.b)}));
+        }
+        std::vector<double> steps;
+        double total = 0;
+        for (size_t i = 0; i + 1 < out.size(); ++i) {
+            steps.push_back(distance(out[i], out[i + 1]));
+            total += steps.back();
+        }
+        const double meanStep = total / double(steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            double around = 0;
+            int counted = 0;
+            for (int d = -window; d <= window; ++d) {
+                const std::ptrdiff_t j = std::ptrdiff_t(i) + d;
+                if (d == 0 || j < 0 || j >= std::ptrdiff_t(steps.size())) continue;
+                around += steps[size_t(j)];
+                ++counted;
+            }
+            // A floor keeps the 8-bit rounding of a flat stretch from
+            // counting as an edge.
+            const double ratio = steps[i] / std::max(around / counted, 0.25 * meanStep);
+            if (ratio > worst.ratio) worst = {gradient.name, ratio, double(i) / double(steps.size())};
+        }
+    }
+    return worst;
+}
+
+std::span<const Rgb> skinRange() {
+    // Fair to deep, with the golden and olive skins that sit at yellower hues
+    // than the rest and two deep tones that carry almost no chroma.
+    static const Rgb kTones[] = {
+        device(0xf7, 0xda, 0xc8), device(0xf1, 0xc2, 0xa7), device(0xe0, 0xac, 0x8a), device(0xd7, 0xbd, 0x96),
+        device(0xc6, 0x86, 0x67), device(0xa0, 0x7e, 0x56), device(0x8d, 0x55, 0x3c), device(0x5c, 0x38, 0x28),
+        device(0x3a, 0x31, 0x2a), device(0x29, 0x24, 0x20),
+    };
+    return kTones;
+}
+
+std::vector<SkinToneAnswer> skinRangeAnswers(const imaging::CubeData& cube) {
+    std::vector<SkinToneAnswer> answers;
+    for (const Rgb& tone : skinRange()) answers.push_back({lchFromLab(labFromRgb(tone)), lchFromLab(answerLab(cube, tone))});
+    return answers;
+}
+
+SkinRangeVerdict skinRangeVerdict(const std::vector<SkinToneAnswer>& answers) {
+    SkinRangeVerdict v;
+    for (const SkinToneAnswer& a : answers) {
+        v.maxLightnessMove = std::max(v.maxLightnessMove, std::abs(a.out.L - a.in.L));
+        if (a.in.C >= 8) {
+            v.minChromaRatio = std::min(v.minChromaRatio, a.out.C / a.in.C);
+            v.maxChromaRatio = std::max(v.maxChromaRatio, a.out.C / a.in.C);
+        } else {
+            v.maxLowChroma = std::max(v.maxLowChroma, a.out.C);
+        }
+        if (a.out.C <= 6) continue;
+        v.minHue = std::min(v.minHue, a.out.h);
+        v.maxHue = std::max(v.maxHue, a.out.h);
+        const double turn = std::abs(hueDifference(a.in.h, a.out.h));
+        v.maxHueTurn = std::max(v.maxHueTurn, turn);
+        if (a.in.C >= 8) v.maxSelfieTurn = std::max(v.maxSelfieTurn, turn);
+    }
+    return v;
+}
+
+std::span<const Rgb> saturatedYellows() {
+    static const Rgb kYellows[] = {
+        device(255, 221, 0), device(255, 200, 0),  device(250, 215, 40), device(240, 200, 20), device(255, 235, 80),
+        device(230, 185, 10), device(210, 170, 0), device(255, 210, 60), device(245, 190, 0),  device(225, 200, 50),
+    };
+    return kYellows;
+}
+
+YellowVerdict yellowVerdict(const imaging::CubeData& cube, const LookSummary& summary) {
+    YellowVerdict v;
+    for (const Rgb& yellow : saturatedYellows()) {
+        const Lch in = lchFromLab(labFromRgb(yellow));
+        const Lch out = lchFromLab(answerLab(cube, yellow));
+        v.minHue = std::min(v.minHue, out.h);
+        v.maxHue = std::max(v.maxHue, out.h);
+        v.maxL = std::max(v.maxL, out.L);
+        v.minShare = std::min(v.minShare, out.C / in.C / std::max(summary.chromaKept, 1e-6));
+    }
+    return v;
 }
 
 }  // namespace brimlux::assetgen

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,7 +60,9 @@ std::span<const Rgb> skinTones();
 /// taken from a 33³ grid.
 const std::vector<Rgb>& nearGreys();
 
-/// A look that leaves no colour to speak of (black and white, toned or not).
+/// A look that leaves no colour to speak of (black and white, toned or not):
+/// its answers' a*b* follow from their lightness alone, so a toned print's
+/// tint does not count as colour.
 bool isMonochrome(const LookResponse& look);
 
 /// What a look does to the ten skin tones, at its worst.
@@ -86,5 +89,77 @@ struct LookSummary {
     double chromaKept = 0;  // mean C*out / C*in over inputs with C* > 30
 };
 LookSummary summarise(const LookResponse& look);
+
+}  // namespace brimlux::assetgen
+
+namespace brimlux::assetgen {
+
+/// How sharply the table stretches colour: for every pair of neighbouring
+/// entries of the 64³ table, the CIE Lab distance between their outputs over
+/// the distance between their inputs. A smooth photo gradient gains an edge
+/// where this is large. Judged on the look's own values: next to the cube's
+/// faces neighbouring inputs lie a tenth of a ΔE apart, less than the 8-bit
+/// rounding of a lookup image, which would measure that rounding instead.
+struct LocalGain {
+    double p999 = 0;  // 99.9th percentile
+    double worst = 0;
+    Rgb worstAt;  // input of the worst pair's first entry
+};
+LocalGain localGain(const std::function<Rgb(const Rgb&)>& look, int dimension = 64);
+
+/// A smooth gradient a photo is full of, as device colours from end to end.
+struct Gradient {
+    std::string name;
+    std::vector<Rgb> stops;  // joined by straight lines in device RGB
+};
+/// Hue sweeps, a clear sky, a backlit leaf, a sunset, a skin ramp.
+std::span<const Gradient> judgingGradients();
+
+/// The worst edge a look adds to any judging gradient, sampled finely through
+/// the engine's lookup: the output step at each sample over the mean output
+/// step of the samples around it. A gradient that stays smooth keeps this
+/// near 1; a visible edge is a step several times its neighbours'.
+struct GradientEdge {
+    std::string gradient;
+    double ratio = 0;
+    double at = 0;  // 0..1 along the gradient
+};
+GradientEdge worstGradientEdge(const imaging::CubeData& cube);
+
+/// Ten skin tones from fair to deep, golden and olive among them.
+std::span<const Rgb> skinRange();
+
+/// What a look does to skinRange(), per tone, as the rules for skin read it.
+struct SkinToneAnswer {
+    Lch in, out;
+};
+std::vector<SkinToneAnswer> skinRangeAnswers(const imaging::CubeData& cube);
+
+/// The worst of skinRangeAnswers against the bounds every colour look keeps:
+/// where the answer has chroma above 6, its hue lies in 20°–100° and turns at
+/// most 25°; chroma stays within 0.5–2 times the tone's own (at most 16 for
+/// tones whose own chroma is below 8).
+struct SkinRangeVerdict {
+    double minHue = 360, maxHue = 0;  // of answers with C* > 6
+    double maxHueTurn = 0;            // of answers with C* > 6
+    double minChromaRatio = 1e9, maxChromaRatio = 0;  // tones with C* >= 8
+    double maxLowChroma = 0;                          // answers to tones with C* < 8
+    double maxLightnessMove = 0;
+    // The tighter bounds of a Selfie look, held by each tone: turn, chroma
+    // ratio and L* move, with the turn counted where input and answer both
+    // carry a hue (C* >= 8 and > 6).
+    double maxSelfieTurn = 0;
+};
+SkinRangeVerdict skinRangeVerdict(const std::vector<SkinToneAnswer>& answers);
+
+/// Saturated yellows of flowers, fruit and signs.
+std::span<const Rgb> saturatedYellows();
+
+struct YellowVerdict {
+    double minHue = 360, maxHue = 0;
+    double maxL = 0;
+    double minShare = 1e9;  // C*out / C*in of the worst yellow, over the look's chromaKept
+};
+YellowVerdict yellowVerdict(const imaging::CubeData& cube, const LookSummary& summary);
 
 }  // namespace brimlux::assetgen

@@ -40,13 +40,20 @@ void bandWeights(double h, double weights[kHueBandCount]) {
     }
 }
 
-// Where skin lives in CIE LCh, generously: full weight across the range
-// portraits cover (the deepest skin in shadow too), fading out before reds,
-// yellows and near-greys.
+// Where skin lives, in a*b*: around the axis at 55° that runs from grey
+// through pink-fair and tan skin; golden and olive skin sit near 80°, rosy
+// skin near 25°, deep skin close to grey. Full weight within about 31° of the
+// axis, none beyond about 50°; the window is wider near grey, so the hold
+// fades out over a few units of chroma there instead of cutting an edge
+// around the neutral axis.
 double skinWeight(const Lch& c) {
-    const double hue = smoothstep(0, 14, c.h) * (1 - smoothstep(62, 80, c.h));
-    const double chroma = smoothstep(4, 12, c.C) * (1 - smoothstep(55, 75, c.C));
-    const double lightness = smoothstep(4, 16, c.L) * (1 - smoothstep(90, 98, c.L));
+    constexpr double axis = 55.0 * 3.14159265358979323846 / 180.0;
+    const Lab lab = labFromLch(c);
+    const double along = lab.a * std::cos(axis) + lab.b * std::sin(axis);
+    const double across = std::abs(lab.b * std::cos(axis) - lab.a * std::sin(axis));
+    const double hue = 1 - smoothstep(0.6 * along + 1.5, 1.2 * along + 5, across);
+    const double chroma = smoothstep(0.5, 9, along) * (1 - smoothstep(55, 75, c.C));
+    const double lightness = smoothstep(2, 10, c.L) * (1 - smoothstep(92, 99, c.L));
     return hue * chroma * lightness;
 }
 
@@ -69,9 +76,13 @@ Rgb LookTransform::whiteBalanced(const Rgb& c) const {
 }
 
 Rgb LookTransform::mixed(const Rgb& c) const {
+    // Mixed in linear light, as light adds: a channel near zero then weighs
+    // as little in the mix as it does in what the eye sees, so the faint red
+    // of a saturated blue cannot swing a black-and-white print's grey.
     const auto& m = recipe_.mix;
-    return {clamp01(m[0][0] * c.r + m[0][1] * c.g + m[0][2] * c.b), clamp01(m[1][0] * c.r + m[1][1] * c.g + m[1][2] * c.b),
-            clamp01(m[2][0] * c.r + m[2][1] * c.g + m[2][2] * c.b)};
+    const double lin[3] = {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b)};
+    auto row = [&](int i) { return linearToSrgb(clamp01(m[i][0] * lin[0] + m[i][1] * lin[1] + m[i][2] * lin[2])); };
+    return {row(0), row(1), row(2)};
 }
 
 Rgb LookTransform::toned(const Rgb& c) const {
@@ -122,9 +133,14 @@ Lch LookTransform::skinProtected(const Lch& original, Lch graded) const {
     const Lab moved = labFromLch(graded);
     const Lab kept = labFromLch({graded.L, graded.C, original.h});
     const double hold = weight * recipe_.skinProtect;
-    Lch held = lchFromLab({moved.L, moved.a + hold * (kept.a - moved.a), moved.b + hold * (kept.b - moved.b)});
-    held.C += weight * recipe_.skinChroma * (original.C - held.C);
-    return held;
+    Lab held{moved.L, moved.a + hold * (kept.a - moved.a), moved.b + hold * (kept.b - moved.b)};
+    // Chroma goes back along the original hue rather than by rescaling: where
+    // a strong tint left the held colour near grey, its own hue is arbitrary.
+    const double give = weight * recipe_.skinChroma * (original.C - std::hypot(held.a, held.b));
+    const Lab direction = labFromLch({0, 1, original.h});
+    held.a += give * direction.a;
+    held.b += give * direction.b;
+    return lchFromLab(held);
 }
 
 Rgb LookTransform::apply(const Rgb& in) const {

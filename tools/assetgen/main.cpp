@@ -12,10 +12,12 @@ constexpr const char* kUsage =
     "usage: brimlux-assetgen COMMAND [--option value ...]\n"
     "  luts    --looks assets/looks --out assets/luts [--only L1,L2]   lookup images from recipes\n"
     "  dust    --out assets/dust [--only D1]                           dust textures\n"
-    "  report  --luts assets/luts | --looks assets/looks [--closest 12] [--skin L7]\n"
-    "          per-look statistics, closest pairs, one look's answers to the skin tones\n"
+    "  report  --luts assets/luts | --looks assets/looks [--closest 12] [--skin L7] [--photos DIR]\n"
+    "          per-look statistics, closest pairs (grid and wallpaper photographs), one look's\n"
+    "          answers to the skin tones\n"
     "  classic --looks assets/classic --out assets                     classic strips, colorLUT-2, dust\n"
-    "  preview --photo IN.jpg --out sheet.png [--luts DIR] [--looks DIR] [--tile 300] [--columns 6]\n";
+    "  preview --photo IN.jpg --out sheet.png [--luts DIR] [--looks DIR] [--tile 300] [--columns 6]\n"
+    "  chart   --out chart.png                                         skin tones, grey ramp, hue sweeps\n";
 
 }  // namespace
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
         if (command == "dust") return runDustCommand(options);
         if (command == "report") return runReportCommand(options);
         if (command == "preview") return runPreviewCommand(options);
+        if (command == "chart") return runChartCommand(options);
         if (command == "classic") return runClassicCommand(options);
     } catch (const std::exception& e) {  // a malformed number in an option
         std::fprintf(stderr, "brimlux-assetgen: %s\n", e.what());
