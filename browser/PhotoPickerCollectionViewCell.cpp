@@ -16,6 +16,10 @@ namespace brimlux {
 PhotoPickerCollectionViewCell::PhotoPickerCollectionViewCell(QWidget* parent)
     : ui::CollectionViewCell(parent), form_(std::make_unique<Ui::PhotoPickerCollectionViewCell>()) {
     form_->setupUi(this);
+    // A square that waits for its photo (a slow disk, a download) is seen as
+    // a place for one, not as empty grid.
+    setAttribute(Qt::WA_StyledBackground);
+    //setStyleSheet(QStringLiteral("brimlux--PhotoPickerCollectionViewCell { background: #262626; }"));
     photo = form_->photo;
     downloadingIndicator = form_->downloadingIndicator;
     downloadingIndicatorBackgroundView = form_->downloadingIndicatorBackgroundView;

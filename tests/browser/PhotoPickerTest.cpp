@@ -197,6 +197,21 @@ private slots:
         QCOMPARE(grid.frameForItem(columns).left(), 4.0);
     }
 
+    // A square still waiting for its photo is drawn as a place for one, so a
+    // slow library shows its grid at once instead of nothing.
+    void aSquareWaitingForItsPhotoShowsAPlaceholder() {
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        auto picker = showPicker({800, 600});
+        PhotoPickerCollectionViewCell cell(picker->photoPickerCollectionView()->viewport());
+        cell.setGeometry(0, 0, 120, 120);
+        cell.show();
+        const QColor middle = cell.grab().toImage().pixelColor(60, 60);
+        const QImage empty = picker->photoPickerCollectionView()->grab().toImage();  // no photos: all background
+        const QColor grid = empty.pixelColor(empty.width() - 2, empty.height() - 2);
+        QVERIFY2(std::abs(qGray(middle.rgb()) - qGray(grid.rgb())) >= 12,
+                 qPrintable(middle.name() + QStringLiteral(" on ") + grid.name()));
+    }
+
     void thumbnailsAreAskedAtTwiceTheItemSide() {
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
         sandbox.addPhoto("wide.jpg", {30, 160, 90, 255}, 1'600'000'000, 800, 400);

@@ -98,7 +98,11 @@ TEST(FilterManager, SixteenBitFlatGreyLeavesTheChainWithoutRings) {
     // saving: the look gives a flat colour, the vignette a fall of a few levels
     // to the corners, and the saved bytes must not draw it as rings.
     const int w = 320, h = 240;
-    imaging::testing::RawPng png{.width = w, .height = h, .colourType = 0, .bitDepth = 16};
+    imaging::testing::RawPng png;
+    png.width = w;
+    png.height = h;
+    png.colourType = 0;  // grey
+    png.bitDepth = 16;
     for (int i = 0; i < w * h; ++i) png.rows.insert(png.rows.end(), {0x8E, 0x3A});
     auto decoded = decodeImageData(imaging::testing::writeRawPng(png), "grey16.png");
     ASSERT_TRUE(decoded) << decoded.error();
