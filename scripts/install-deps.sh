@@ -9,6 +9,11 @@ PACKAGES=(
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-svg-dev libgl-dev qt6-translations-l10n
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libexiv2-dev libheif-dev
   libhwy-dev libtbb-dev libsqlite3-dev liblcms2-dev
+  libwebp-dev libjxl-dev libtiff-dev libraw-dev
+  # Encoders that make the tests' fixtures of each format.
+  webp libavif-bin libjxl-tools libtiff-tools imagemagick
+  # Batches under an existing job runner; the Debian package's check.
+  parallel lintian
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core xdotool openbox x11-xserver-utils x11-utils
@@ -22,7 +27,7 @@ if [ "${1:-}" = --photos ]; then
   PACKAGES+=(plasma-workspace-wallpapers)
 fi
 if [ "${1:-}" = --bench ]; then
-  PACKAGES+=(ffmpeg imagemagick gmic libvips-tools libvips-dev hyperfine libjpeg-turbo-progs time plasma-workspace-wallpapers)
+  PACKAGES+=(ffmpeg imagemagick gmic libvips-tools libvips-dev hyperfine libjpeg-turbo-progs time plasma-workspace-wallpapers libraw-bin linux-perf)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do
