@@ -13,6 +13,7 @@
 #include "JpegCodec.h"
 #include "PixelRows.h"
 #include "PngCodec.h"
+#include "RawCodec.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -21,7 +22,7 @@ std::span<const uint8_t> bytesOf(const std::string& text) { return {reinterpret_
 
 std::string notAnImage(const std::string& name, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return name + ": empty file, not an image";
-    return name + ": not an image (neither JPEG, PNG nor HEIC)";
+    return name + ": not an image (neither JPEG, PNG, HEIC nor a camera raw file)";
 }
 
 Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
@@ -29,12 +30,30 @@ Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uin
         case ImageFormat::jpeg: return codec::readJpegSize(bytes, name);
         case ImageFormat::png: return codec::readPngSize(bytes, name);
         case ImageFormat::heic: return codec::readHeifSize(bytes, name);
+        case ImageFormat::raw: {
+            auto header = codec::readRawHeader(bytes, name);
+            if (!header.ok()) return Result<codec::StoredSize>::failure(header.error());
+            return header->size;
+        }
         case ImageFormat::unknown: break;
     }
     return Result<codec::StoredSize>::failure(notAnImage(name, bytes));
 }
 
+/// A raw file's EXIF as Exiv2 finds it (none where it finds nothing: LibRaw
+/// reads more formats), with LibRaw's orientation and, failing the EXIF, its time.
+Result<PhotoMetadata> readRawMetadata(std::span<const uint8_t> bytes, const std::string& name) {
+    auto header = codec::readRawHeader(bytes, name);
+    if (!header.ok()) return Result<PhotoMetadata>::failure(header.error());
+    auto found = codec::readCameraRawMetadata(bytes, name);
+    PhotoMetadata metadata = found.ok() ? std::move(found).value() : PhotoMetadata{};
+    metadata.orientation = header->orientation;
+    if (!metadata.captureTime) metadata.captureTime = header->captureTime;
+    return metadata;
+}
+
 Result<PhotoMetadata> readMetadata(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
+    if (format == ImageFormat::raw) return readRawMetadata(bytes, name);
     if (format != ImageFormat::heic) return codec::readPhotoMetadata(bytes, name);
     auto block = codec::readHeifExif(bytes, name);
     if (!block.ok()) return Result<PhotoMetadata>::failure(block.error());
@@ -114,11 +133,22 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
         }
         case ImageFormat::png: pixels = codec::decodePng(bytes, name, options.maxPixels); break;
         case ImageFormat::heic: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
+        case ImageFormat::raw: {
+            auto header = codec::readRawHeader(bytes, name, options.maxPixels);
+            if (!header.ok()) return Decoded::failure(header.error());
+            image.storedWidth = header->size.width;
+            image.storedHeight = header->size.height;
+            std::optional<Bitmap> preview;
+            if (options.rawPreviewMinSide > 0)
+                preview = codec::decodeRawPreview(bytes, name, options.maxPixels, options.rawPreviewMinSide);
+            pixels = preview ? std::move(*preview) : codec::decodeRaw(bytes, name, options.maxPixels, n);
+            break;
+        }
         case ImageFormat::unknown: break;
     }
     if (!pixels.ok()) return Decoded::failure(pixels.error());
 
-    if (image.format != ImageFormat::jpeg) {
+    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::raw) {
         image.storedWidth = pixels->width();
         image.storedHeight = pixels->height();
         if (n > 1) pixels = codec::boxReduce(pixels.value(), n);

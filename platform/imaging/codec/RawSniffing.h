@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace brimlux::imaging::codec {
+
+/// Whether the first bytes are those of a camera raw file: the formats with a
+/// signature of their own (CR3, RAF, ORF, RW2), a TIFF marked as CR2, and a
+/// TIFF whose first directory is a DNG's or which holds a colour-filter-array
+/// or linear raw image in a directory of its chain or a sub-directory (NEF,
+/// ARW, PEF and the like). A TIFF of RGB or grey pixels (a scan) is not one.
+/// Directories past the end of `head` are not followed.
+bool isCameraRaw(std::span<const uint8_t> head);
+
+}  // namespace brimlux::imaging::codec
