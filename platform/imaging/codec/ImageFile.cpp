@@ -141,6 +141,7 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
             std::optional<Bitmap> preview;
             if (options.rawPreviewMinSide > 0)
                 preview = codec::decodeRawPreview(bytes, name, options.maxPixels, options.rawPreviewMinSide);
+            image.embeddedPreview = preview.has_value();
             pixels = preview ? std::move(*preview) : codec::decodeRaw(bytes, name, options.maxPixels, n);
             break;
         }

@@ -56,6 +56,8 @@ struct DecodedImage {
     int storedWidth = 0;
     int storedHeight = 0;
     PhotoMetadata metadata;
+    /// The pixels are a camera raw file's embedded preview, not developed from its data.
+    bool embeddedPreview = false;
 };
 
 /// The format from the first bytes, whatever the file is called.
