@@ -246,7 +246,6 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
         return;
     }
     info.embeddedPreview = decoded->embeddedPreview;
-    info.developedRaw = decoded->format == imaging::ImageFormat::raw && !decoded->embeddedPreview;
     Bitmap pixels = upright(*decoded);
     if (!flavor) {
         deliver(request, finalFrom(pixels), info, true);

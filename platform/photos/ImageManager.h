@@ -51,8 +51,6 @@ struct ImageResultInfo {
     /// The picture is a camera raw file's embedded preview (the camera's own
     /// rendering), which serves anything short of the whole photo that it covers.
     bool embeddedPreview = false;
-    /// The picture was developed from a camera raw file's data.
-    bool developedRaw = false;
     std::string error;
 };
 

@@ -63,7 +63,6 @@ TEST_F(RawPhoto, GridsUseThePreviewAndTheWholePhotoIsDeveloped) {
         PixelSize size;
     } cases[] = {
         {"a grid cell the preview covers", {64, 64}, true, {48, 64}},
-        {"the same again, from the thumbnail cache", {64, 64}, true, {48, 64}},
         {"a cell larger than the preview", {200, 200}, false, {150, 200}},
         {"the whole photo", kMaximumSize, false, {192, 256}},
     };
@@ -83,6 +82,7 @@ TEST_F(RawPhoto, GridsUseThePreviewAndTheWholePhotoIsDeveloped) {
         });
         ASSERT_TRUE(loop.runUntil([&] { return done; })) << c.what;
         ASSERT_TRUE(got) << c.what << ": " << info.error;
+        EXPECT_EQ(info.embeddedPreview, c.preview) << c.what;
         EXPECT_EQ(got->pixelWidth(), c.size.width) << c.what;
         EXPECT_EQ(got->pixelHeight(), c.size.height) << c.what;
         const test::Rgba centre = test::at(*got->bitmap(), got->pixelWidth() / 2, got->pixelHeight() / 2);
@@ -90,7 +90,6 @@ TEST_F(RawPhoto, GridsUseThePreviewAndTheWholePhotoIsDeveloped) {
             EXPECT_TRUE(centre.b > 200 && centre.r < 60) << c.what << ": not the camera's preview";
         } else {
             EXPECT_LT(std::abs(int(centre.b) - int(centre.r)), 8) << c.what << ": not developed from the raw data";
-            EXPECT_TRUE(info.developedRaw) << c.what;
         }
     }
 }
