@@ -19,8 +19,23 @@ namespace {
 // believing it would let a small file make LibRaw allocate hundreds of MB.
 constexpr uint64_t kPixelsPerByte = 8;
 
-struct ProcessedRelease {
-    void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
+/// LibRaw, able to let go of the raw data once it is developed: it would
+/// otherwise be held beside the developed image and our copy of it (48 MB of
+/// a 24 MP photo's peak).
+class Developer : public LibRaw {
+public:
+    using LibRaw::LibRaw;
+    void releaseRawData() {
+        if (!imgdata.rawdata.raw_alloc) return;
+        free(imgdata.rawdata.raw_alloc);  // LibRaw's own, which forgets it too
+        imgdata.rawdata.raw_alloc = nullptr;
+        imgdata.rawdata.raw_image = nullptr;
+        imgdata.rawdata.color4_image = nullptr;
+        imgdata.rawdata.color3_image = nullptr;
+        imgdata.rawdata.float_image = nullptr;
+        imgdata.rawdata.float3_image = nullptr;
+        imgdata.rawdata.float4_image = nullptr;
+    }
 };
 
 std::string failure(const std::string& name, int code) {
@@ -45,10 +60,10 @@ std::optional<int64_t> captureTimeOf(time_t timestamp) {
 
 /// The file opened and its sizes checked; nothing large is allocated yet.
 /// LibRaw reads `bytes` in place, so they must outlive it.
-Result<std::unique_ptr<LibRaw>> openRaw(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
-    using Opened = Result<std::unique_ptr<LibRaw>>;
+Result<std::unique_ptr<Developer>> openRaw(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
+    using Opened = Result<std::unique_ptr<Developer>>;
     if (bytes.empty()) return Opened::failure(name + ": empty file, not an image");
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+    auto raw = std::make_unique<Developer>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
     const uint64_t pixelBound = std::min<uint64_t>(maxPixels, uint64_t(bytes.size()) * kPixelsPerByte);
     // LibRaw's own ceiling for the raw data, with room for four channels of 16 bits.
     raw->imgdata.params.max_raw_memory_mb = unsigned(std::min<uint64_t>(pixelBound * 8 / (1 << 20) + 1, 2048));
@@ -74,16 +89,24 @@ StoredSize developedSize(LibRaw& raw) {
     return {raw.imgdata.sizes.iwidth, raw.imgdata.sizes.iheight};
 }
 
-Bitmap toBitmap(const libraw_processed_image_t& image) {
-    Bitmap bitmap(image.width, image.height);
-    const auto* samples = reinterpret_cast<const uint16_t*>(image.data);
-    const size_t colours = image.colors;
-    for (int y = 0; y < image.height; ++y) {
-        uint8_t* out = bitmap.row(y);
-        const uint16_t* in = samples + size_t(y) * image.width * colours;
-        for (int x = 0; x < image.width; ++x, in += colours, out += 4) {
-            for (int c = 0; c < 3; ++c) out[c] = uint8_t((uint32_t(in[colours == 3 ? c : 0]) * 255 + 32767) / 65535);
-            out[3] = 255;
+/// The developed image through LibRaw's curve straight into our pixels: its
+/// rows are written packed (RGB or grey) at the start of each of ours, then
+/// spread to RGBA from the right, so no second copy of the photo is made.
+Result<Bitmap> copyDeveloped(LibRaw& raw, const std::string& name) {
+    int width = 0, height = 0, colours = 0, bits = 0;
+    raw.get_mem_image_format(&width, &height, &colours, &bits);
+    if (width <= 0 || height <= 0 || bits != 8 || (colours != 3 && colours != 1))
+        return Result<Bitmap>::failure(name + ": camera raw developer returned no usable pixels");
+    Bitmap bitmap(width, height);
+    if (int code = raw.copy_mem_image(bitmap.data(), int(bitmap.stride()), 0); code != LIBRAW_SUCCESS)
+        return Result<Bitmap>::failure(failure(name, code));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.row(y);
+        for (int x = width - 1; x >= 0; --x) {
+            const uint8_t* in = row + size_t(x) * size_t(colours);
+            const uint8_t r = in[0], g = in[colours == 3 ? 1 : 0], b = in[colours == 3 ? 2 : 0];
+            uint8_t* out = row + size_t(x) * 4;
+            out[0] = r, out[1] = g, out[2] = b, out[3] = 255;
         }
     }
     return bitmap;
@@ -104,39 +127,39 @@ Result<RawHeader> readRawHeader(std::span<const uint8_t> bytes, const std::strin
 Result<Bitmap> decodeRaw(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int scaleDenominator) {
     auto opened = openRaw(bytes, name, maxPixels);
     if (!opened.ok()) return Result<Bitmap>::failure(opened.error());
-    LibRaw& raw = *opened.value();
+    Developer& raw = *opened.value();
     libraw_output_params_t& params = raw.imgdata.params;
     params.use_camera_wb = 1;
     params.output_color = 1;  // sRGB
-    params.output_bps = 16;
+    // LibRaw develops in 16 bits and maps to 8 through its curve once, at the end.
+    params.output_bps = 8;
     params.gamm[0] = 1 / 2.4;  // the sRGB curve
     params.gamm[1] = 12.92;
     params.user_flip = 0;      // the orientation is reported, not applied
     params.half_size = scaleDenominator > 1;
     if (int code = raw.unpack(); code != LIBRAW_SUCCESS) return Result<Bitmap>::failure(failure(name, code));
     if (int code = raw.dcraw_process(); code != LIBRAW_SUCCESS) return Result<Bitmap>::failure(failure(name, code));
-    int code = LIBRAW_SUCCESS;
-    std::unique_ptr<libraw_processed_image_t, ProcessedRelease> image(raw.dcraw_make_mem_image(&code));
-    if (!image || code != LIBRAW_SUCCESS) return Result<Bitmap>::failure(failure(name, code));
-    if (image->type != LIBRAW_IMAGE_BITMAP || image->bits != 16 || (image->colors != 3 && image->colors != 1) ||
-        image->width == 0 || image->height == 0)
-        return Result<Bitmap>::failure(name + ": camera raw developer returned no usable pixels");
-    raw.recycle();  // the raw data and LibRaw's working copy go before our copy is made
-    Bitmap bitmap = toBitmap(*image);
-    image.reset();
-    return scaleDenominator > 2 ? boxReduce(bitmap, scaleDenominator / 2) : bitmap;
+    raw.releaseRawData();
+    auto bitmap = copyDeveloped(raw, name);
+    raw.recycle();
+    if (!bitmap.ok() || scaleDenominator <= 2) return bitmap;
+    return boxReduce(bitmap.value(), scaleDenominator / 2);
 }
 
 std::optional<Bitmap> decodeRawPreview(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int minSide) {
     auto opened = openRaw(bytes, name, maxPixels);
     if (!opened.ok()) return std::nullopt;
     LibRaw& raw = *opened.value();
-    const libraw_thumbnail_t& thumbnail = raw.imgdata.thumbnail;
-    if (thumbnail.tlength == 0 || thumbnail.tlength > bytes.size()) return std::nullopt;
-    const StoredSize photo = developedSize(raw);
-    if (raw.unpack_thumb() != LIBRAW_SUCCESS || thumbnail.tformat != LIBRAW_THUMBNAIL_JPEG || !thumbnail.thumb)
+    // The preview is read where LibRaw found it, not through its unpack_thumb:
+    // LibRaw 0.20 writes past its buffer there on some damaged files, and we
+    // only take a JPEG stored whole, which our own decoder checks.
+    const int64_t offset = raw.get_internal_data_pointer()->internal_data.toffset;
+    const uint64_t length = raw.imgdata.thumbnail.tlength;
+    if (offset <= 0 || length < 4 || uint64_t(offset) > bytes.size() || length > bytes.size() - uint64_t(offset))
         return std::nullopt;
-    const std::span<const uint8_t> jpeg(reinterpret_cast<const uint8_t*>(thumbnail.thumb), thumbnail.tlength);
+    const std::span<const uint8_t> jpeg = bytes.subspan(size_t(offset), size_t(length));
+    if (jpeg[0] != 0xff || jpeg[1] != 0xd8) return std::nullopt;
+    const StoredSize photo = developedSize(raw);
     auto size = readJpegSize(jpeg, name);
     if (!size.ok()) return std::nullopt;
     const int64_t longSide = std::max(size->width, size->height);
