@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -72,12 +73,14 @@ std::string describe(const std::exception& error) {
 
 namespace {
 
-Result<PhotoMetadata> readMetadataWithExiv2(std::span<const uint8_t> bytes, const std::string& name, bool photoTagsOnly) {
+/// `open` gives the Exiv2 image to read, called under the lock.
+Result<PhotoMetadata> readMetadataWithExiv2(const std::function<Exiv2::Image::AutoPtr()>& open, const std::string& name,
+                                            bool photoTagsOnly) {
     using Metadata = Result<PhotoMetadata>;
     initialiseExiv2Once();
     std::lock_guard guard(exiv2Lock());
     try {
-        auto image = Exiv2::ImageFactory::open(bytes.data(), long(bytes.size()));
+        auto image = open();
         if (!image.get()) return Metadata::failure(name + ": unreadable metadata");
         image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
@@ -105,11 +108,17 @@ Result<PhotoMetadata> readMetadataWithExiv2(std::span<const uint8_t> bytes, cons
 }  // namespace
 
 Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const std::string& name) {
-    return readMetadataWithExiv2(bytes, name, false);
+    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(bytes.data(), long(bytes.size())); }, name, false);
 }
 
 Result<PhotoMetadata> readCameraRawMetadata(std::span<const uint8_t> bytes, const std::string& name) {
-    return readMetadataWithExiv2(bytes, name, true);
+    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(bytes.data(), long(bytes.size())); }, name, true);
+}
+
+Result<PhotoMetadata> readCameraRawMetadataFromFile(int fd, const std::string& name) {
+    // Named by its descriptor: the file already checked, read in the parts Exiv2 needs.
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(path); }, name, true);
 }
 
 Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, const std::string& name) {

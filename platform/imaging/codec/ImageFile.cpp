@@ -14,6 +14,7 @@
 #include "PixelRows.h"
 #include "PngCodec.h"
 #include "RawCodec.h"
+#include "RawSniffing.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -42,14 +43,63 @@ Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uin
 
 /// A raw file's EXIF as Exiv2 finds it (none where it finds nothing: LibRaw
 /// reads more formats), with LibRaw's orientation and, failing the EXIF, its time.
+PhotoMetadata rawMetadata(Result<PhotoMetadata> found, const codec::RawHeader& header) {
+    PhotoMetadata metadata = found.ok() ? std::move(found).value() : PhotoMetadata{};
+    metadata.orientation = header.orientation;
+    if (!metadata.captureTime) metadata.captureTime = header.captureTime;
+    return metadata;
+}
+
 Result<PhotoMetadata> readRawMetadata(std::span<const uint8_t> bytes, const std::string& name) {
     auto header = codec::readRawHeader(bytes, name);
     if (!header.ok()) return Result<PhotoMetadata>::failure(header.error());
-    auto found = codec::readCameraRawMetadata(bytes, name);
-    PhotoMetadata metadata = found.ok() ? std::move(found).value() : PhotoMetadata{};
-    metadata.orientation = header->orientation;
-    if (!metadata.captureTime) metadata.captureTime = header->captureTime;
-    return metadata;
+    return rawMetadata(codec::readCameraRawMetadata(bytes, name), header.value());
+}
+
+Result<std::string> readFileHead(const std::string& path, size_t count);
+
+/// A descriptor closed when it goes.
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
+
+/// A raw file's header and metadata, read from the file in the parts they
+/// take: a library scan does not read the raw data of every raw file.
+Result<ImageInfo> rawInfoFromFile(const std::string& path) {
+    auto opened = openForReading(path);
+    if (!opened) return Result<ImageInfo>::failure(opened.error());
+    const OpenFile file{*opened};
+    auto header = codec::readRawHeaderFromFile(file.fd, path);
+    if (!header.ok()) return Result<ImageInfo>::failure(header.error());
+    ImageInfo info;
+    info.format = ImageFormat::raw;
+    info.storedWidth = header->size.width;
+    info.storedHeight = header->size.height;
+    info.metadata = rawMetadata(codec::readCameraRawMetadataFromFile(file.fd, path), header.value());
+    return info;
+}
+
+/// A raw file's embedded preview read on its own, without the raw data
+/// around it; nothing for other files or when it does not serve.
+std::optional<DecodedImage> rawPreviewFromFile(const std::string& path, const DecodeOptions& options) {
+    // The directories a TIFF-based raw is known by lie near its start.
+    constexpr size_t sniffBytes = 64 * 1024;
+    auto head = readFileHead(path, sniffBytes);
+    if (!head.ok() || !codec::isCameraRawFile(bytesOf(head.value()), path)) return std::nullopt;
+    auto opened = openForReading(path);
+    if (!opened) return std::nullopt;
+    const OpenFile file{*opened};
+    auto preview = codec::decodeRawPreviewFromFile(file.fd, path, options.maxPixels, options.rawPreviewMinSide);
+    if (!preview) return std::nullopt;
+    DecodedImage image;
+    image.format = ImageFormat::raw;
+    image.storedWidth = preview->header.size.width;
+    image.storedHeight = preview->header.size.height;
+    image.metadata = rawMetadata(codec::readCameraRawMetadataFromFile(file.fd, path), preview->header);
+    image.bitmap = std::make_shared<const Bitmap>(std::move(preview->pixels));
+    image.embeddedPreview = true;
+    return image;
 }
 
 Result<PhotoMetadata> readMetadata(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
@@ -160,6 +210,8 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
 }
 
 Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOptions& options) {
+    if (options.rawPreviewMinSide > 0)
+        if (auto preview = rawPreviewFromFile(path, options)) return std::move(*preview);
     auto content = readWholeFile(path);
     if (!content.ok()) return Result<DecodedImage>::failure(content.error());
     return decodeImageData(bytesOf(content.value()), path, options);
@@ -180,6 +232,7 @@ Result<ImageInfo> readImageInfo(const std::string& path) {
     // What the first bytes do not call a photo is not read further: a video
     // or an archive beside the photos costs one short read.
     const ImageFormat format = sniffFormat(bytesOf(head.value()));
+    if (codec::isCameraRawFile(bytesOf(head.value()), path)) return rawInfoFromFile(path);
     if (format == ImageFormat::unknown) return Result<ImageInfo>::failure(notAnImage(path, bytesOf(head.value())));
     if (format == ImageFormat::jpeg) {
         auto info = infoFromBytes(bytesOf(head.value()), path, true);

@@ -3,10 +3,16 @@
 
 #include <libraw/libraw.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "JpegCodec.h"
 #include "PixelRows.h"
@@ -58,16 +64,34 @@ std::optional<int64_t> captureTimeOf(time_t timestamp) {
     return int64_t(timegm(&wallClock));
 }
 
+StoredSize developedSize(LibRaw& raw);
+
+/// Where LibRaw reads a raw file from: bytes in memory, or an open file it
+/// reads by itself, only the parts it needs (headers, a preview).
+struct Source {
+    std::span<const uint8_t> bytes;
+    int fd = -1;
+    uint64_t size() const {
+        if (fd < 0) return bytes.size();
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 ? uint64_t(status.st_size) : 0;
+    }
+};
+
 /// The file opened and its sizes checked; nothing large is allocated yet.
-/// LibRaw reads `bytes` in place, so they must outlive it.
-Result<std::unique_ptr<Developer>> openRaw(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
+/// LibRaw reads the source in place, so it must outlive it.
+Result<std::unique_ptr<Developer>> openRaw(const Source& source, const std::string& name, uint64_t maxPixels) {
     using Opened = Result<std::unique_ptr<Developer>>;
-    if (bytes.empty()) return Opened::failure(name + ": empty file, not an image");
+    const uint64_t fileSize = source.size();
+    if (fileSize == 0) return Opened::failure(name + ": empty file, not an image");
     auto raw = std::make_unique<Developer>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-    const uint64_t pixelBound = std::min<uint64_t>(maxPixels, uint64_t(bytes.size()) * kPixelsPerByte);
+    const uint64_t pixelBound = std::min<uint64_t>(maxPixels, fileSize * kPixelsPerByte);
     // LibRaw's own ceiling for the raw data, with room for four channels of 16 bits.
     raw->imgdata.params.max_raw_memory_mb = unsigned(std::min<uint64_t>(pixelBound * 8 / (1 << 20) + 1, 2048));
-    const int opened = raw->open_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size());
+    // An open file is named by its descriptor, so LibRaw reads the very file
+    // that was checked, whatever its name points to by now.
+    const int opened = source.fd >= 0 ? raw->open_file(("/proc/self/fd/" + std::to_string(source.fd)).c_str())
+                                      : raw->open_buffer(const_cast<uint8_t*>(source.bytes.data()), source.bytes.size());
     if (opened != LIBRAW_SUCCESS) return Opened::failure(failure(name, opened));
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     const uint64_t sensor = uint64_t(sizes.raw_width) * sizes.raw_height;
@@ -77,8 +101,16 @@ Result<std::unique_ptr<Developer>> openRaw(std::span<const uint8_t> bytes, const
                                std::to_string(sizes.raw_height) + " pixels");
     if (sensor > pixelBound)
         return Opened::failure(name + ": damaged camera raw file (claims " + std::to_string(sizes.raw_width) + " x " +
-                               std::to_string(sizes.raw_height) + " pixels in " + std::to_string(bytes.size()) + " bytes)");
+                               std::to_string(sizes.raw_height) + " pixels in " + std::to_string(fileSize) + " bytes)");
     return raw;
+}
+
+RawHeader headerOf(Developer& raw) {
+    RawHeader header;
+    header.orientation = orientationOfFlip(raw.imgdata.sizes.flip);
+    header.captureTime = captureTimeOf(raw.imgdata.other.timestamp);
+    header.size = developedSize(raw);
+    return header;
 }
 
 /// The stored size of the developed picture: the crop LibRaw keeps, before
@@ -112,20 +144,49 @@ Result<Bitmap> copyDeveloped(LibRaw& raw, const std::string& name) {
     return bitmap;
 }
 
+/// Where the embedded preview lies in the file (offset, length), when it is
+/// a JPEG stored whole. Read there rather than through LibRaw's unpack_thumb:
+/// LibRaw 0.20 writes past its buffer in that on some damaged files.
+std::optional<std::pair<uint64_t, uint64_t>> previewLocation(LibRaw& raw, uint64_t fileSize) {
+    const int64_t offset = raw.get_internal_data_pointer()->internal_data.toffset;
+    const uint64_t length = raw.imgdata.thumbnail.tlength;
+    if (offset <= 0 || length < 4 || uint64_t(offset) > fileSize || length > fileSize - uint64_t(offset)) return std::nullopt;
+    return std::pair{uint64_t(offset), length};
+}
+
+std::optional<Bitmap> decodePreview(std::span<const uint8_t> jpeg, StoredSize photo, const std::string& name, uint64_t maxPixels,
+                                    int minSide) {
+    if (jpeg.size() < 4 || jpeg[0] != 0xff || jpeg[1] != 0xd8) return std::nullopt;
+    auto size = readJpegSize(jpeg, name);
+    if (!size.ok()) return std::nullopt;
+    const int64_t longSide = std::max(size->width, size->height);
+    if (longSide < minSide) return std::nullopt;
+    // The same shape within 2 %, or the preview shows another view than the photo.
+    const int64_t across = int64_t(size->width) * photo.height, down = int64_t(size->height) * photo.width;
+    if (std::abs(across - down) * 50 > std::max(across, down)) return std::nullopt;
+    int n = 8;
+    while (n > 1 && (longSide + n - 1) / n < minSide) n /= 2;
+    auto pixels = decodeJpeg(jpeg, name, maxPixels, n);
+    if (!pixels.ok()) return std::nullopt;
+    return std::move(pixels).value();
+}
+
 }  // namespace
 
 Result<RawHeader> readRawHeader(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
-    auto raw = openRaw(bytes, name, maxPixels);
+    auto raw = openRaw({bytes}, name, maxPixels);
     if (!raw.ok()) return Result<RawHeader>::failure(raw.error());
-    RawHeader header;
-    header.orientation = orientationOfFlip(raw.value()->imgdata.sizes.flip);
-    header.captureTime = captureTimeOf(raw.value()->imgdata.other.timestamp);
-    header.size = developedSize(*raw.value());
-    return header;
+    return headerOf(*raw.value());
+}
+
+Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name) {
+    auto raw = openRaw({{}, fd}, name, ~uint64_t(0));
+    if (!raw.ok()) return Result<RawHeader>::failure(raw.error());
+    return headerOf(*raw.value());
 }
 
 Result<Bitmap> decodeRaw(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int scaleDenominator) {
-    auto opened = openRaw(bytes, name, maxPixels);
+    auto opened = openRaw({bytes}, name, maxPixels);
     if (!opened.ok()) return Result<Bitmap>::failure(opened.error());
     Developer& raw = *opened.value();
     libraw_output_params_t& params = raw.imgdata.params;
@@ -147,31 +208,32 @@ Result<Bitmap> decodeRaw(std::span<const uint8_t> bytes, const std::string& name
 }
 
 std::optional<Bitmap> decodeRawPreview(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int minSide) {
-    auto opened = openRaw(bytes, name, maxPixels);
+    auto opened = openRaw({bytes}, name, maxPixels);
     if (!opened.ok()) return std::nullopt;
-    LibRaw& raw = *opened.value();
-    // The preview is read where LibRaw found it, not through its unpack_thumb:
-    // LibRaw 0.20 writes past its buffer there on some damaged files, and we
-    // only take a JPEG stored whole, which our own decoder checks.
-    const int64_t offset = raw.get_internal_data_pointer()->internal_data.toffset;
-    const uint64_t length = raw.imgdata.thumbnail.tlength;
-    if (offset <= 0 || length < 4 || uint64_t(offset) > bytes.size() || length > bytes.size() - uint64_t(offset))
-        return std::nullopt;
-    const std::span<const uint8_t> jpeg = bytes.subspan(size_t(offset), size_t(length));
-    if (jpeg[0] != 0xff || jpeg[1] != 0xd8) return std::nullopt;
-    const StoredSize photo = developedSize(raw);
-    auto size = readJpegSize(jpeg, name);
-    if (!size.ok()) return std::nullopt;
-    const int64_t longSide = std::max(size->width, size->height);
-    if (longSide < minSide) return std::nullopt;
-    // The same shape within 2 %, or the preview shows another view than the photo.
-    const int64_t across = int64_t(size->width) * photo.height, down = int64_t(size->height) * photo.width;
-    if (std::abs(across - down) * 50 > std::max(across, down)) return std::nullopt;
-    int n = 8;
-    while (n > 1 && (longSide + n - 1) / n < minSide) n /= 2;
-    auto pixels = decodeJpeg(jpeg, name, maxPixels, n);
-    if (!pixels.ok()) return std::nullopt;
-    return std::move(pixels).value();
+    const auto at = previewLocation(*opened.value(), bytes.size());
+    if (!at) return std::nullopt;
+    return decodePreview(bytes.subspan(size_t(at->first), size_t(at->second)), developedSize(*opened.value()), name, maxPixels,
+                         minSide);
+}
+
+std::optional<RawPreview> decodeRawPreviewFromFile(int fd, const std::string& name, uint64_t maxPixels, int minSide) {
+    const Source source{{}, fd};
+    auto opened = openRaw(source, name, maxPixels);
+    if (!opened.ok()) return std::nullopt;
+    const auto at = previewLocation(*opened.value(), source.size());
+    if (!at) return std::nullopt;
+    std::vector<uint8_t> jpeg(size_t(at->second));
+    size_t filled = 0;
+    while (filled < jpeg.size()) {
+        const ssize_t n = ::pread(fd, jpeg.data() + filled, jpeg.size() - filled, off_t(at->first + filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        filled += size_t(n);
+    }
+    RawHeader header = headerOf(*opened.value());
+    auto pixels = decodePreview(jpeg, header.size, name, maxPixels, minSide);
+    if (!pixels) return std::nullopt;
+    return RawPreview{std::move(*pixels), header};
 }
 
 }  // namespace brimlux::imaging::codec

@@ -31,6 +31,9 @@ struct RawHeader {
 /// Sizes beyond `maxPixels`, or beyond what the file's bytes can hold, are refused.
 Result<RawHeader> readRawHeader(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels = ~uint64_t(0));
 
+/// The same from an open file, reading only what the header needs.
+Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name);
+
 /// Develops the raw data at 1/scaleDenominator size (1, 2, 4 or 8): LibRaw's
 /// half-size develop for 2 and more (one pixel per colour-filter block, no
 /// demosaicing), then box averaging; the result is ceil(w/n) x ceil(h/n).
@@ -43,5 +46,13 @@ Result<Bitmap> decodeRaw(std::span<const uint8_t> bytes, const std::string& name
 /// raw data's stored orientation. Nothing when the file has no JPEG preview
 /// that large, or one shaped otherwise than the photo (a letterboxed or cropped view).
 std::optional<Bitmap> decodeRawPreview(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int minSide);
+
+struct RawPreview {
+    Bitmap pixels;
+    RawHeader header;
+};
+/// The same from an open file, reading its header and its preview's bytes
+/// only: a grid of raw files never reads their raw data.
+std::optional<RawPreview> decodeRawPreviewFromFile(int fd, const std::string& name, uint64_t maxPixels, int minSide);
 
 }  // namespace brimlux::imaging::codec

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace brimlux::imaging::codec {
 
@@ -13,5 +14,10 @@ namespace brimlux::imaging::codec {
 /// ARW, PEF and the like). A TIFF of RGB or grey pixels (a scan) is not one.
 /// Directories past the end of `head` are not followed.
 bool isCameraRaw(std::span<const uint8_t> head);
+
+/// The same for the file at `path` whose first bytes are `head`: a TIFF's
+/// directories are read where they lie, which may be anywhere in the file
+/// (libtiff writes each after its image data). Nothing else is opened.
+bool isCameraRawFile(std::span<const uint8_t> head, const std::string& path);
 
 }  // namespace brimlux::imaging::codec

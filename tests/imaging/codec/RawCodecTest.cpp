@@ -226,6 +226,56 @@ TEST_F(RawCodec, ServesItsEmbeddedPreviewOnlyWhenAskedAndLargeEnough) {
     }
 }
 
+TEST_F(RawCodec, AFileIsReadAsItsBytesAre) {
+    // Files past the first read of a header are read in their parts (LibRaw
+    // and Exiv2 on the open file): they must say what their bytes say, also
+    // when the first directory lies far into the file, after a large preview.
+    struct Case {
+        int width;
+        int previewWidth;
+        bool directoryPastTheHead;
+    } cases[] = {{64, 64, false}, {512, 64, false}, {2048, 1024, true}};
+    for (const Case& c : cases) {
+        const int width = c.width;
+        DngSpec spec;
+        spec.width = width;
+        spec.height = width * 3 / 4;
+        spec.orientation = 8;
+        spec.previewWidth = c.previewWidth;
+        spec.previewHeight = c.previewWidth * 3 / 4;
+        JpegEncodeOptions fine;
+        fine.quality = 100;
+        spec.previewJpeg = encodeJpeg(*test::photoLike(spec.previewWidth, spec.previewHeight), fine).value();
+        const std::string path = dir_.file("IMG_" + std::to_string(width) + ".DNG");
+        ASSERT_TRUE(test::writeDng(path, spec));
+        const auto bytes = bytesOf(testing::readFile(path));
+        const uint32_t firstDirectory = uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 | uint32_t(bytes[7]) << 24;
+        ASSERT_EQ(firstDirectory > 256 * 1024, c.directoryPastTheHead) << firstDirectory;
+        auto fromFile = readImageInfo(path);
+        auto fromBytes = readImageInfoData(bytes, path);
+        ASSERT_TRUE(fromFile.ok()) << fromFile.error();
+        ASSERT_TRUE(fromBytes.ok()) << fromBytes.error();
+        EXPECT_EQ(fromFile->format, ImageFormat::raw);
+        EXPECT_EQ(fromFile->storedWidth, width);
+        EXPECT_EQ(fromFile->storedHeight, fromBytes->storedHeight);
+        EXPECT_EQ(fromFile->metadata.orientation, Orientation::left);
+        EXPECT_EQ(fromFile->metadata.captureTime, fromBytes->metadata.captureTime);
+        EXPECT_EQ(fromFile->metadata.exif, fromBytes->metadata.exif) << width;
+        DecodeOptions preview;
+        preview.rawPreviewMinSide = 48;
+        auto decodedFile = decodeImageFile(path, preview);
+        auto decodedBytes = decodeImageData(bytes, path, preview);
+        ASSERT_TRUE(decodedFile.ok()) << decodedFile.error();
+        ASSERT_TRUE(decodedBytes.ok()) << decodedBytes.error();
+        EXPECT_TRUE(decodedFile->embeddedPreview) << width;
+        EXPECT_EQ(decodedFile->storedWidth, width);
+        EXPECT_EQ(decodedFile->metadata.orientation, Orientation::left);
+        EXPECT_EQ(decodedFile->metadata.exif, decodedBytes->metadata.exif) << width;
+        ASSERT_EQ(decodedFile->bitmap->byteSize(), decodedBytes->bitmap->byteSize());
+        EXPECT_EQ(std::memcmp(decodedFile->bitmap->data(), decodedBytes->bitmap->data(), decodedFile->bitmap->byteSize()), 0);
+    }
+}
+
 TEST_F(RawCodec, APreviewShapedOtherwiseThanThePhotoIsNotUsed) {
     DngSpec spec;
     spec.previewJpeg = solidJpeg(64, 64, {20, 40, 230, 255});  // square, the photo is 4:3
