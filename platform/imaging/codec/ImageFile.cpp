@@ -80,25 +80,38 @@ Result<ImageInfo> rawInfoFromFile(const std::string& path) {
     return info;
 }
 
-/// A raw file's embedded preview read on its own, without the raw data
-/// around it; nothing for other files or when it does not serve.
-std::optional<DecodedImage> rawPreviewFromFile(const std::string& path, const DecodeOptions& options) {
-    // The directories a TIFF-based raw is known by lie near its start.
+/// A raw file read from the file itself, never whole into memory: its
+/// embedded preview when that serves, else its raw data developed. Nothing
+/// for other files.
+std::optional<Result<DecodedImage>> rawFromFile(const std::string& path, const DecodeOptions& options) {
+    using Decoded = Result<DecodedImage>;
+    // The directories a TIFF-based raw is known by usually lie near its start.
     constexpr size_t sniffBytes = 64 * 1024;
     auto head = readFileHead(path, sniffBytes);
     if (!head.ok() || !codec::isCameraRawFile(bytesOf(head.value()), path)) return std::nullopt;
     auto opened = openForReading(path);
-    if (!opened) return std::nullopt;
+    if (!opened) return Decoded::failure(opened.error());
     const OpenFile file{*opened};
-    auto preview = codec::decodeRawPreviewFromFile(file.fd, path, options.maxPixels, options.rawPreviewMinSide);
-    if (!preview) return std::nullopt;
     DecodedImage image;
     image.format = ImageFormat::raw;
-    image.storedWidth = preview->header.size.width;
-    image.storedHeight = preview->header.size.height;
-    image.metadata = rawMetadata(codec::readCameraRawMetadataFromFile(file.fd, path), preview->header);
-    image.bitmap = std::make_shared<const Bitmap>(std::move(preview->pixels));
-    image.embeddedPreview = true;
+    std::optional<codec::RawHeader> header;
+    if (options.rawPreviewMinSide > 0)
+        if (auto preview = codec::decodeRawPreviewFromFile(file.fd, path, options.maxPixels, options.rawPreviewMinSide)) {
+            header = preview->header;
+            image.bitmap = std::make_shared<const Bitmap>(std::move(preview->pixels));
+            image.embeddedPreview = true;
+        }
+    if (!image.bitmap) {
+        auto read = codec::readRawHeaderFromFile(file.fd, path, options.maxPixels);
+        if (!read.ok()) return Decoded::failure(read.error());
+        header = read.value();
+        auto pixels = codec::decodeRawFromFile(file.fd, path, options.maxPixels, options.scaleDenominator);
+        if (!pixels.ok()) return Decoded::failure(pixels.error());
+        image.bitmap = std::make_shared<const Bitmap>(std::move(pixels).value());
+    }
+    image.storedWidth = header->size.width;
+    image.storedHeight = header->size.height;
+    image.metadata = rawMetadata(codec::readCameraRawMetadataFromFile(file.fd, path), *header);
     return image;
 }
 
@@ -210,8 +223,9 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
 }
 
 Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOptions& options) {
-    if (options.rawPreviewMinSide > 0)
-        if (auto preview = rawPreviewFromFile(path, options)) return std::move(*preview);
+    const int n = options.scaleDenominator;
+    if (n == 1 || n == 2 || n == 4 || n == 8)
+        if (auto raw = rawFromFile(path, options)) return std::move(*raw);
     auto content = readWholeFile(path);
     if (!content.ok()) return Result<DecodedImage>::failure(content.error());
     return decodeImageData(bytesOf(content.value()), path, options);

@@ -179,14 +179,16 @@ Result<RawHeader> readRawHeader(std::span<const uint8_t> bytes, const std::strin
     return headerOf(*raw.value());
 }
 
-Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name) {
-    auto raw = openRaw({{}, fd}, name, ~uint64_t(0));
+Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name, uint64_t maxPixels) {
+    auto raw = openRaw({{}, fd}, name, maxPixels);
     if (!raw.ok()) return Result<RawHeader>::failure(raw.error());
     return headerOf(*raw.value());
 }
 
-Result<Bitmap> decodeRaw(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int scaleDenominator) {
-    auto opened = openRaw({bytes}, name, maxPixels);
+namespace {
+
+Result<Bitmap> develop(const Source& source, const std::string& name, uint64_t maxPixels, int scaleDenominator) {
+    auto opened = openRaw(source, name, maxPixels);
     if (!opened.ok()) return Result<Bitmap>::failure(opened.error());
     Developer& raw = *opened.value();
     libraw_output_params_t& params = raw.imgdata.params;
@@ -205,6 +207,16 @@ Result<Bitmap> decodeRaw(std::span<const uint8_t> bytes, const std::string& name
     raw.recycle();
     if (!bitmap.ok() || scaleDenominator <= 2) return bitmap;
     return boxReduce(bitmap.value(), scaleDenominator / 2);
+}
+
+}  // namespace
+
+Result<Bitmap> decodeRaw(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int scaleDenominator) {
+    return develop({bytes}, name, maxPixels, scaleDenominator);
+}
+
+Result<Bitmap> decodeRawFromFile(int fd, const std::string& name, uint64_t maxPixels, int scaleDenominator) {
+    return develop({{}, fd}, name, maxPixels, scaleDenominator);
 }
 
 std::optional<Bitmap> decodeRawPreview(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int minSide) {

@@ -32,7 +32,7 @@ struct RawHeader {
 Result<RawHeader> readRawHeader(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels = ~uint64_t(0));
 
 /// The same from an open file, reading only what the header needs.
-Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name);
+Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name, uint64_t maxPixels = ~uint64_t(0));
 
 /// Develops the raw data at 1/scaleDenominator size (1, 2, 4 or 8): LibRaw's
 /// half-size develop for 2 and more (one pixel per colour-filter block, no
@@ -40,6 +40,9 @@ Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name);
 /// Files claiming more pixels than `maxPixels`, or more than their bytes can
 /// hold, are refused before LibRaw allocates for them.
 Result<Bitmap> decodeRaw(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int scaleDenominator);
+/// The same from an open file, which LibRaw reads itself: the file's bytes
+/// are never all in memory beside the develop (48 MB of a 24 MP DNG).
+Result<Bitmap> decodeRawFromFile(int fd, const std::string& name, uint64_t maxPixels, int scaleDenominator);
 
 /// The camera's own JPEG preview embedded in the file, decoded as small as
 /// the DCT allows while its longer side stays at least `minSide`, in the

@@ -273,6 +273,17 @@ TEST_F(RawCodec, AFileIsReadAsItsBytesAre) {
         EXPECT_EQ(decodedFile->metadata.exif, decodedBytes->metadata.exif) << width;
         ASSERT_EQ(decodedFile->bitmap->byteSize(), decodedBytes->bitmap->byteSize());
         EXPECT_EQ(std::memcmp(decodedFile->bitmap->data(), decodedBytes->bitmap->data(), decodedFile->bitmap->byteSize()), 0);
+        // Developed from the file, as from its bytes.
+        auto developedFile = decodeImageFile(path);
+        auto developedBytes = decodeImageData(bytes, path);
+        ASSERT_TRUE(developedFile.ok()) << developedFile.error();
+        ASSERT_TRUE(developedBytes.ok()) << developedBytes.error();
+        EXPECT_FALSE(developedFile->embeddedPreview);
+        EXPECT_EQ(developedFile->metadata.orientation, Orientation::left);
+        EXPECT_EQ(developedFile->metadata.captureTime, developedBytes->metadata.captureTime);
+        ASSERT_EQ(developedFile->bitmap->byteSize(), developedBytes->bitmap->byteSize());
+        EXPECT_EQ(std::memcmp(developedFile->bitmap->data(), developedBytes->bitmap->data(), developedFile->bitmap->byteSize()), 0)
+            << width;
     }
 }
 
@@ -357,6 +368,15 @@ TEST_F(RawCodec, DamagedOrLyingFilesAreRefusedNamingThem) {
         EXPECT_NE(decoded.error().find(c.says), std::string::npos) << c.what << ": " << decoded.error();
         options.rawPreviewMinSide = 1;
         EXPECT_FALSE(decodeImageData(c.bytes, "bad.dng", options).ok()) << c.what;
+        // Read from the file, the same refusal, naming it.
+        const std::string path = dir_.file("bad.dng");
+        testing::writeFile(path, c.bytes);
+        for (int minSide : {0, 1}) {
+            options.rawPreviewMinSide = minSide;
+            auto fromFile = decodeImageFile(path, options);
+            ASSERT_FALSE(fromFile.ok()) << c.what;
+            EXPECT_EQ(fromFile.error().rfind(path + ": ", 0), 0u) << c.what << ": " << fromFile.error();
+        }
     }
 }
 
