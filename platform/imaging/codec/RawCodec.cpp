@@ -201,6 +201,9 @@ Result<Bitmap> develop(const Source& source, const std::string& name, uint64_t m
     params.user_flip = 0;      // the orientation is reported, not applied
     params.half_size = scaleDenominator > 1;
     if (int code = raw.unpack(); code != LIBRAW_SUCCESS) return Result<Bitmap>::failure(failure(name, code));
+    // LibRaw goes on past damaged or missing data (a file cut short in a
+    // copy) and fills the rest; as with a JPEG, that is an error, not a photo.
+    if (raw.error_count() > 0) return Result<Bitmap>::failure(name + ": damaged camera raw file (its raw data does not decode)");
     if (int code = raw.dcraw_process(); code != LIBRAW_SUCCESS) return Result<Bitmap>::failure(failure(name, code));
     raw.releaseRawData();
     auto bitmap = copyDeveloped(raw, name);
