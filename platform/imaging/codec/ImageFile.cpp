@@ -57,6 +57,7 @@ Result<PhotoMetadata> readRawMetadata(std::span<const uint8_t> bytes, const std:
 }
 
 Result<std::string> readFileHead(const std::string& path, size_t count);
+Result<ImageInfo> infoFromBytes(std::span<const uint8_t> bytes, const std::string& name, bool metadataMustParse);
 
 /// A descriptor closed when it goes.
 struct OpenFile {
@@ -67,6 +68,11 @@ struct OpenFile {
 /// A raw file's header and metadata, read from the file in the parts they
 /// take: a library scan does not read the raw data of every raw file.
 Result<ImageInfo> rawInfoFromFile(const std::string& path) {
+    if (!codec::rawFilesReadInPlace()) {
+        auto content = readWholeFile(path);
+        if (!content.ok()) return Result<ImageInfo>::failure(content.error());
+        return infoFromBytes(bytesOf(content.value()), path, false);
+    }
     auto opened = openForReading(path);
     if (!opened) return Result<ImageInfo>::failure(opened.error());
     const OpenFile file{*opened};
@@ -85,6 +91,7 @@ Result<ImageInfo> rawInfoFromFile(const std::string& path) {
 /// for other files.
 std::optional<Result<DecodedImage>> rawFromFile(const std::string& path, const DecodeOptions& options) {
     using Decoded = Result<DecodedImage>;
+    if (!codec::rawFilesReadInPlace()) return std::nullopt;
     // The directories a TIFF-based raw is known by usually lie near its start.
     constexpr size_t sniffBytes = 64 * 1024;
     auto head = readFileHead(path, sniffBytes);

@@ -179,6 +179,11 @@ Result<RawHeader> readRawHeader(std::span<const uint8_t> bytes, const std::strin
     return headerOf(*raw.value());
 }
 
+bool rawFilesReadInPlace() {
+    static const bool available = ::access("/proc/self/fd", R_OK) == 0;
+    return available;
+}
+
 Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name, uint64_t maxPixels) {
     auto raw = openRaw({{}, fd}, name, maxPixels);
     if (!raw.ok()) return Result<RawHeader>::failure(raw.error());

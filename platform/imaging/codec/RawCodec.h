@@ -31,6 +31,10 @@ struct RawHeader {
 /// Sizes beyond `maxPixels`, or beyond what the file's bytes can hold, are refused.
 Result<RawHeader> readRawHeader(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels = ~uint64_t(0));
 
+/// Whether open files can be handed to LibRaw and Exiv2 by their descriptor
+/// (/proc is mounted); where not, raw files are read into memory whole.
+bool rawFilesReadInPlace();
+
 /// The same from an open file, reading only what the header needs.
 Result<RawHeader> readRawHeaderFromFile(int fd, const std::string& name, uint64_t maxPixels = ~uint64_t(0));
 
