@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
-#include <functional>
 #include <mutex>
 #include <set>
 
@@ -74,8 +73,8 @@ std::string describe(const std::exception& error) {
 namespace {
 
 /// `open` gives the Exiv2 image to read, called under the lock.
-Result<PhotoMetadata> readMetadataWithExiv2(const std::function<Exiv2::Image::AutoPtr()>& open, const std::string& name,
-                                            bool photoTagsOnly) {
+template <typename Open>
+Result<PhotoMetadata> readMetadataWithExiv2(const Open& open, const std::string& name, bool photoTagsOnly) {
     using Metadata = Result<PhotoMetadata>;
     initialiseExiv2Once();
     std::lock_guard guard(exiv2Lock());
