@@ -144,7 +144,7 @@ void PhotoPickerViewController::photoArrived(uint64_t tap, std::optional<imaging
     if (ui::ImageView* flyIn = animator_.pickerImageView()) flyIn->setImage(ui::toQImage(*picture));
     // The grid may have scrolled while the photo downloaded: the flight starts where the cell is now.
     if (std::optional<QRectF> frame = selectedPhotoFrame()) animator_.originalPhotoFrame = *frame;
-    arrived.editor->setOriginalImage(*picture);
+    arrived.editor->setOriginalImage(*picture, info.embeddedPreview);
     presentEditor(std::move(arrived.editor));
 }
 

@@ -66,6 +66,11 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &s) == 0;
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
 }  // namespace
 
 namespace {
@@ -178,7 +183,12 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
         }
     }
 
-    auto decoded = decodeImageData({reinterpret_cast<const uint8_t*>((*content)->data()), (*content)->size()}, input);
+    const std::span<const uint8_t> photoBytes{reinterpret_cast<const uint8_t*>((*content)->data()), (*content)->size()};
+    // LibRaw reads a camera raw file itself, in the parts it needs, so its
+    // bytes need not stay in memory beside the develop (48 MB of a 24 MP file).
+    const bool rawFile = sniffFormat(photoBytes) == ImageFormat::raw && isRegularFile(input);
+    if (rawFile) content.value().reset();
+    auto decoded = rawFile ? decodeImageFile(input) : decodeImageData(photoBytes, input);
     content.value().reset();
     if (!decoded) return Status::failure(decoded.error());
     timer.step("decode");

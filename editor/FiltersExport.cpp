@@ -18,6 +18,7 @@
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/codec/RenderJpeg.h"
 #include "platform/photos/CreationMetadata.h"
+#include "platform/photos/Resampling.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/PictureImage.h"
@@ -106,6 +107,25 @@ void FiltersViewController::requestFullSizePhoto() {
         });
 }
 
+void FiltersViewController::replaceCameraPreview(const imaging::Picture& developed) {
+    if (!originalImage_) return;
+    originalIsCameraPreview_ = false;
+    const photos::PixelSize size{originalImage_->pixelWidth(), originalImage_->pixelHeight()};
+    const double scale = originalImage_->scale();
+    QPointer<FiltersViewController> self(this);
+    dispatch::globalQueue(dispatch::QoS::userInitiated).async([self, developed, size, scale] {
+        imaging::Bitmap upright = imaging::applyOrientation(*developed.bitmap(), developed.orientation());
+        if (upright.width() != size.width || upright.height() != size.height) upright = photos::resampleArea(upright, size);
+        imaging::Picture picture(std::make_shared<const imaging::Bitmap>(std::move(upright)), scale);
+        dispatch::mainQueue().async([self, picture = std::move(picture)] {
+            if (!self) return;
+            self->setOriginalImage(picture);
+            if (self->activeFilterIndexPath)
+                self->renderPreview(self->activeFilter(), self->currentDust(), self->previousIntensity / 100.0);
+        });
+    });
+}
+
 void FiltersViewController::fullSizePhotoArrived(std::optional<imaging::Picture> picture, const std::string& error) {
     if (!picture || picture->empty()) {
         // Remembered, so that an export tapped later asks again instead of
@@ -121,6 +141,7 @@ void FiltersViewController::fullSizePhotoArrived(std::optional<imaging::Picture>
     originalFullSizePhotoFailed = false;
     originalFullSizePhoto = std::move(picture);
     originalFullSizePhotoCI = imaging::Image::fromPicture(*originalFullSizePhoto);
+    if (originalIsCameraPreview_) replaceCameraPreview(*originalFullSizePhoto);
     foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.OriginalImageSize"),
                                                  {{QStringLiteral("Size"), sizeParameter(*originalFullSizePhoto)}});
     if (savingWaitsForOriginalImage && saveParameters) {

@@ -52,8 +52,9 @@ double FiltersViewController::screenScale() const {
     return qGuiApp->devicePixelRatio();
 }
 
-void FiltersViewController::setOriginalImage(imaging::Picture image) {
+void FiltersViewController::setOriginalImage(imaging::Picture image, bool cameraPreview) {
     originalImage_ = std::move(image);
+    originalIsCameraPreview_ = cameraPreview;
     sourceCIImage = imaging::Image::fromPicture(*originalImage_);
     previewComposer_ = std::make_shared<engine::PreviewComposer>(filterManager, sourceCIImage);
     previewComposer_->setStrip(filtersAvailable[0]);

@@ -96,7 +96,9 @@ public:
     /// The preview-size photo. Setting it makes the render source and starts
     /// the strip's thumbnails.
     const std::optional<imaging::Picture>& originalImage() const { return originalImage_; }
-    void setOriginalImage(imaging::Picture image);
+    /// `cameraPreview`: the picture is a raw file's embedded preview, a first
+    /// look only; the full-size photo developed from its data replaces it.
+    void setOriginalImage(imaging::Picture image, bool cameraPreview = false);
     imaging::Image sourceCIImage;
     std::optional<imaging::Picture> visibleFilteredImage;
     /// The newest library photo, small, for the gallery button. It arrives on
@@ -245,10 +247,14 @@ private:
     void startPendingPreview();
     void previewRendered(uint64_t generation, imaging::BitmapPtr bitmap);
     void fullSizePhotoArrived(std::optional<imaging::Picture> picture, const std::string& error);
+    /// Looks are previewed on a raw file's data, not on its camera's rendering:
+    /// the developed photo, brought to the first picture's size, takes its place.
+    void replaceCameraPreview(const imaging::Picture& developed);
     void exportSaved(const std::string& localIdentifier, double thumbnailSize);
 
     std::unique_ptr<Ui::FiltersViewController> form_;
     std::optional<imaging::Picture> originalImage_;
+    bool originalIsCameraPreview_ = false;
     /// Newest preview request and the newest one shown; a render that finishes
     /// for an older request is dropped.
     uint64_t previewGeneration_ = 0;

@@ -212,6 +212,9 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
         flavor ? scaledSize(uprightSize, {thumbnailSide(*flavor), thumbnailSide(*flavor)}, ContentMode::aspectFit) : wanted;
     imaging::DecodeOptions decodeOptions;
     decodeOptions.scaleDenominator = wholePhoto ? 1 : denominatorFor(uprightSize, needed);
+    // A grid of raw files, or the first look at one, is never developed when
+    // the camera's preview covers it.
+    if (!wholePhoto) decodeOptions.rawPreviewMinSide = std::max(needed.width, needed.height);
     bool stoppedByHandler = false;
     DownloadControl control;
     control.networkAccessAllowed = options.networkAccessAllowed;
@@ -242,6 +245,7 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
         deliver(request, std::nullopt, info, true);
         return;
     }
+    info.embeddedPreview = decoded->embeddedPreview;
     Bitmap pixels = upright(*decoded);
     if (!flavor) {
         deliver(request, finalFrom(pixels), info, true);

@@ -48,6 +48,9 @@ struct ImageResultInfo {
     /// The file is there but its pixels cannot be decoded (damaged, cut short, or
     /// claiming a size it does not hold); the error says why.
     bool unreadable = false;
+    /// The picture is a camera raw file's embedded preview (the camera's own
+    /// rendering), which serves anything short of the whole photo that it covers.
+    bool embeddedPreview = false;
     std::string error;
 };
 

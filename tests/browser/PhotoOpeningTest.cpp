@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "BrowserSandbox.h"
+#include "tests/support/DngFixture.h"
 #include "browser/PhotoPickerCollectionViewCell.h"
 #include "browser/PhotoPickerViewController.h"
 #include "browser/ZoomTarget.h"
@@ -275,6 +276,41 @@ private slots:
         QCOMPARE(picker->selectedAsset()->localIdentifier, b);
         QTest::qWait(300);  // time for a late result of A to do harm
         QCOMPARE(picker->presentedViewController(), editor);
+        QVERIFY(closeEditor(*picker));
+    }
+
+    void aRawFileOpensOnItsPreviewAndIsEditedOnItsDevelopedData() {
+        // Grey light with a blue preview as large as the photo: the editor's
+        // first picture is the preview, its looks are previewed on the grey.
+        BrowserSandbox sandbox(AuthorizationStatus::authorized);
+        test::DngSpec spec;
+        spec.width = 640;
+        spec.height = 480;
+        spec.dateTime = "2030:01:01 00:00:00";  // the newest, first in the grid
+        spec.previewJpeg = *imaging::encodeJpeg(*test::solid(640, 480, {20, 40, 230, 255}));
+        spec.previewWidth = 640;
+        spec.previewHeight = 480;
+        QVERIFY(test::writeDng(sandbox.path("IMG_0001.DNG"), spec));
+        auto picker = showPhoneGrid(sandbox, 1, 667);
+        QVERIFY(gridReady(*picker, 2));
+        QCOMPARE(identifierAt(*picker, 0), photos::localIdentifierForPath("IMG_0001.DNG"));
+        tap(*picker, 0);
+        ui::ImageView* flyIn = picker->animator().pickerImageView();
+        QVERIFY(flyIn);
+        FiltersViewController* editor = waitForEditor(*picker);
+        QVERIFY(editor);
+        const QImage first = flyIn->image();
+        QVERIFY(!first.isNull());
+        const QColor firstCentre = first.pixelColor(first.width() / 2, first.height() / 2);
+        QVERIFY2(firstCentre.blue() > 200 && firstCentre.red() < 60, "the first picture is not the camera's preview");
+        const auto developedCentre = [&] {
+            const auto& original = editor->originalImage();
+            if (!original) return false;
+            const test::Rgba centre = test::at(*original->bitmap(), original->pixelWidth() / 2, original->pixelHeight() / 2);
+            return std::abs(int(centre.b) - int(centre.r)) < 10;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(developedCentre(), kWaitMs);
+        QCOMPARE(editor->originalImage()->pixelWidth(), first.width());
         QVERIFY(closeEditor(*picker));
     }
 

@@ -15,6 +15,8 @@
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/support/DngFixture.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAssets.h"
 
@@ -80,6 +82,32 @@ TEST_F(Cli, RendersUprightWithTheCamerasMetadata) {
     // PNG by extension.
     ASSERT_EQ(run("render -f case:L5 " + in + " -o " + dir.file("out.png")).status, 0);
     EXPECT_EQ(decodeImageFile(dir.file("out.png"))->format, ImageFormat::png);
+}
+
+TEST_F(Cli, RendersACameraRawDevelopedUprightWithItsCameraTags) {
+    // Grey light stored landscape, shown portrait; its preview is blue, so an
+    // export made from the preview instead of the raw data would show.
+    DngSpec spec;
+    spec.width = 128;
+    spec.height = 96;
+    spec.orientation = 6;
+    spec.model = "Raw Model";
+    spec.previewJpeg = *encodeJpeg(*solid(64, 48, {20, 40, 230, 255}));
+    spec.previewWidth = 64;
+    spec.previewHeight = 48;
+    ASSERT_TRUE(writeDng(dir.file("IMG_0001.DNG"), spec));
+    const CliRun r = run("render --filter L5 --intensity 50 " + dir.file("IMG_0001.DNG") + " -o " + dir.file("out.jpg"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto decoded = decodeImageFile(dir.file("out.jpg"));
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->format, ImageFormat::jpeg);
+    EXPECT_EQ(decoded->bitmap->width(), 96);
+    EXPECT_EQ(decoded->bitmap->height(), 128);
+    EXPECT_EQ(decoded->metadata.orientation, Orientation::up);
+    EXPECT_EQ(decoded->metadata.captureTime, 1714979289);  // 2024-05-06 07:08:09
+    EXPECT_NE(std::string(decoded->metadata.exif.begin(), decoded->metadata.exif.end()).find("Raw Model"), std::string::npos);
+    const Rgba centre = at(*decoded->bitmap, 48, 64);
+    EXPECT_LT(int(centre.b), int(centre.r) + 60) << "rendered from the blue preview";
 }
 
 TEST_F(Cli, BatchGoesOnPastABadFileAndReportsIt) {

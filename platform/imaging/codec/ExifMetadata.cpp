@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
+#include <set>
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -29,6 +30,9 @@ void initialiseExiv2Once() {
         // lines on stderr would only repeat it.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
+#ifdef EXV_ENABLE_BMFF
+        Exiv2::enableBMFF();  // CR3 files
+#endif
     });
 }
 
@@ -47,6 +51,18 @@ Orientation orientationOf(const Exiv2::ExifData& exif) {
     return orientationFromExif(int(tag->toLong()));
 }
 
+/// Tags of a raw file's first directory that describe the photo; the others
+/// lay out the raw data, its previews and colour calibration.
+bool describesPhoto(const Exiv2::Exifdatum& tag) {
+    const std::string group = tag.groupName();
+    if (group == "Photo") return tag.tagName() != "MakerNote";
+    if (group == "GPSInfo" || group == "Iop") return true;
+    if (group != "Image") return false;
+    static const std::set<std::string> kept = {"ImageDescription", "Make", "Model", "Orientation", "XResolution", "YResolution",
+                                               "ResolutionUnit", "Software", "DateTime", "Artist", "Copyright"};
+    return kept.count(tag.tagName()) != 0;
+}
+
 std::string describe(const std::exception& error) {
     std::string text = error.what();
     return text.empty() ? "unknown error" : text;
@@ -54,15 +70,21 @@ std::string describe(const std::exception& error) {
 
 }  // namespace
 
-Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const std::string& name) {
+namespace {
+
+/// `open` gives the Exiv2 image to read, called under the lock.
+template <typename Open>
+Result<PhotoMetadata> readMetadataWithExiv2(const Open& open, const std::string& name, bool photoTagsOnly) {
     using Metadata = Result<PhotoMetadata>;
     initialiseExiv2Once();
     std::lock_guard guard(exiv2Lock());
     try {
-        auto image = Exiv2::ImageFactory::open(bytes.data(), long(bytes.size()));
+        auto image = open();
         if (!image.get()) return Metadata::failure(name + ": unreadable metadata");
         image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
+        Exiv2::ExifData& exif = image->exifData();
+        if (photoTagsOnly)
+            for (auto at = exif.begin(); at != exif.end();) at = describesPhoto(*at) ? std::next(at) : exif.erase(at);
         PhotoMetadata metadata;
         metadata.orientation = orientationOf(exif);
         metadata.captureTime = captureTimeOf(exif);
@@ -80,6 +102,22 @@ Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const st
     } catch (...) {
         return Metadata::failure(name + ": unreadable metadata");
     }
+}
+
+}  // namespace
+
+Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const std::string& name) {
+    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(bytes.data(), long(bytes.size())); }, name, false);
+}
+
+Result<PhotoMetadata> readCameraRawMetadata(std::span<const uint8_t> bytes, const std::string& name) {
+    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(bytes.data(), long(bytes.size())); }, name, true);
+}
+
+Result<PhotoMetadata> readCameraRawMetadataFromFile(int fd, const std::string& name) {
+    // Named by its descriptor: the file already checked, read in the parts Exiv2 needs.
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(path); }, name, true);
 }
 
 Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, const std::string& name) {

@@ -16,6 +16,15 @@ namespace brimlux::imaging::codec {
 /// Fails only when the metadata cannot be parsed at all (damaged or cut short).
 Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const std::string& name);
 
+/// The same from a camera raw file, keeping of its EXIF only what describes
+/// the photo and its taking (camera, exposure, time, place): not the layout
+/// of the raw data and previews it holds, nor the maker's private notes,
+/// which mean nothing beside an exported JPEG's pixels. Its orientation is
+/// the file's EXIF tag; LibRaw's reading is the one to trust.
+Result<PhotoMetadata> readCameraRawMetadata(std::span<const uint8_t> bytes, const std::string& name);
+/// The same from an open file, reading only its metadata.
+Result<PhotoMetadata> readCameraRawMetadataFromFile(int fd, const std::string& name);
+
 /// The same from a bare EXIF block (TIFF header onwards), as HEIC files carry it.
 Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, const std::string& name);
 

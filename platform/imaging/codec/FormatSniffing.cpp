@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ImageFile.h"
+#include "RawSniffing.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -36,6 +37,8 @@ bool isHeic(std::span<const uint8_t> head) {
 
 ImageFormat sniffFormat(std::span<const uint8_t> head) {
     static constexpr uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    // Before any TIFF or ISO-media check: most raws are one of those inside.
+    if (codec::isCameraRaw(head)) return ImageFormat::raw;
     if (head.size() >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) return ImageFormat::jpeg;
     if (head.size() >= 8 && std::memcmp(head.data(), pngSignature, 8) == 0) return ImageFormat::png;
     if (isHeic(head)) return ImageFormat::heic;

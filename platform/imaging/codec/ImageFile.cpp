@@ -13,6 +13,8 @@
 #include "JpegCodec.h"
 #include "PixelRows.h"
 #include "PngCodec.h"
+#include "RawCodec.h"
+#include "RawSniffing.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -21,7 +23,7 @@ std::span<const uint8_t> bytesOf(const std::string& text) { return {reinterpret_
 
 std::string notAnImage(const std::string& name, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return name + ": empty file, not an image";
-    return name + ": not an image (neither JPEG, PNG nor HEIC)";
+    return name + ": not an image (neither JPEG, PNG, HEIC nor a camera raw file)";
 }
 
 Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
@@ -29,12 +31,99 @@ Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uin
         case ImageFormat::jpeg: return codec::readJpegSize(bytes, name);
         case ImageFormat::png: return codec::readPngSize(bytes, name);
         case ImageFormat::heic: return codec::readHeifSize(bytes, name);
+        case ImageFormat::raw: {
+            auto header = codec::readRawHeader(bytes, name);
+            if (!header.ok()) return Result<codec::StoredSize>::failure(header.error());
+            return header->size;
+        }
         case ImageFormat::unknown: break;
     }
     return Result<codec::StoredSize>::failure(notAnImage(name, bytes));
 }
 
+/// A raw file's EXIF as Exiv2 finds it (none where it finds nothing: LibRaw
+/// reads more formats), with LibRaw's orientation and, failing the EXIF, its time.
+PhotoMetadata rawMetadata(Result<PhotoMetadata> found, const codec::RawHeader& header) {
+    PhotoMetadata metadata = found.ok() ? std::move(found).value() : PhotoMetadata{};
+    metadata.orientation = header.orientation;
+    if (!metadata.captureTime) metadata.captureTime = header.captureTime;
+    return metadata;
+}
+
+Result<PhotoMetadata> readRawMetadata(std::span<const uint8_t> bytes, const std::string& name) {
+    auto header = codec::readRawHeader(bytes, name);
+    if (!header.ok()) return Result<PhotoMetadata>::failure(header.error());
+    return rawMetadata(codec::readCameraRawMetadata(bytes, name), header.value());
+}
+
+Result<std::string> readFileHead(const std::string& path, size_t count);
+Result<ImageInfo> infoFromBytes(std::span<const uint8_t> bytes, const std::string& name, bool metadataMustParse);
+
+/// A descriptor closed when it goes.
+struct OpenFile {
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
+
+/// A raw file's header and metadata, read from the file in the parts they
+/// take: a library scan does not read the raw data of every raw file.
+Result<ImageInfo> rawInfoFromFile(const std::string& path) {
+    if (!codec::rawFilesReadInPlace()) {
+        auto content = readWholeFile(path);
+        if (!content.ok()) return Result<ImageInfo>::failure(content.error());
+        return infoFromBytes(bytesOf(content.value()), path, false);
+    }
+    auto opened = openForReading(path);
+    if (!opened) return Result<ImageInfo>::failure(opened.error());
+    const OpenFile file{*opened};
+    auto header = codec::readRawHeaderFromFile(file.fd, path);
+    if (!header.ok()) return Result<ImageInfo>::failure(header.error());
+    ImageInfo info;
+    info.format = ImageFormat::raw;
+    info.storedWidth = header->size.width;
+    info.storedHeight = header->size.height;
+    info.metadata = rawMetadata(codec::readCameraRawMetadataFromFile(file.fd, path), header.value());
+    return info;
+}
+
+/// A raw file read from the file itself, never whole into memory: its
+/// embedded preview when that serves, else its raw data developed. Nothing
+/// for other files.
+std::optional<Result<DecodedImage>> rawFromFile(const std::string& path, const DecodeOptions& options) {
+    using Decoded = Result<DecodedImage>;
+    if (!codec::rawFilesReadInPlace()) return std::nullopt;
+    // The directories a TIFF-based raw is known by usually lie near its start.
+    constexpr size_t sniffBytes = 64 * 1024;
+    auto head = readFileHead(path, sniffBytes);
+    if (!head.ok() || !codec::isCameraRawFile(bytesOf(head.value()), path)) return std::nullopt;
+    auto opened = openForReading(path);
+    if (!opened) return Decoded::failure(opened.error());
+    const OpenFile file{*opened};
+    DecodedImage image;
+    image.format = ImageFormat::raw;
+    std::optional<codec::RawHeader> header;
+    if (options.rawPreviewMinSide > 0)
+        if (auto preview = codec::decodeRawPreviewFromFile(file.fd, path, options.maxPixels, options.rawPreviewMinSide)) {
+            header = preview->header;
+            image.bitmap = std::make_shared<const Bitmap>(std::move(preview->pixels));
+            image.embeddedPreview = true;
+        }
+    if (!image.bitmap) {
+        auto read = codec::readRawHeaderFromFile(file.fd, path, options.maxPixels);
+        if (!read.ok()) return Decoded::failure(read.error());
+        header = read.value();
+        auto pixels = codec::decodeRawFromFile(file.fd, path, options.maxPixels, options.scaleDenominator);
+        if (!pixels.ok()) return Decoded::failure(pixels.error());
+        image.bitmap = std::make_shared<const Bitmap>(std::move(pixels).value());
+    }
+    image.storedWidth = header->size.width;
+    image.storedHeight = header->size.height;
+    image.metadata = rawMetadata(codec::readCameraRawMetadataFromFile(file.fd, path), *header);
+    return image;
+}
+
 Result<PhotoMetadata> readMetadata(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
+    if (format == ImageFormat::raw) return readRawMetadata(bytes, name);
     if (format != ImageFormat::heic) return codec::readPhotoMetadata(bytes, name);
     auto block = codec::readHeifExif(bytes, name);
     if (!block.ok()) return Result<PhotoMetadata>::failure(block.error());
@@ -114,11 +203,23 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
         }
         case ImageFormat::png: pixels = codec::decodePng(bytes, name, options.maxPixels); break;
         case ImageFormat::heic: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
+        case ImageFormat::raw: {
+            auto header = codec::readRawHeader(bytes, name, options.maxPixels);
+            if (!header.ok()) return Decoded::failure(header.error());
+            image.storedWidth = header->size.width;
+            image.storedHeight = header->size.height;
+            std::optional<Bitmap> preview;
+            if (options.rawPreviewMinSide > 0)
+                preview = codec::decodeRawPreview(bytes, name, options.maxPixels, options.rawPreviewMinSide);
+            image.embeddedPreview = preview.has_value();
+            pixels = preview ? std::move(*preview) : codec::decodeRaw(bytes, name, options.maxPixels, n);
+            break;
+        }
         case ImageFormat::unknown: break;
     }
     if (!pixels.ok()) return Decoded::failure(pixels.error());
 
-    if (image.format != ImageFormat::jpeg) {
+    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::raw) {
         image.storedWidth = pixels->width();
         image.storedHeight = pixels->height();
         if (n > 1) pixels = codec::boxReduce(pixels.value(), n);
@@ -129,6 +230,9 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
 }
 
 Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOptions& options) {
+    const int n = options.scaleDenominator;
+    if (n == 1 || n == 2 || n == 4 || n == 8)
+        if (auto raw = rawFromFile(path, options)) return std::move(*raw);
     auto content = readWholeFile(path);
     if (!content.ok()) return Result<DecodedImage>::failure(content.error());
     return decodeImageData(bytesOf(content.value()), path, options);
@@ -149,6 +253,7 @@ Result<ImageInfo> readImageInfo(const std::string& path) {
     // What the first bytes do not call a photo is not read further: a video
     // or an archive beside the photos costs one short read.
     const ImageFormat format = sniffFormat(bytesOf(head.value()));
+    if (codec::isCameraRawFile(bytesOf(head.value()), path)) return rawInfoFromFile(path);
     if (format == ImageFormat::unknown) return Result<ImageInfo>::failure(notAnImage(path, bytesOf(head.value())));
     if (format == ImageFormat::jpeg) {
         auto info = infoFromBytes(bytesOf(head.value()), path, true);

@@ -14,7 +14,7 @@
 
 namespace brimlux::imaging {
 
-enum class ImageFormat { unknown, jpeg, png, heic };
+enum class ImageFormat { unknown, jpeg, png, heic, raw };
 
 /// What a file says about itself besides its pixels.
 struct PhotoMetadata {
@@ -40,6 +40,11 @@ struct DecodeOptions {
     /// Files claiming more pixels than this are refused before any pixel memory
     /// is allocated.
     uint64_t maxPixels = 200'000'000;
+    /// When positive, a camera raw file may answer with its embedded preview
+    /// JPEG instead of developing its raw data, if that preview's longer side
+    /// is at least this many pixels (it then comes at that size or larger,
+    /// whatever the scale asks). Grids ask for it; edits and exports do not.
+    int rawPreviewMinSide = 0;
 };
 
 /// A decoded photo: pixels as stored (not yet turned upright) and its metadata.
@@ -51,12 +56,14 @@ struct DecodedImage {
     int storedWidth = 0;
     int storedHeight = 0;
     PhotoMetadata metadata;
+    /// The pixels are a camera raw file's embedded preview, not developed from its data.
+    bool embeddedPreview = false;
 };
 
 /// The format from the first bytes, whatever the file is called.
 ImageFormat sniffFormat(std::span<const uint8_t> head);
 
-/// Decodes a JPEG, PNG or HEIC file into premultiplied RGBA (PNG alpha is
+/// Decodes a JPEG, PNG, HEIC or camera raw file into premultiplied RGBA (PNG alpha is
 /// premultiplied on decode and divided out again on encode). Errors name the file and say why
 /// ("not an image", "truncated", "too large: 50000 x 50000 pixels", ...). Damaged
 /// JPEG data is an error even where libjpeg would only warn. Metadata that cannot
