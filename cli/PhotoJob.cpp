@@ -46,7 +46,7 @@ Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std
     for (const std::string& in : inputs) {
         const std::string out = (fs::path(*outDir) / fs::path(in).filename().replace_extension(".jpg")).string();
         if (!taken.insert(out).second)
-            plan.rejected.push_back(in + ": another input already writes " + out + "; rename one of them");
+            plan.rejected.push_back({in, out, in + ": another input already writes " + out + "; rename one of them"});
         else
             plan.jobs.push_back({in, out});
     }
@@ -61,12 +61,12 @@ bool sameFile(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool exists(const std::string& path) {
+}  // namespace
+
+bool outputExists(const std::string& path) {
     struct stat s {};
     return lstat(path.c_str(), &s) == 0;
 }
-
-}  // namespace
 
 namespace {
 
@@ -99,7 +99,7 @@ Result<std::shared_ptr<const std::string>> readInput(const std::string& input) {
 Status checkOutput(const std::string& input, const std::string& output, bool force) {
     // Checked before the work, and again by the no-replace write at the end.
     if (sameFile(input, output)) return Status::failure(output + ": is the input photo; choose another output");
-    if (!force && exists(output)) return Status::failure(output + ": already exists (use --force to replace it)");
+    if (!force && outputExists(output)) return Status::failure(output + ": already exists (use --force to replace it)");
     return {};
 }
 

@@ -38,7 +38,10 @@ struct Job {
 /// An input whose output another input already takes is rejected by name.
 struct OutputPlan {
     std::vector<Job> jobs;
-    std::vector<std::string> rejected;
+    struct Refusal {
+        std::string input, output, error;
+    };
+    std::vector<Refusal> rejected;
 };
 /// Fails, naming the folder, when `outDir` cannot be made.
 Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
@@ -47,6 +50,10 @@ Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std
 /// A command's input, read once (it may be a pipe a shell made) and shared
 /// by whatever decodes it; the error names the file.
 Result<std::shared_ptr<const std::string>> readInput(const std::string& input);
+
+/// Whether anything (a file, a folder, a link even if dangling) is at `path`.
+/// Outputs are written whole or not at all, so an output that exists is done.
+bool outputExists(const std::string& path);
 
 /// Refuses, before any work, an output that is the input itself or that exists
 /// already (unless `force`); errors name the file.
