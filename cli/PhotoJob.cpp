@@ -135,19 +135,20 @@ Image chainFor(engine::FilterManager& manager, const RenderSettings& settings, c
                          : manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
 }
 
-/// Rows of a streamed photo to keep: what the bands in flight read. Each band
-/// reads the aberration's reach (three smears) and the sharpening's above and
-/// below it; stripes run up to four 16-row bands apart, and 16 rows are read
-/// ahead. Twice that and more, as a streamed read that misses costs a second render.
+/// Rows of a streamed photo to keep: what the band render of its chain keeps
+/// in flight, from the renderer's look-ahead and band height and the chain's
+/// reach, so a change to any of them sizes the window anew.
 int streamedRowsFor(int width, int height) {
-    const int smear = engine::FilterManager::aberrationBlur(width, height);
-    return 320 + 6 * smear;
+    return renderJpegRowsInFlight(engine::FilterManager::fullSizeReach(width, height));
 }
 
 }  // namespace
 
 Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
-                   const std::string& output) {
+                   const std::string& output, RenderPasses* passes) {
+    RenderPasses unused;
+    if (!passes) passes = &unused;
+    *passes = {};
     StepTimer timer(input);
     auto format = outputFormatFor(output);
     if (!format) return Status::failure(format.error());
@@ -168,6 +169,9 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
             auto bytes = renderJpeg(manager.context(), chain, streamed->image().extent(),
                                     jpegOptions(settings.quality, streamed->metadata()));
             const Status read = streamed->status();
+            passes->streamed = true;
+            passes->windowRows = streamed->windowRows();
+            passes->rowsNeeded = streamed->rowsNeeded();
             if (!read && !streamed->outOfRing()) return read;  // the file is damaged
             if (read) {
                 if (!bytes) return Status::failure(input + " -> " + output + ": " + bytes.error());
@@ -175,6 +179,7 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
                 return writeFileAtomically(output, *bytes, settings.force ? ExistingFile::replace : ExistingFile::keep);
             }
             // A row was wanted after it had left the window: render again from the decoded photo.
+            passes->renderedAgain = true;
         }
     }
 

@@ -19,8 +19,9 @@ struct RenderSettings {
     double intensity = 1.0;  // 0 to 1
     int quality = 92;
     bool force = false;
-    /// Rows of a JPEG kept while its render streams down it; 0 sizes the window
-    /// for the chain. Too few only costs a second render from the decoded photo.
+    /// Rows a JPEG's render keeps in flight while it streams down the photo;
+    /// 0 takes the renderer's own figure for the chain. Too few only costs a
+    /// second render from the decoded photo.
     int streamedRows = 0;
 };
 
@@ -65,11 +66,19 @@ Status checkOutput(const std::string& input, const std::string& output, bool for
 Status writeRendered(const imaging::Bitmap& rendered, const imaging::PhotoMetadata& metadata, const std::string& output,
                      int quality, bool force);
 
+/// How a photo's render went through it.
+struct RenderPasses {
+    bool streamed = false;       // a JPEG decoded as the render read it
+    bool renderedAgain = false;  // its window was too small: rendered again from the decoded photo
+    int windowRows = 0;          // the rows the streamed photo kept
+    int rowsNeeded = 0;          // the most rows the render needed kept at once
+};
+
 /// Renders one photo at full size through the editor's export chain and writes it
 /// to `output`: upright, with the camera's metadata (orientation reset, size
 /// updated), atomically, never over the input and never over an existing file
 /// unless `force`. Errors name the file and the reason.
 Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
-                   const std::string& output);
+                   const std::string& output, RenderPasses* passes = nullptr);
 
 }  // namespace brimlux::cli
