@@ -32,7 +32,7 @@ apt_options=(
   -o "Dir::State::Lists=$apt_dir/lists"
   -o "Dir::Cache=$apt_dir/cache"
   -o "Debug::NoLocking=1"
-  -o "APT::Sandbox::User=root"
+  -o "APT::Sandbox::User=$(id -un)"
 )
 mkdir -p "$apt_dir/parts" "$apt_dir/cache"
 cp "$apt_dir/deb-src.sources" "$apt_dir/parts/deb-src.sources"
