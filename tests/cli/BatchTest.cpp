@@ -3,7 +3,6 @@
 // a crash, and outputs that do not depend on when or where they were made.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAssets.h"
+#include "Spawn.h"
 
 namespace brimlux::test {
 namespace {
@@ -47,41 +47,6 @@ size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
-}
-
-/// Starts `args` with `environment` added to this process's, in a process
-/// group of its own; stdout and stderr go to `log`.
-pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& environment, const std::string& log) {
-    std::vector<std::string> arguments = args, env = environment;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    const auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> p;
-        for (auto& s : strings) p.push_back(s.data());
-        p.push_back(nullptr);
-        return p;
-    };
-    auto argv = pointers(arguments), envp = pointers(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t child = -1;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return spawned == 0 ? child : -1;
-}
-
-/// The exit status, or minus the signal that ended it.
-int finish(pid_t child) {
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return -1000;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 TEST(BatchReport, JsonStringsKeepEveryByteOfAName) {
@@ -220,8 +185,6 @@ protected:
     int cli(std::vector<std::string> args, std::vector<std::string> environment = {}) {
         args.insert(args.begin(), BRIMLUX_CLI_PATH);
         environment.push_back("BRIMLUX_DATA_DIR=" + dir.file("data"));
-        std::error_code ignored;
-        fs::remove(log, ignored);
         return finish(start(args, environment, log));
     }
 
@@ -241,14 +204,13 @@ protected:
 // of the render lands in the output.
 TEST_F(Batch, TheSameRenderGivesTheSameBytes) {
     const std::string in = photo("photo.jpg", 200, 150);
-    const std::string shifted = std::string("LD_PRELOAD=") + BRIMLUX_SHIFTED_CLOCK;
     for (const std::string extension : {".jpg", ".png"}) {
         SCOPED_TRACE(extension);
         const std::string first = dir.file("first" + extension), second = dir.file("second" + extension);
         ASSERT_EQ(cli({"render", "-f", "L5", "--dust", "D2", in, "-o", first}), 0) << contentOf(log);
-        ASSERT_EQ(cli({"render", "-f", "L5", "--dust", "D2", in, "-o", second},
-                      {shifted, "BRIMLUX_TEST_CLOCK_SHIFT=90061", "ASAN_OPTIONS=verify_asan_link_order=0"}),
-                  0)
+        std::vector<std::string> environment = preloading(BRIMLUX_SHIFTED_CLOCK);
+        environment.push_back("BRIMLUX_TEST_CLOCK_SHIFT=90061");
+        ASSERT_EQ(cli({"render", "-f", "L5", "--dust", "D2", in, "-o", second}, environment), 0)
             << contentOf(log);
         EXPECT_GT(contentOf(first).size(), 1000u);
         EXPECT_TRUE(contentOf(first) == contentOf(second));
@@ -372,10 +334,11 @@ TEST_F(Batch, AParallelRunKilledMidwayFinishesOnARerun) {
     ASSERT_EQ(mkfifo(note.c_str(), 0600), 0);
     const int held = ::open(note.c_str(), O_RDWR | O_CLOEXEC);  // never at end of file while the test reads
     ASSERT_GE(held, 0);
-    const pid_t run = start(underParallel({"env", std::string("LD_PRELOAD=") + BRIMLUX_INTERRUPT_DURING_WRITE,
-                                           "BRIMLUX_TEST_HOLD_AT=3", "BRIMLUX_TEST_HOLD_NOTE=" + note,
-                                           "ASAN_OPTIONS=verify_asan_link_order=0"}),
-                            environment, log);
+    // The preload goes to brimlux-cli alone, not to parallel itself.
+    std::vector<std::string> holding = preloading(BRIMLUX_INTERRUPT_DURING_WRITE);
+    holding.insert(holding.begin(), "env");
+    holding.insert(holding.end(), {"BRIMLUX_TEST_HOLD_AT=3", "BRIMLUX_TEST_HOLD_NOTE=" + note});
+    const pid_t run = start(underParallel(holding), environment, log);
     ASSERT_GT(run, 0);
     std::string pids;
     while (count(pids, "\n") < 2) {
