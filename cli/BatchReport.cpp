@@ -97,8 +97,8 @@ Status BatchReport::add(const ReportEntry& entry) const {
         written = ::write(fd_, line.data(), line.size());
     } while (written < 0 && errno == EINTR);
     if (written == ssize_t(line.size())) return {};
-    return Status::failure(path_ + ": cannot add to the report: " +
-                           (written < 0 ? std::strerror(errno) : std::string("the disk is full")));
+    return Status::failure(
+        path_ + ": cannot add to the report: " + (written < 0 ? std::strerror(errno) : std::string("the disk is full")));
 }
 
 }  // namespace brimlux::cli

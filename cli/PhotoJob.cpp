@@ -138,9 +138,7 @@ Image chainFor(engine::FilterManager& manager, const RenderSettings& settings, c
 /// Rows of a streamed photo to keep: what the band render of its chain keeps
 /// in flight, from the renderer's look-ahead and band height and the chain's
 /// reach, so a change to any of them sizes the window anew.
-int streamedRowsFor(int width, int height) {
-    return renderJpegRowsInFlight(engine::FilterManager::fullSizeReach(width, height));
-}
+int streamedRowsFor(int width, int height) { return renderJpegRowsInFlight(engine::FilterManager::fullSizeReach(width, height)); }
 
 }  // namespace
 

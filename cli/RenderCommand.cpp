@@ -276,8 +276,8 @@ int renderCommand(const std::vector<std::string>& args) {
             const Status status = renderPhoto(*manager, settings, job.input, job.output);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (!status) fail(status.error());
-            record({job.input, job.output, status ? ReportEntry::Outcome::rendered : ReportEntry::Outcome::failed,
-                    status.error(), seconds});
+            record({job.input, job.output, status ? ReportEntry::Outcome::rendered : ReportEntry::Outcome::failed, status.error(),
+                    seconds});
             progress.finished(job.input, status.ok());
         }
     };

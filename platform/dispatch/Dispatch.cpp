@@ -10,7 +10,6 @@
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
-
 namespace brimlux::dispatch {
 namespace {
 

@@ -3,16 +3,17 @@
 // a crash, and outputs that do not depend on when or where they were made.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include "Spawn.h"
 #include "cli/BatchReport.h"
 #include "cli/Shard.h"
 #include "platform/imaging/codec/AtomicFile.h"
@@ -20,7 +21,6 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAssets.h"
-#include "Spawn.h"
 
 namespace brimlux::test {
 namespace {
@@ -115,8 +115,8 @@ TEST(BatchReport, LinesOfManyProcessesNeverMix) {
 TEST(Shard, KOfNIsCheckedWithAClearReason) {
     struct Case {
         std::string text;
-        int index, count;        // when accepted
-        std::string complaint;   // when refused
+        int index, count;       // when accepted
+        std::string complaint;  // when refused
     };
     const Case cases[] = {
         {"1/1", 1, 1, ""},
@@ -210,8 +210,7 @@ TEST_F(Batch, TheSameRenderGivesTheSameBytes) {
         ASSERT_EQ(cli({"render", "-f", "L5", "--dust", "D2", in, "-o", first}), 0) << contentOf(log);
         std::vector<std::string> environment = preloading(BRIMLUX_SHIFTED_CLOCK);
         environment.push_back("BRIMLUX_TEST_CLOCK_SHIFT=90061");
-        ASSERT_EQ(cli({"render", "-f", "L5", "--dust", "D2", in, "-o", second}, environment), 0)
-            << contentOf(log);
+        ASSERT_EQ(cli({"render", "-f", "L5", "--dust", "D2", in, "-o", second}, environment), 0) << contentOf(log);
         EXPECT_GT(contentOf(first).size(), 1000u);
         EXPECT_TRUE(contentOf(first) == contentOf(second));
     }

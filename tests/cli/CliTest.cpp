@@ -11,11 +11,11 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "Spawn.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAssets.h"
-#include "Spawn.h"
 
 namespace brimlux::test {
 namespace {

@@ -28,8 +28,7 @@ public:
         const IRect r = out.rect();
         waiting_ = true;
         dispatch::parallelFor(r.h, [&](int i) {
-            for (int c = 0; c < 4; ++c)
-                std::copy_n(in.row(c, r.y + i), r.w, out.row(c, r.y + i));
+            for (int c = 0; c < 4; ++c) std::copy_n(in.row(c, r.y + i), r.w, out.row(c, r.y + i));
         });
         waiting_ = false;
     }
