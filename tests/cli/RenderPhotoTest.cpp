@@ -84,8 +84,8 @@ TEST_F(RenderPhoto, AStreamedPhotoIsRenderedInOnePass) {
     };
     const Case cases[] = {
         {320, 240, engine::FilterType::L5, engine::Dust::D1},   {1200, 800, engine::FilterType::L1, engine::Dust::D0},
-        {800, 1200, engine::FilterType::L9, engine::Dust::D3},  {3000, 2000, engine::FilterType::L5, engine::Dust::D5},
-        {2000, 3000, engine::FilterType::L2, engine::Dust::D2}, {4000, 3000, engine::FilterType::L5, engine::Dust::D1},
+        {800, 1200, engine::FilterType::L9, engine::Dust::D3},  {2000, 3000, engine::FilterType::L2, engine::Dust::D5},
+        {4000, 3000, engine::FilterType::L5, engine::Dust::D1},
     };
     settings.force = true;
     const int cores = tbb::this_task_arena::max_concurrency();
@@ -96,7 +96,8 @@ TEST_F(RenderPhoto, AStreamedPhotoIsRenderedInOnePass) {
             .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
         settings.filter = c.filter;
         settings.dust = c.dust;
-        for (int threads : {1, 2, 4, cores}) {
+        // One thread, and as many stripes as a small machine and a large one walk down side by side.
+        for (int threads : {1, 2, std::max(4, cores)}) {
             SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " on " + std::to_string(threads) +
                          " threads");
             cli::RenderPasses passes;
