@@ -21,7 +21,7 @@ for sanitizer in ${SANITIZE:-}; do
       options=(-DBRIMLUX_TSAN=ON -DBRIMLUX_TSAN_TBB="$tbb" -DBRIMLUX_CORE_ONLY=ON)
       labels=(-L "^(dispatch|imaging|engine|photos|foundation)$") ;;
     address)
-      options=(-DBRIMLUX_ASAN=ON)
+      options=(-DBRIMLUX_ASAN=ON -DBRIMLUX_CORE_ONLY=OFF)
       labels=() ;;
     *) echo "unknown sanitizer '$sanitizer' (thread, address)" >&2; exit 2 ;;
   esac
