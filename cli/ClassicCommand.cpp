@@ -118,13 +118,13 @@ int classicCommand(const std::vector<std::string>& args) {
     Result<OutputPlan> plan = planOutputs(inputs, output, outDir);
     if (!plan) return usage(plan.error());
     const std::vector<Job>& batch = plan->jobs;
-    const std::vector<std::string>& rejected = plan->rejected;
+    const auto& rejected = plan->rejected;
 
     // One photo at a time: a recipe already spreads its render over every core.
     const classic::FilterRecipe recipe = classic::Filters::recipe(*filter);
     Progress progress(int(batch.size() + rejected.size()), !parser.has("no-progress"));
     int failures = int(rejected.size());
-    for (const std::string& r : rejected) progress.line(stderr, "brimlux-cli: " + r);
+    for (const auto& r : rejected) progress.line(stderr, "brimlux-cli: " + r.error);
     for (const auto& [in, out] : batch) {
         progress.started(in);
         const Status status = renderClassic(recipe, in, out, quality, force);

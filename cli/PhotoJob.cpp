@@ -46,7 +46,7 @@ Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std
     for (const std::string& in : inputs) {
         const std::string out = (fs::path(*outDir) / fs::path(in).filename().replace_extension(".jpg")).string();
         if (!taken.insert(out).second)
-            plan.rejected.push_back(in + ": another input already writes " + out + "; rename one of them");
+            plan.rejected.push_back({in, out, in + ": another input already writes " + out + "; rename one of them"});
         else
             plan.jobs.push_back({in, out});
     }
@@ -61,19 +61,19 @@ bool sameFile(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool exists(const std::string& path) {
+}  // namespace
+
+bool outputExists(const std::string& path) {
     struct stat s {};
     return lstat(path.c_str(), &s) == 0;
 }
+
+namespace {
 
 bool isRegularFile(const std::string& path) {
     struct stat s {};
     return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
-
-}  // namespace
-
-namespace {
 
 /// With BRIMLUX_TRACE set, how long each step of a photo took, on stderr.
 class StepTimer {
@@ -104,7 +104,7 @@ Result<std::shared_ptr<const std::string>> readInput(const std::string& input) {
 Status checkOutput(const std::string& input, const std::string& output, bool force) {
     // Checked before the work, and again by the no-replace write at the end.
     if (sameFile(input, output)) return Status::failure(output + ": is the input photo; choose another output");
-    if (!force && exists(output)) return Status::failure(output + ": already exists (use --force to replace it)");
+    if (!force && outputExists(output)) return Status::failure(output + ": already exists (use --force to replace it)");
     return {};
 }
 
@@ -140,19 +140,18 @@ Image chainFor(engine::FilterManager& manager, const RenderSettings& settings, c
                          : manager.filterChain(settings.filter, settings.dust, photo, true, settings.intensity);
 }
 
-/// Rows of a streamed photo to keep: what the bands in flight read. Each band
-/// reads the aberration's reach (three smears) and the sharpening's above and
-/// below it; stripes run up to four 16-row bands apart, and 16 rows are read
-/// ahead. Twice that and more, as a streamed read that misses costs a second render.
-int streamedRowsFor(int width, int height) {
-    const int smear = engine::FilterManager::aberrationBlur(width, height);
-    return 320 + 6 * smear;
-}
+/// Rows of a streamed photo to keep: what the band render of its chain keeps
+/// in flight, from the renderer's look-ahead and band height and the chain's
+/// reach, so a change to any of them sizes the window anew.
+int streamedRowsFor(int width, int height) { return renderJpegRowsInFlight(engine::FilterManager::fullSizeReach(width, height)); }
 
 }  // namespace
 
 Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
-                   const std::string& output) {
+                   const std::string& output, RenderPasses* passes) {
+    RenderPasses unused;
+    if (!passes) passes = &unused;
+    *passes = {};
     StepTimer timer(input);
     auto format = outputFormatFor(output);
     if (!format) return Status::failure(format.error());
@@ -173,6 +172,9 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
             auto bytes = renderJpeg(manager.context(), chain, streamed->image().extent(),
                                     jpegOptions(settings.quality, streamed->metadata()));
             const Status read = streamed->status();
+            passes->streamed = true;
+            passes->windowRows = streamed->windowRows();
+            passes->rowsNeeded = streamed->rowsNeeded();
             if (!read && !streamed->outOfRing()) return read;  // the file is damaged
             if (read) {
                 if (!bytes) return Status::failure(input + " -> " + output + ": " + bytes.error());
@@ -180,6 +182,7 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
                 return writeFileAtomically(output, *bytes, settings.force ? ExistingFile::replace : ExistingFile::keep);
             }
             // A row was wanted after it had left the window: render again from the decoded photo.
+            passes->renderedAgain = true;
         }
     }
 

@@ -19,8 +19,9 @@ struct RenderSettings {
     double intensity = 1.0;  // 0 to 1
     int quality = 92;
     bool force = false;
-    /// Rows of a JPEG kept while its render streams down it; 0 sizes the window
-    /// for the chain. Too few only costs a second render from the decoded photo.
+    /// Rows a JPEG's render keeps in flight while it streams down the photo;
+    /// 0 takes the renderer's own figure for the chain. Too few only costs a
+    /// second render from the decoded photo.
     int streamedRows = 0;
 };
 
@@ -38,7 +39,10 @@ struct Job {
 /// An input whose output another input already takes is rejected by name.
 struct OutputPlan {
     std::vector<Job> jobs;
-    std::vector<std::string> rejected;
+    struct Refusal {
+        std::string input, output, error;
+    };
+    std::vector<Refusal> rejected;
 };
 /// Fails, naming the folder, when `outDir` cannot be made.
 Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
@@ -47,6 +51,10 @@ Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std
 /// A command's input, read once (it may be a pipe a shell made) and shared
 /// by whatever decodes it; the error names the file.
 Result<std::shared_ptr<const std::string>> readInput(const std::string& input);
+
+/// Whether anything (a file, a folder, a link even if dangling) is at `path`.
+/// Outputs are written whole or not at all, so an output that exists is done.
+bool outputExists(const std::string& path);
 
 /// Refuses, before any work, an output that is the input itself or that exists
 /// already (unless `force`); errors name the file.
@@ -58,11 +66,19 @@ Status checkOutput(const std::string& input, const std::string& output, bool for
 Status writeRendered(const imaging::Bitmap& rendered, const imaging::PhotoMetadata& metadata, const std::string& output,
                      int quality, bool force);
 
+/// How a photo's render went through it.
+struct RenderPasses {
+    bool streamed = false;       // a JPEG decoded as the render read it
+    bool renderedAgain = false;  // its window was too small: rendered again from the decoded photo
+    int windowRows = 0;          // the rows the streamed photo kept
+    int rowsNeeded = 0;          // the most rows the render needed kept at once
+};
+
 /// Renders one photo at full size through the editor's export chain and writes it
 /// to `output`: upright, with the camera's metadata (orientation reset, size
 /// updated), atomically, never over the input and never over an existing file
 /// unless `force`. Errors name the file and the reason.
 Status renderPhoto(engine::FilterManager& manager, const RenderSettings& settings, const std::string& input,
-                   const std::string& output);
+                   const std::string& output, RenderPasses* passes = nullptr);
 
 }  // namespace brimlux::cli

@@ -2,13 +2,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "ArgumentParser.h"
+#include "BatchReport.h"
 #include "Commands.h"
+#include "InputList.h"
 #include "PhotoJob.h"
 #include "Progress.h"
+#include "Shard.h"
 #include "engine/LookFiles.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/text/DisplayText.h"
@@ -39,15 +43,31 @@ Options:
   -q, --quality N        JPEG quality from 1 to 100 (default 92)
   -j, --jobs N           photos rendered at the same time (default 2)
       --force            replace output files that already exist
+      --skip-existing    leave outputs that exist already as they are and
+                         render only the missing ones (a rerun of a batch that
+                         was interrupted, on this machine or another)
+      --report FILE      add one line of JSON per input to FILE (made when
+                         missing, never truncated; many processes may add to
+                         one FILE at once): input, output, status (ok, skipped,
+                         failed), error (null or the reason), seconds
+      --shard K/N        render only shard K of N (K from 1 to N): of the
+                         inputs sorted by their bytes, the K-th and every N-th
+                         after it, so N processes given the same inputs split
+                         them without overlap
+      --files-from FILE  also render the photos listed in FILE ('-' for
+                         standard input): one per line, or separated by NUL
+                         bytes (find -print0) when it holds any
       --no-progress      no progress bar on the terminal
   -h, --help             show this help
   --                     every argument after it is an INPUT, even one that
                          starts with '-'
 
-Exit status: 0 when every photo was written, 1 when any failed (each failure is
-reported by name; the others are still rendered), 2 for a wrong command line,
-130 or 143 when interrupted (SIGINT, SIGTERM): the photos already written stay
-and no half-written file is left.
+Exit status: 0 when every photo of the batch (or of the shard) was written or,
+with --skip-existing, was there already; 1 when any failed (each failure is
+reported by name; the others are still rendered), 2 for a wrong command line
+or a report that cannot be opened (nothing is rendered), 130 or 143 when
+interrupted (SIGINT, SIGTERM): the photos already written stay and no
+half-written file is left.
 )";
 
 /// The person's looks for the list of valid names, each quoted (names may hold spaces).
@@ -103,6 +123,10 @@ int renderCommand(const std::vector<std::string>& args) {
                            {"quality", 'q'},
                            {"jobs", 'j'},
                            {"force", 0, false},
+                           {"skip-existing", 0, false},
+                           {"report", 0},
+                           {"shard", 0},
+                           {"files-from", 0},
                            {"no-progress", 0, false},
                            {"help", 'h', false}});
     auto usage = [](const std::string& message) {
@@ -172,8 +196,21 @@ int renderCommand(const std::vector<std::string>& args) {
         jobs = *n;
     }
     settings.force = parser.has("force");
+    const bool skipExisting = parser.has("skip-existing");
+    if (settings.force && skipExisting) return usage("give either --force or --skip-existing, not both");
+    std::optional<Shard> shard;
+    if (auto v = parser.value("shard")) {
+        auto parsed = parseShard(*v);
+        if (!parsed) return usage(parsed.error());
+        shard = *parsed;
+    }
 
-    const auto& inputs = parser.positional();
+    std::vector<std::string> inputs = parser.positional();
+    if (auto list = parser.value("files-from")) {
+        auto listed = readInputList(*list);
+        if (!listed) return refused(listed.error());
+        inputs.insert(inputs.end(), listed->begin(), listed->end());
+    }
     if (inputs.empty()) return usage("no input photo given");
     const auto output = parser.value("output");
     const auto outDir = parser.value("out-dir");
@@ -182,19 +219,47 @@ int renderCommand(const std::vector<std::string>& args) {
     if (output && inputs.size() > 1) return usage("-o takes one input; use --out-dir DIR for several");
     if (output)
         if (auto format = outputFormatFor(*output); !format) return usage(format.error());
+    std::optional<BatchReport> report;
+    if (auto path = parser.value("report")) {
+        auto opened = BatchReport::open(*path);
+        if (!opened) return refused(opened.error());
+        report.emplace(std::move(opened).value());
+    }
 
+    // Every shard plans the whole batch, so two inputs that would write one
+    // output are caught even when they fall into different shards.
+    if (shard) inputs = batchOrder(std::move(inputs));
     Result<OutputPlan> plan = planOutputs(inputs, output, outDir);
     if (!plan) return usage(plan.error());
+    if (shard) {
+        const std::set<std::string> mine = inputsOfShard(inputs, *shard);
+        std::erase_if(plan.value().jobs, [&](const Job& job) { return !mine.count(job.input); });
+        std::erase_if(plan.value().rejected, [&](const OutputPlan::Refusal& r) { return !mine.count(r.input); });
+    }
     const std::vector<Job>& batch = plan->jobs;
-    const std::vector<std::string>& rejected = plan->rejected;
+    const auto& rejected = plan->rejected;
 
     auto lutManager = std::make_shared<engine::LutManager>(engine::LutManager::Preload::none);
     if (!settings.look) lutManager->preloadFilters({settings.filter});
     auto manager = std::make_shared<engine::FilterManager>(lutManager);
 
     Progress progress(int(batch.size() + rejected.size()), !parser.has("no-progress"));
-    std::atomic<int> failures{int(rejected.size())};
-    for (const std::string& r : rejected) progress.line(stderr, "brimlux-cli: " + r);
+    std::atomic<int> failures{0};
+    std::atomic<bool> reportFailed{false};
+    auto fail = [&](const std::string& error) {
+        ++failures;
+        progress.line(stderr, "brimlux-cli: " + error);
+    };
+    auto record = [&](const ReportEntry& entry) {
+        if (!report) return;
+        // One message and one failure for a report that cannot be written
+        // (a full disk), not one per photo.
+        if (Status added = report->add(entry); !added && !reportFailed.exchange(true)) fail(added.error());
+    };
+    for (const auto& r : rejected) {
+        fail(r.error);
+        record({r.input, r.output, ReportEntry::Outcome::failed, r.error, 0});
+    }
     dispatch::waitForGlobalQueue();  // the one cube, before the renders ask for it
 
     std::atomic<size_t> next{0};
@@ -202,11 +267,17 @@ int renderCommand(const std::vector<std::string>& args) {
         for (size_t i = next++; i < batch.size(); i = next++) {
             const Job& job = batch[i];
             progress.started(job.input);
-            const Status status = renderPhoto(*manager, settings, job.input, job.output);
-            if (!status) {
-                ++failures;
-                progress.line(stderr, "brimlux-cli: " + status.error());
+            if (skipExisting && outputExists(job.output)) {
+                record({job.input, job.output, ReportEntry::Outcome::skipped, {}, 0});
+                progress.finished(job.input, true);
+                continue;
             }
+            const auto start = std::chrono::steady_clock::now();
+            const Status status = renderPhoto(*manager, settings, job.input, job.output);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!status) fail(status.error());
+            record({job.input, job.output, status ? ReportEntry::Outcome::rendered : ReportEntry::Outcome::failed, status.error(),
+                    seconds});
             progress.finished(job.input, status.ok());
         }
     };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FilterManager.h"
 
+#include <cmath>
+
 #include "AberrationFilter.h"
 #include "LookFiles.h"
 
@@ -141,22 +143,39 @@ Image FilterManager::filterChain(const Filter& cube, Dust dust, const Image& ima
     return result;
 }
 
+namespace {
+
+constexpr double kSharpenRadius = 2.5;
+
+/// The aberration of a W × H photo, but for its input.
+void setAberration(AberrationFilter& aberration, int w, int h) {
+    // The displacement grows with the photo, so a preview and the saved photo look alike.
+    aberration.setValue("inputSize", Vector::of(w, h));
+    aberration.setValue("inputSampleCount", 40.0);
+    aberration.setValue("inputBlur", double(FilterManager::aberrationBlur(w, h)));
+}
+
+}  // namespace
+
+int FilterManager::fullSizeReach(int width, int height) {
+    AberrationFilter aberration;
+    setAberration(aberration, width, height);
+    // The aberration reads the sharpened photo, whose rows read ceil(3σ) more.
+    return aberration.reach() + int(std::ceil(3.0 * kSharpenRadius));
+}
+
 Image FilterManager::sharedEffects(const Image& blended) const {
     if (blended.empty()) return {};
     const int w = blended.extent().w, h = blended.extent().h;
     auto sharpen = Filter::named("CIUnsharpMask");
     sharpen->setValue(kInputImageKey, blended);
-    sharpen->setValue("inputRadius", 2.5);
+    sharpen->setValue("inputRadius", kSharpenRadius);
     sharpen->setValue("inputIntensity", 0.5);
     const Image sharpened = sharpen->outputImage();
     if (!sharpened) return {};
 
-    // The displacement grows with the photo, so a preview and the saved photo look alike.
-    const int blur = aberrationBlur(w, h);
     AberrationFilter aberration(aberrationEvaluation_);
-    aberration.setValue("inputSize", Vector::of(w, h));
-    aberration.setValue("inputSampleCount", 40.0);
-    aberration.setValue("inputBlur", double(blur));
+    setAberration(aberration, w, h);
     const Image aberrated = aberration.outputImage(sharpened);
     if (!aberrated) return {};
 

@@ -104,6 +104,10 @@ public:
     static constexpr double kDustAlpha = 0.8;
     /// The aberration's smear unit for a W × H photo: (W + H) / 250, truncated.
     static int aberrationBlur(int width, int height) { return (width + height) / 250; }
+    /// The most rows above or below a row of a W × H photo that its full-size
+    /// chain reads of the photo (the sharpening's and the aberration's reach
+    /// together): what a streamed photo must keep is sized from it.
+    static int fullSizeReach(int width, int height);
 
 private:
     std::shared_ptr<LutManager> lutManager_;

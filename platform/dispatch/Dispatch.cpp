@@ -9,9 +9,6 @@
 #include <mutex>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
-#include <thread>
-
-#include "Sanitizers.h"
 
 namespace brimlux::dispatch {
 namespace {
@@ -79,12 +76,6 @@ public:
             std::lock_guard lock(mutex_);
             if (--pending_ == 0) idle_.notify_all();
         };
-        if constexpr (kThreadSanitizer) {
-            // A plain thread per item, whose hand-offs the sanitizer can see
-            // (oneTBB's are invisible to it).
-            std::thread(std::move(counted)).detach();
-            return;
-        }
         // Enqueued, never executed in place: a thread that enters an arena
         // whose slots the workers all hold waits until one of them is free.
         // The main thread did, behind every running decode, for each

@@ -101,6 +101,14 @@ void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out) con
     dispatch::parallelFor(cols * rows, renderTile, options_.maxThreads);
 }
 
+int Context::rowsInFlight(int bandHeight, int samplerReach) {
+    // The stripes' bands lie within kBandsAhead bands of the one the sink waits
+    // for, and one band more while a stripe that finished its band starts the
+    // next before the slowest is done; a band reads the reach above and below
+    // it, and its sampler computes up to kLookahead rows ahead of a request.
+    return (kBandsAhead + 1) * bandHeight + 2 * samplerReach + SamplerRows::kLookahead;
+}
+
 bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink, BandStats* stats) const {
     if (image.empty() || rect.empty() || rect.isInfinite()) return false;
     bandHeight = std::clamp(bandHeight, 1, rect.h);
@@ -130,9 +138,6 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
     int nextToEmit = 0;
     bool failed = false;
     const WorkingSpace space = options_.workingSpace;
-    // Bands held at once: enough that a stripe never waits for the sink, few
-    // enough that a large photo's finished rows do not pile up.
-    const int maxAhead = 4;
 
     // A thread takes the stripe furthest behind that is free, renders its next
     // band, and lets it go, so any number of threads (one included) share the
@@ -153,7 +158,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
                         if (st.nextBand >= bandCount) continue;
                         unfinished = true;
                         if (st.claimed) continue;
-                        if (st.nextBand >= nextToEmit + maxAhead) continue;
+                        if (st.nextBand >= nextToEmit + kBandsAhead) continue;
                         if (s < 0 || st.nextBand < stripeState[size_t(s)].nextBand) s = i;
                     }
                     if (s >= 0) break;
@@ -172,11 +177,15 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
             const IRect bandRect{rect.x, rect.top() - top - h, rect.w, h};
             const int x0 = s * stripeWidth;
             const IRect tileRect{rect.x + x0, bandRect.y, std::min(stripeWidth, rect.w - x0), h};
-            {
+            // Isolated: a stage that runs a parallel loop of its own waits for it
+            // by running pool tasks, and must never pick up another band's
+            // worker there, which could wait on this very stripe (or on the sink
+            // this thread would feed) for ever.
+            tbb::this_task_arena::isolate([&] {
                 Evaluator ev(space);
                 ev.setSamplerRows(&stripe->rows);
                 writeTile(ev.evaluate(image.node(), tileRect), space, bandRect, band->bitmap);
-            }
+            });
             bool mine = false;
             {
                 std::lock_guard lock(mutex);
@@ -198,7 +207,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
                     readyIndex = nextToEmit;
                     ready = std::move(bands[size_t(readyIndex)]);
                 }
-                const bool taken = sink(ready->bitmap, readyIndex * bandHeight);
+                const bool taken = tbb::this_task_arena::isolate([&] { return sink(ready->bitmap, readyIndex * bandHeight); });
                 {
                     std::lock_guard lock(mutex);
                     if (taken)
@@ -214,7 +223,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
     dispatch::parallelFor(std::min(threads, stripes * bandCount), worker, options_.maxThreads);
     std::lock_guard lock(mutex);
     if (stats) {
-        // Stripes walk down together (at most maxAhead bands apart), so their
+        // Stripes walk down together (at most kBandsAhead bands apart), so their
         // peaks add up to a bound of what was held at once.
         stats->keptRowBytes = 0;
         for (const Stripe& st : stripeState) stats->keptRowBytes += st.rows.peakBytes();

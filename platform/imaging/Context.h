@@ -45,6 +45,16 @@ public:
     bool renderBands(const Image& image, const IRect& rect, int bandHeight, const BandSink& sink,
                      BandStats* stats = nullptr) const;
 
+    /// Bands a band render computes beyond the one its sink waits for: the
+    /// stripes walk down at most this many bands apart.
+    static constexpr int kBandsAhead = 4;
+    /// The most rows of an input that renderBands keeps in flight (from the
+    /// lowest row it has read to the highest it may still read) when its
+    /// kernels read up to `samplerReach` rows above and below the rows they
+    /// compute: a streamed source that keeps this many rows serves the whole
+    /// render in one pass.
+    static int rowsInFlight(int bandHeight, int samplerReach);
+
 private:
     void renderInto(const Image& image, const IRect& rect, Bitmap& out) const;
     ContextOptions options_;

@@ -48,12 +48,15 @@ PresentationContainer::PresentationContainer(QWidget* window, ViewController* pr
     setGeometry(window->rect());
     raise();
     window->installEventFilter(this);
-    connect(presented, &QObject::destroyed, this, [this] {
+    presentedGone_ = connect(presented, &QObject::destroyed, this, [this] {
         if (!transitioning_) deleteLater();
     });
 }
 
 PresentationContainer::~PresentationContainer() {
+    // The presented screen is usually a child, deleted by ~QWidget after this
+    // part of the container is gone and before Qt drops the connection itself.
+    disconnect(presentedGone_);
     if (window_) window_->removeEventFilter(this);
 }
 

@@ -33,6 +33,7 @@ protected:
 private:
     QPointer<QWidget> window_;
     QPointer<ViewController> presented_;
+    QMetaObject::Connection presentedGone_;
     ModalPresentationStyle style_;
     std::unique_ptr<TransitionContext> context_;
     bool transitioning_ = false;

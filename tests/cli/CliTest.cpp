@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // brimlux-cli as a user runs it: real processes, generated photos, stand-in assets.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "Spawn.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "tests/support/DngFixture.h"
@@ -269,33 +268,13 @@ TEST_F(Cli, PlainCommandLinesWork) {
 
 /// Runs brimlux-cli with the interrupting library preloaded, so that `signal`
 /// arrives while the output's temporary file is complete and not yet renamed.
-/// The raw wait status.
+/// The exit status, or minus the signal that ended it.
 int runInterruptedDuringWrite(const std::vector<std::string>& args, int signal, const std::string& log) {
     std::vector<std::string> arguments{BRIMLUX_CLI_PATH};
     arguments.insert(arguments.end(), args.begin(), args.end());
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    environment.push_back(std::string("LD_PRELOAD=") + BRIMLUX_INTERRUPT_DURING_WRITE);
+    std::vector<std::string> environment = preloading(BRIMLUX_INTERRUPT_DURING_WRITE);
     environment.push_back("BRIMLUX_TEST_INTERRUPT_SIGNAL=" + std::to_string(signal));
-    environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-    const auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> p;
-        for (auto& s : strings) p.push_back(s.data());
-        p.push_back(nullptr);
-        return p;
-    };
-    auto argv = pointers(arguments), envp = pointers(environment);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
+    return finish(start(arguments, environment, log));
 }
 
 // Interrupted in the middle of writing its output, the command exits as a
@@ -314,9 +293,8 @@ TEST_F(Cli, InterruptedWriteLeavesNothingBehind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back() + ", signal " + std::to_string(c.signal));
-        const int status = runInterruptedDuringWrite(c.args, c.signal, dir.file("stderr.txt"));
         // Negative: killed by that signal instead of exiting.
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.exitStatus);
+        EXPECT_EQ(runInterruptedDuringWrite(c.args, c.signal, dir.file("stderr.txt")), c.exitStatus);
         EXPECT_NE(slurp(dir.file("stderr.txt")).find("interrupted"), std::string::npos);
         EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
     }

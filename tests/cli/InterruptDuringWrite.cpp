@@ -5,10 +5,15 @@
 // this sends the process the signal named by $BRIMLUX_TEST_INTERRUPT_SIGNAL and
 // keeps the writing thread there, so the signal always lands mid-write,
 // whatever the speed of the machine.
+// With $BRIMLUX_TEST_HOLD_AT=N instead, the N-th such write of the process
+// stops there for good, after adding "PID\n" to $BRIMLUX_TEST_HOLD_NOTE (a
+// FIFO the test reads): the test then kills the process as a crash would.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +32,17 @@ bool isHiddenTemporary(int fd) {
     return name[0] == '.' && std::strstr(name, ".tmp-") != nullptr;
 }
 
+/// Tells the test this process is held, and stays.
+[[noreturn]] void hold() {
+    if (const char* note = std::getenv("BRIMLUX_TEST_HOLD_NOTE")) {
+        const int fd = ::open(note, O_WRONLY | O_APPEND | O_CLOEXEC);
+        char line[32];
+        const int n = std::snprintf(line, sizeof line, "%d\n", int(::getpid()));
+        if (fd >= 0 && ::write(fd, line, size_t(n)) == n) ::close(fd);
+    }
+    for (;;) ::pause();
+}
+
 }  // namespace
 
 extern "C" int fsync(int fd) {
@@ -35,6 +51,9 @@ extern "C" int fsync(int fd) {
         ::kill(::getpid(), std::atoi(signal));
         for (;;) ::pause();  // the process ends from elsewhere, or by the signal itself
     }
+    static std::atomic<int> temporaries{0};
+    if (const char* at = std::getenv("BRIMLUX_TEST_HOLD_AT"); at && isHiddenTemporary(fd) && ++temporaries == std::atoi(at))
+        hold();
     using Fsync = int (*)(int);
     static const auto next = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
     return next(fd);

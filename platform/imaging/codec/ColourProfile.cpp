@@ -43,16 +43,28 @@ bool actsAsSrgb(cmsHPROFILE profile, cmsHPROFILE srgb) {
     return true;
 }
 
+/// A profile as an ICC file. LittleCMS stamps the header with the time the
+/// profile object was made; a fixed date instead makes the same render give the
+/// same bytes (the date says when the profile was made, not the photo).
+std::vector<uint8_t> savedProfile(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    if (!profile || !cmsSaveProfileToMem(profile, nullptr, &size)) return {};
+    std::vector<uint8_t> bytes(size);
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size) || size < 36) return {};
+    // The header's dateTimeNumber (bytes 24 to 35): six big-endian 16-bit fields.
+    constexpr uint16_t date[6] = {2024, 1, 1, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        bytes[size_t(24 + 2 * i)] = uint8_t(date[i] >> 8);
+        bytes[size_t(25 + 2 * i)] = uint8_t(date[i]);
+    }
+    return bytes;
+}
+
 /// LittleCMS's own sRGB profile, written out once.
 const std::vector<uint8_t>& srgbProfileBytes() {
     static const std::vector<uint8_t> bytes = [] {
         Profile srgb(cmsCreate_sRGBProfile());
-        cmsUInt32Number size = 0;
-        std::vector<uint8_t> out;
-        if (!srgb || !cmsSaveProfileToMem(srgb.get(), nullptr, &size)) return out;
-        out.resize(size);
-        if (!cmsSaveProfileToMem(srgb.get(), out.data(), &size)) out.clear();
-        return out;
+        return savedProfile(srgb.get());
     }();
     return bytes;
 }
@@ -121,11 +133,7 @@ std::vector<uint8_t> rgbProfile(const RgbPrimaries& p, ToneCurve curve) {
     cmsToneCurve* curves[3] = {tone, tone, tone};
     Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(tone);
-    cmsUInt32Number size = 0;
-    if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size)) return {};
-    std::vector<uint8_t> bytes(size);
-    if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
-    return bytes;
+    return savedProfile(profile.get());
 }
 
 namespace {

@@ -4,15 +4,13 @@
 #include "JpegStreamEncoder.h"
 
 namespace brimlux::imaging {
-namespace {
-
 // Rows per band: the renderer keeps a kernel's input rows from band to band,
 // so a band's halo costs nothing to recompute and bands can be short, which
 // keeps the float pixels of a band in flight small; a multiple of the
 // encoder's 16-row blocks.
 constexpr int kBandHeight = 16;
 
-}  // namespace
+int renderJpegRowsInFlight(int samplerReach) { return Context::rowsInFlight(kBandHeight, samplerReach); }
 
 Result<std::vector<uint8_t>> renderJpeg(const Context& context, const Image& image, const IRect& rect,
                                         const JpegEncodeOptions& options) {

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <algorithm>
 #include <csetjmp>
 #include <mutex>
 #include <vector>
@@ -121,6 +122,11 @@ public:
         std::lock_guard lock(mutex_);
         return outOfRing_;
     }
+    int ringRows() const { return ringRows_; }
+    int rowsNeeded() const {
+        std::lock_guard lock(mutex_);
+        return rowsNeeded_;
+    }
 
 private:
     uint8_t* slot(int row) const { return ring_.data() + size_t(row % ringRows_) * size_t(extent().w) * 4; }
@@ -136,8 +142,8 @@ private:
         }
         while (decoded_ <= r) {
             // A few rows per call: libjpeg's own per-call work is paid less often.
-            const int count = std::min({16, extent().h - decoded_, ringRows_});
-            JSAMPROW rows[16];
+            const int count = std::min({StreamedJpeg::kDecodedAtOnce, extent().h - decoded_, ringRows_});
+            JSAMPROW rows[StreamedJpeg::kDecodedAtOnce];
             for (int i = 0; i < count; ++i) rows[i] = slot(decoded_ + i);
             if (!readRows(decoder_.get(), rows, count)) {
                 error_ = failureOf(*decoder_, name_);
@@ -145,6 +151,7 @@ private:
             }
             decoded_ += count;
         }
+        rowsNeeded_ = std::max(rowsNeeded_, decoded_ - r);
         return slot(r);
     }
 
@@ -156,6 +163,7 @@ private:
     mutable int decoded_ = 0;   // rows 0 .. decoded_ - 1 were decoded
     mutable std::string error_;
     mutable bool outOfRing_ = false;
+    mutable int rowsNeeded_ = 0;  // the most rows a read needed kept: decoded_ - r
 };
 
 std::optional<StreamedJpeg> StreamedJpeg::open(const std::string& path, const std::function<int(int, int)>& ringRows,
@@ -187,7 +195,8 @@ std::optional<StreamedJpeg> StreamedJpeg::open(std::shared_ptr<const std::string
     if (int(decoder->cinfo.output_width) != size->width || int(decoder->cinfo.output_height) != size->height) return std::nullopt;
     const int rows = ringRows(size->width, size->height);
     if (rows < 1) return std::nullopt;
-    auto source = std::make_shared<const JpegRowSource>(std::move(decoder), path, rows);
+    // Decoding runs up to kDecodedAtOnce - 1 rows past the one asked for.
+    auto source = std::make_shared<const JpegRowSource>(std::move(decoder), path, rows + kDecodedAtOnce - 1);
     photo.source_ = source;
     photo.image_ = Image(source);
     return photo;
@@ -196,5 +205,9 @@ std::optional<StreamedJpeg> StreamedJpeg::open(std::shared_ptr<const std::string
 Status StreamedJpeg::status() const { return source_ ? source_->status() : Status::failure("no photo"); }
 
 bool StreamedJpeg::outOfRing() const { return source_ && source_->outOfRing(); }
+
+int StreamedJpeg::windowRows() const { return source_ ? source_->ringRows() : 0; }
+
+int StreamedJpeg::rowsNeeded() const { return source_ ? source_->rowsNeeded() : 0; }
 
 }  // namespace brimlux::imaging

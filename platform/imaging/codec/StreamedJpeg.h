@@ -15,7 +15,7 @@ namespace brimlux::imaging {
 class JpegRowSource;
 
 /// A JPEG photo whose pixels are decoded as a render reads them, top row
-/// first, and kept only for the last `ringRows` rows: a render that walks down
+/// first, and kept only for a window of the last rows: a render that walks down
 /// the photo in bands holds a few hundred rows of it instead of the whole
 /// decoded bitmap (48 MB at 12 MP), and decoding overlaps the render. Same
 /// pixels as decodeImageFile.
@@ -30,7 +30,10 @@ public:
     /// upright sRGB JPEG this can stream (another format, CMYK, a colour profile
     /// to convert from, an orientation to apply, a header the full decoder should judge):
     /// decodeImageFile is the way for those.
-    /// `ringRows` says how many rows to keep for the photo's size.
+    /// `ringRows` says, for the photo's size, how many rows the render keeps
+    /// in flight: the most rows between the lowest it reads and the highest it
+    /// still reads afterwards (Context::rowsInFlight). The window adds what the
+    /// decoder reads ahead of a request.
     static std::optional<StreamedJpeg> open(const std::string& path, const std::function<int(int width, int height)>& ringRows,
                                             const DecodeOptions& options = {});
     /// The same from a file already read (`name` is for errors): the bytes are
@@ -46,6 +49,15 @@ public:
     /// True when the failure was a row read after it had left the ring (the
     /// file itself is fine).
     bool outOfRing() const;
+    /// Rows the window keeps.
+    int windowRows() const;
+    /// The most rows the reads so far needed kept at once (at most windowRows()
+    /// while status() is fine): what the render really held in flight.
+    int rowsNeeded() const;
+
+    /// Rows the decoder produces per call, so its own work per call is paid
+    /// less often.
+    static constexpr int kDecodedAtOnce = 16;
 
 private:
     Image image_;

@@ -20,7 +20,8 @@ class SamplerRows {
 public:
     /// Rows computed ahead of a request, so the input's own halo (a blur's)
     /// is computed once per this many rows rather than once per band.
-    explicit SamplerRows(int lookahead = 16) : lookahead_(lookahead) {}
+    static constexpr int kLookahead = 16;
+    explicit SamplerRows(int lookahead = kLookahead) : lookahead_(lookahead) {}
 
     /// The pixels of `node` over `rect` (inside the node's extent).
     Tile rows(Evaluator& ev, const NodePtr& node, const IRect& rect);

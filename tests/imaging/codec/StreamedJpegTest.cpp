@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A JPEG decoded row by row as a render walks down it.
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -9,6 +10,7 @@
 #include "ColourFixtures.h"
 #include "FileContents.h"
 #include "platform/imaging/Context.h"
+#include "platform/imaging/Filter.h"
 #include "platform/imaging/codec/StreamedJpeg.h"
 #include "platform/imaging/render/Evaluator.h"
 #include "tests/support/TempDir.h"
@@ -89,6 +91,45 @@ TEST(StreamedJpeg, ARowThatLeftTheWindowIsReportedNotGuessed) {
     EXPECT_TRUE(streamed->outOfRing());
     EXPECT_NE(streamed->status().error().find(path), std::string::npos);
     EXPECT_EQ(top.row(3, 119)[0], 0.f);  // transparent, not some other row
+}
+
+// Sized from what the band renderer says it keeps in flight, the window serves
+// a render whose kernels read around their rows (two sharpenings, one reading
+// the other) in one pass, however many stripes walk down the photo.
+TEST(StreamedJpeg, AWindowOfTheRowsInFlightServesABandRender) {
+    test::TempDir dir;
+    const std::string path = dir.file("photo.jpg");
+    writeFile(path, encodeJpeg(gradientBitmap(640, 480), {92}).value());
+    constexpr double radius = 4;
+    const int reach = 2 * int(std::ceil(3 * radius));
+    auto sharpened = [&](const Image& photo) {
+        Image image = photo;
+        for (int pass = 0; pass < 2; ++pass) {
+            auto sharpen = Filter::named("CIUnsharpMask");
+            sharpen->setValue(kInputImageKey, image);
+            sharpen->setValue("inputRadius", radius);
+            image = sharpen->outputImage();
+        }
+        return image;
+    };
+    const Image whole = sharpened(Image::fromBitmap(decodeImageFile(path)->bitmap));
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        ContextOptions options;
+        options.maxThreads = threads;
+        const Context context(options);
+        auto streamed = StreamedJpeg::open(path, [&](int, int) { return Context::rowsInFlight(16, reach); });
+        ASSERT_TRUE(streamed);
+        std::vector<uint8_t> got, expected;
+        for (auto [image, into] : {std::pair{sharpened(streamed->image()), &got}, std::pair{whole, &expected}})
+            ASSERT_TRUE(context.renderBands(image, image.extent(), 16, [into = into](const Bitmap& band, int) {
+                into->insert(into->end(), band.data(), band.data() + band.byteSize());
+                return true;
+            }));
+        EXPECT_TRUE(streamed->status().ok()) << streamed->status().error();
+        EXPECT_LE(streamed->rowsNeeded(), streamed->windowRows());
+        EXPECT_TRUE(got == expected);
+    }
 }
 
 TEST(StreamedJpeg, ADamagedFileFailsWithItsNameAndWhy) {
