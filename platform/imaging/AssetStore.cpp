@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -30,7 +31,11 @@ std::vector<std::string> AssetStore::searchFolders() {
     }
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) folders.push_back((exe.parent_path() / ".." / "share" / "brimlux" / "assets").lexically_normal().string());
+    if (!ec)
+        for (const char* relative : {BRIMLUX_ASSETS_FROM_BIN, BRIMLUX_ASSETS_FROM_HELPERS}) {
+            std::string folder = (exe.parent_path() / relative).lexically_normal().string();
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+        }
     folders.push_back(BRIMLUX_DEFAULT_ASSET_DIR);
     return folders;
 }
