@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdio>
-#include <thread>
 
-#include "ArgumentParser.h"
+#include "CommandLine.h"
 #include "Commands.h"
-#include "PhotoJob.h"
-#include "Progress.h"
+#include "OutputOptions.h"
 #include "engine/LookFiles.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/text/DisplayText.h"
@@ -94,31 +91,18 @@ LookInAnyCase lookNamedInAnyCase(const std::string& name) {
 }  // namespace
 
 int renderCommand(const std::vector<std::string>& args) {
-    ArgumentParser parser({{"filter", 'f'},
-                           {"lut", 0},
-                           {"intensity", 'i'},
-                           {"dust", 'd'},
-                           {"output", 'o'},
-                           {"out-dir", 0},
-                           {"quality", 'q'},
-                           {"jobs", 'j'},
-                           {"force", 0, false},
-                           {"no-progress", 0, false},
-                           {"help", 'h', false}});
-    auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli render: %s\nTry 'brimlux-cli render --help'.\n",
-                     imaging::escapeForTerminal(message).c_str());
-        return kUsageError;
-    };
+    ArgumentParser parser(withOutputOptions({{"filter", 'f'},
+                                             {"lut", 0},
+                                             {"intensity", 'i'},
+                                             {"dust", 'd'},
+                                             {"jobs", 'j'},
+                                             {"help", 'h', false}}));
+    auto usage = [](const std::string& message) { return usageError("render", message); };
     auto refused = [](const std::string& message) {
         std::fprintf(stderr, "brimlux-cli render: %s\n", imaging::escapeForTerminal(message).c_str());
         return kUsageError;
     };
-    if (!parser.parse(args)) return usage(parser.error());
-    if (parser.has("help")) {
-        std::fputs(kHelp, stdout);
-        return kSuccess;
-    }
+    if (auto done = parseCommandLine(parser, args, "render", kHelp)) return *done;
 
     RenderSettings settings;
     const auto filterName = parser.value("filter");
@@ -160,63 +144,25 @@ int renderCommand(const std::vector<std::string>& args) {
         if (!dust) return usage("unknown dust '" + *v + "'; valid: D0 (none), D1, D2, D3, D4, D5");
         settings.dust = *dust;
     }
-    if (auto v = parser.value("quality")) {
-        const auto quality = parseInt(*v, 1, 100);
-        if (!quality) return usage(numberError("quality", *v, 1, 100, true));
-        settings.quality = *quality;
-    }
     int jobs = 2;
     if (auto v = parser.value("jobs")) {
         const auto n = parseInt(*v, 1, 64);
         if (!n) return usage(numberError("jobs", *v, 1, 64, true));
         jobs = *n;
     }
-    settings.force = parser.has("force");
-
-    const auto& inputs = parser.positional();
-    if (inputs.empty()) return usage("no input photo given");
-    const auto output = parser.value("output");
-    const auto outDir = parser.value("out-dir");
-    if (output && outDir) return usage("give either -o FILE or --out-dir DIR, not both");
-    if (!output && !outDir) return usage("say where to write: -o FILE or --out-dir DIR");
-    if (output && inputs.size() > 1) return usage("-o takes one input; use --out-dir DIR for several");
-    if (output)
-        if (auto format = outputFormatFor(*output); !format) return usage(format.error());
-
-    Result<OutputPlan> plan = planOutputs(inputs, output, outDir);
-    if (!plan) return usage(plan.error());
-    const std::vector<Job>& batch = plan->jobs;
-    const std::vector<std::string>& rejected = plan->rejected;
+    Result<OutputOptions> out = readOutputOptions(parser);
+    if (!out) return usage(out.error());
+    settings.quality = out->quality;
+    settings.force = out->force;
 
     auto lutManager = std::make_shared<engine::LutManager>(engine::LutManager::Preload::none);
     if (!settings.look) lutManager->preloadFilters({settings.filter});
     auto manager = std::make_shared<engine::FilterManager>(lutManager);
 
-    Progress progress(int(batch.size() + rejected.size()), !parser.has("no-progress"));
-    std::atomic<int> failures{int(rejected.size())};
-    for (const std::string& r : rejected) progress.line(stderr, "brimlux-cli: " + r);
     dispatch::waitForGlobalQueue();  // the one cube, before the renders ask for it
-
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i = next++; i < batch.size(); i = next++) {
-            const Job& job = batch[i];
-            progress.started(job.input);
-            const Status status = renderPhoto(*manager, settings, job.input, job.output);
-            if (!status) {
-                ++failures;
-                progress.line(stderr, "brimlux-cli: " + status.error());
-            }
-            progress.finished(job.input, status.ok());
-        }
-    };
     // Several photos in flight: decoding and encoding run on one core each, so a
     // second photo keeps the other core busy while the first one is coded.
-    std::vector<std::thread> workers;
-    for (int t = 1; t < std::min<int>(jobs, int(batch.size())); ++t) workers.emplace_back(worker);
-    worker();
-    for (auto& w : workers) w.join();
-    return failures == 0 ? kSuccess : kSomeFailed;
+    return runBatch(*out, jobs, [&](const Job& job) { return renderPhoto(*manager, settings, job.input, job.output); });
 }
 
 }  // namespace brimlux::cli
