@@ -12,8 +12,7 @@
 //   weights: a bilinear sample costs two gathers and two such instructions;
 // - away from the photo's edges no tap needs clamping, which a test per vector
 //   of pixels finds from the ends of its lines.
-// Gathers dominate this kernel: measured 1.4 s for a 12 MP photo with four float
-// gathers per sample, on two cores of an AVX-512 machine.
+// Gathers dominate this kernel, so everything above serves to make fewer of them.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationSimd.cpp"
 #include <cmath>
