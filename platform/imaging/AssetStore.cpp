@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -31,11 +30,13 @@ std::vector<std::string> AssetStore::searchFolders() {
     }
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        for (const char* relative : {BRIMLUX_ASSETS_FROM_BIN, BRIMLUX_ASSETS_FROM_HELPERS}) {
-            std::string folder = (exe.parent_path() / relative).lexically_normal().string();
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
-        }
+    if (!ec) {
+        // A helper program (in libexec/brimlux/) is one folder deeper than bin/.
+        const std::string folder = exe.parent_path().string(), helpers = "/" BRIMLUX_HELPERS_DIR;
+        const bool helper = folder.size() > helpers.size() && folder.ends_with(helpers);
+        folders.push_back(
+            (exe.parent_path() / (helper ? BRIMLUX_ASSETS_FROM_HELPERS : BRIMLUX_ASSETS_FROM_BIN)).lexically_normal().string());
+    }
     folders.push_back(BRIMLUX_DEFAULT_ASSET_DIR);
     return folders;
 }
