@@ -196,15 +196,16 @@ TEST(LibraryWatcher, ABurstOfFileChangesBecomesOneRescanAndOneNotification) {
     for (int i = 0; i < 20; ++i) box.addJpeg("trip/" + std::to_string(i) + ".jpg", 16, 16, 1'650'000'100 + i);
     EXPECT_EQ(watcher.rescans(), 0);  // each change only puts the rescan off
     watcher.endQuietPeriod();
-    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty() && seen.back().size() == 21; }));
+    // The rescan is counted once it has returned, which may be after its
+    // notification arrives: both are waited for.
+    ASSERT_TRUE(loop.runUntil([&] { return watcher.rescans() == 1 && !seen.empty() && seen.back().size() == 21; }));
     EXPECT_EQ(seen.back().front().relativePath, "trip/19.jpg");
-    EXPECT_EQ(watcher.rescans(), 1);
     EXPECT_EQ(seen.size(), size_t(1));
     // Followed into the new folder: a photo written there later is seen too.
     box.addJpeg("trip/later.jpg", 16, 16, 1'650'000'200);
     watcher.endQuietPeriod();
-    ASSERT_TRUE(loop.runUntil([&] { return seen.size() == 2 && seen.back().size() == 22; }));
-    EXPECT_EQ(watcher.rescans(), 2);
+    ASSERT_TRUE(loop.runUntil([&] { return watcher.rescans() == 2 && seen.size() == 2; }));
+    EXPECT_EQ(seen.back().size(), size_t(22));
 }
 
 TEST(LibraryWatcher, FollowsTheLibraryFolderDeletedAndMadeAgain) {
