@@ -6,32 +6,20 @@
 // source tree or $BRIMLUX_ASSETS.
 //   brimlux-classic-bench --benchmark_filter='full|preview'
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <string>
 
+#include "bench/BenchPhoto.h"
 #include "classic/filters/Filters.h"
 #include "engine/FilterManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/Filter.h"
-#include "platform/imaging/codec/ImageFile.h"
-#include "tests/support/Fixtures.h"
 
 namespace {
 
 using namespace brimlux;
 using namespace brimlux::imaging;
 
-const Image& fullPhoto() {
-    static const Image image = [] {
-        if (const char* path = std::getenv("BRIMLUX_BENCH_PHOTO")) {
-            auto decoded = decodeImageFile(path);
-            if (decoded) return Image::fromPicture(Picture(decoded->bitmap, 1.0, decoded->metadata.orientation));
-            std::fprintf(stderr, "%s\n", decoded.error().c_str());
-        }
-        return Image::fromBitmap(test::photoLike(4032, 3024));
-    }();
-    return image;
-}
+const Image& fullPhoto() { return bench::benchPhoto(); }
 
 /// The photo drawn into 750 x 1000, the size the classic browser shows on a phone.
 const Image& previewPhoto() {

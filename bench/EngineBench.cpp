@@ -2,8 +2,8 @@
 // Engine benchmarks on a real photo: BRIMLUX_BENCH_PHOTO names a JPEG (a 12 MP one
 // for the figures we report); without it a generated 4032 x 3024 picture is used.
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
+#include "bench/BenchPhoto.h"
 #include "engine/FilterManager.h"
 #include "engine/PreviewComposer.h"
 #include "platform/dispatch/Dispatch.h"
@@ -11,7 +11,6 @@
 #include "platform/imaging/CubeData.h"
 #include "platform/imaging/Filter.h"
 #include "platform/imaging/Kernel.h"
-#include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/render/CubeLookup.h"
 #include "tests/support/Fixtures.h"
 
@@ -22,17 +21,7 @@ using namespace brimlux::imaging;
 using engine::Dust;
 using engine::FilterType;
 
-const Image& photo() {
-    static const Image image = [] {
-        if (const char* path = std::getenv("BRIMLUX_BENCH_PHOTO")) {
-            auto decoded = decodeImageFile(path);
-            if (decoded) return Image::fromPicture(Picture(decoded->bitmap, 1.0, decoded->metadata.orientation));
-            std::fprintf(stderr, "%s\n", decoded.error().c_str());
-        }
-        return Image::fromBitmap(test::photoLike(4032, 3024));
-    }();
-    return image;
-}
+const Image& photo() { return bench::benchPhoto(); }
 
 std::shared_ptr<engine::LutManager> loadedCubes() {
     static auto manager = [] {

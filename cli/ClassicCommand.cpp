@@ -2,10 +2,9 @@
 // brimlux-cli classic: the 30 classic looks, each a fixed chain, on photos.
 #include <cstdio>
 
-#include "ArgumentParser.h"
+#include "CommandLine.h"
 #include "Commands.h"
-#include "PhotoJob.h"
-#include "Progress.h"
+#include "OutputOptions.h"
 #include "classic/filters/Filters.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/text/DisplayText.h"
@@ -30,13 +29,21 @@ Options:
                          made, with its parents, when missing
   -q, --quality N        JPEG quality from 1 to 100 (default 92)
       --force            replace output files that already exist
+      --skip-existing    leave outputs that exist already as they are and
+                         render only the missing ones
+      --report FILE      add one line of JSON per input to FILE, as render does
+      --shard K/N        render only shard K of N (K from 1 to N), as render does
+      --files-from FILE  also render the photos listed in FILE ('-' for
+                         standard input), as render does
       --no-progress      no progress bar on the terminal
   -h, --help             show this help
   --                     every argument after it is an INPUT, even one that
                          starts with '-'
 
-Exit status: 0 when every photo was written, 1 when any failed (each failure is
-reported by name; the others are still rendered), 2 for a wrong command line,
+Exit status: 0 when every photo was written (or, with --skip-existing, was there
+already), 1 when any failed (each failure is reported by name; the others are
+still rendered), 2 for a wrong command line or a list or report that cannot be
+opened,
 130 or 143 when interrupted: the photos already written stay and no
 half-written file is left.
 )";
@@ -69,24 +76,9 @@ Status renderClassic(classic::FilterRecipe recipe, const std::string& input, con
 }  // namespace
 
 int classicCommand(const std::vector<std::string>& args) {
-    ArgumentParser parser({{"recipe", 'r'},
-                           {"list", 0, false},
-                           {"output", 'o'},
-                           {"out-dir", 0},
-                           {"quality", 'q'},
-                           {"force", 0, false},
-                           {"no-progress", 0, false},
-                           {"help", 'h', false}});
-    auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli classic: %s\nTry 'brimlux-cli classic --help'.\n",
-                     imaging::escapeForTerminal(message).c_str());
-        return kUsageError;
-    };
-    if (!parser.parse(args)) return usage(parser.error());
-    if (parser.has("help")) {
-        std::fputs(kHelp, stdout);
-        return kSuccess;
-    }
+    ArgumentParser parser(withOutputOptions({{"recipe", 'r'}, {"list", 0, false}, {"help", 'h', false}}));
+    auto usage = [](const std::string& message) { return usageError("classic", message); };
+    if (auto done = parseCommandLine(parser, args, "classic", kHelp)) return *done;
     if (parser.has("list")) {
         if (parser.has("recipe") || !parser.positional().empty()) return usage("--list takes nothing else");
         for (classic::FilterTypeO f : classic::kAllFilterTypeO)
@@ -97,44 +89,13 @@ int classicCommand(const std::vector<std::string>& args) {
     if (!name) return usage("--recipe NAME is required (or --list)");
     const auto filter = classic::filterTypeONamed(*name);
     if (!filter) return usage("unknown recipe '" + imaging::cleanForDisplay(*name) + "'; valid names: " + recipeNameList());
-    int quality = 92;
-    if (auto v = parser.value("quality")) {
-        const auto q = parseInt(*v, 1, 100);
-        if (!q) return usage(numberError("quality", *v, 1, 100, true));
-        quality = *q;
-    }
-    const bool force = parser.has("force");
-
-    const auto& inputs = parser.positional();
-    if (inputs.empty()) return usage("no input photo given");
-    const auto output = parser.value("output");
-    const auto outDir = parser.value("out-dir");
-    if (output && outDir) return usage("give either -o FILE or --out-dir DIR, not both");
-    if (!output && !outDir) return usage("say where to write: -o FILE or --out-dir DIR");
-    if (output && inputs.size() > 1) return usage("-o takes one input; use --out-dir DIR for several");
-    if (output)
-        if (auto format = outputFormatFor(*output); !format) return usage(format.error());
-
-    Result<OutputPlan> plan = planOutputs(inputs, output, outDir);
-    if (!plan) return usage(plan.error());
-    const std::vector<Job>& batch = plan->jobs;
-    const auto& rejected = plan->rejected;
+    auto read = readOutputOptions(parser, "classic");
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    OutputOptions& out = std::get<OutputOptions>(read);
 
     // One photo at a time: a recipe already spreads its render over every core.
     const classic::FilterRecipe recipe = classic::Filters::recipe(*filter);
-    Progress progress(int(batch.size() + rejected.size()), !parser.has("no-progress"));
-    int failures = int(rejected.size());
-    for (const auto& r : rejected) progress.line(stderr, "brimlux-cli: " + r.error);
-    for (const auto& [in, out] : batch) {
-        progress.started(in);
-        const Status status = renderClassic(recipe, in, out, quality, force);
-        if (!status) {
-            ++failures;
-            progress.line(stderr, "brimlux-cli: " + status.error());
-        }
-        progress.finished(in, status.ok());
-    }
-    return failures == 0 ? kSuccess : kSomeFailed;
+    return runBatch(out, 1, [&](const Job& job) { return renderClassic(recipe, job.input, job.output, out.quality, out.force); });
 }
 
 }  // namespace brimlux::cli

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
 
-#include "ArgumentParser.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "engine/LookFiles.h"
 #include "engine/LookStore.h"
@@ -38,16 +38,8 @@ wrong command line.
 
 int looksCommand(const std::vector<std::string>& args) {
     ArgumentParser parser({{"name", 'n'}, {"help", 'h', false}});
-    auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli looks: %s\nTry 'brimlux-cli looks --help'.\n",
-                     imaging::escapeForTerminal(message).c_str());
-        return kUsageError;
-    };
-    if (!parser.parse(args)) return usage(parser.error());
-    if (parser.has("help")) {
-        std::fputs(kHelp, stdout);
-        return kSuccess;
-    }
+    auto usage = [](const std::string& message) { return usageError("looks", message); };
+    if (auto done = parseCommandLine(parser, args, "looks", kHelp)) return *done;
     const auto& words = parser.positional();
     if (words.empty()) return usage("say what to do: add, list or remove");
     const std::string& action = words[0];

@@ -1,18 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
-#include "ArgumentParser.h"
-#include "BatchReport.h"
+#include "CommandLine.h"
 #include "Commands.h"
-#include "InputList.h"
-#include "PhotoJob.h"
-#include "Progress.h"
-#include "Shard.h"
+#include "OutputOptions.h"
 #include "engine/LookFiles.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/text/DisplayText.h"
@@ -114,35 +107,15 @@ LookInAnyCase lookNamedInAnyCase(const std::string& name) {
 }  // namespace
 
 int renderCommand(const std::vector<std::string>& args) {
-    ArgumentParser parser({{"filter", 'f'},
-                           {"lut", 0},
-                           {"intensity", 'i'},
-                           {"dust", 'd'},
-                           {"output", 'o'},
-                           {"out-dir", 0},
-                           {"quality", 'q'},
-                           {"jobs", 'j'},
-                           {"force", 0, false},
-                           {"skip-existing", 0, false},
-                           {"report", 0},
-                           {"shard", 0},
-                           {"files-from", 0},
-                           {"no-progress", 0, false},
-                           {"help", 'h', false}});
-    auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli render: %s\nTry 'brimlux-cli render --help'.\n",
-                     imaging::escapeForTerminal(message).c_str());
-        return kUsageError;
-    };
-    auto refused = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli render: %s\n", imaging::escapeForTerminal(message).c_str());
-        return kUsageError;
-    };
-    if (!parser.parse(args)) return usage(parser.error());
-    if (parser.has("help")) {
-        std::fputs(kHelp, stdout);
-        return kSuccess;
-    }
+    ArgumentParser parser(withOutputOptions({{"filter", 'f'},
+                                             {"lut", 0},
+                                             {"intensity", 'i'},
+                                             {"dust", 'd'},
+                                             {"jobs", 'j'},
+                                             {"help", 'h', false}}));
+    auto usage = [](const std::string& message) { return usageError("render", message); };
+    auto refused = [](const std::string& message) { return refusedError("render", message); };
+    if (auto done = parseCommandLine(parser, args, "render", kHelp)) return *done;
 
     RenderSettings settings;
     const auto filterName = parser.value("filter");
@@ -184,110 +157,26 @@ int renderCommand(const std::vector<std::string>& args) {
         if (!dust) return usage("unknown dust '" + *v + "'; valid: D0 (none), D1, D2, D3, D4, D5");
         settings.dust = *dust;
     }
-    if (auto v = parser.value("quality")) {
-        const auto quality = parseInt(*v, 1, 100);
-        if (!quality) return usage(numberError("quality", *v, 1, 100, true));
-        settings.quality = *quality;
-    }
     int jobs = 2;
     if (auto v = parser.value("jobs")) {
         const auto n = parseInt(*v, 1, 64);
         if (!n) return usage(numberError("jobs", *v, 1, 64, true));
         jobs = *n;
     }
-    settings.force = parser.has("force");
-    const bool skipExisting = parser.has("skip-existing");
-    if (settings.force && skipExisting) return usage("give either --force or --skip-existing, not both");
-    std::optional<Shard> shard;
-    if (auto v = parser.value("shard")) {
-        auto parsed = parseShard(*v);
-        if (!parsed) return usage(parsed.error());
-        shard = *parsed;
-    }
-
-    std::vector<std::string> inputs = parser.positional();
-    if (auto list = parser.value("files-from")) {
-        auto listed = readInputList(*list);
-        if (!listed) return refused(listed.error());
-        inputs.insert(inputs.end(), listed->begin(), listed->end());
-    }
-    if (inputs.empty()) return usage("no input photo given");
-    const auto output = parser.value("output");
-    const auto outDir = parser.value("out-dir");
-    if (output && outDir) return usage("give either -o FILE or --out-dir DIR, not both");
-    if (!output && !outDir) return usage("say where to write: -o FILE or --out-dir DIR");
-    if (output && inputs.size() > 1) return usage("-o takes one input; use --out-dir DIR for several");
-    if (output)
-        if (auto format = outputFormatFor(*output); !format) return usage(format.error());
-    std::optional<BatchReport> report;
-    if (auto path = parser.value("report")) {
-        auto opened = BatchReport::open(*path);
-        if (!opened) return refused(opened.error());
-        report.emplace(std::move(opened).value());
-    }
-
-    // Every shard plans the whole batch, so two inputs that would write one
-    // output are caught even when they fall into different shards.
-    if (shard) inputs = batchOrder(std::move(inputs));
-    Result<OutputPlan> plan = planOutputs(inputs, output, outDir);
-    if (!plan) return usage(plan.error());
-    if (shard) {
-        const std::set<std::string> mine = inputsOfShard(inputs, *shard);
-        std::erase_if(plan.value().jobs, [&](const Job& job) { return !mine.count(job.input); });
-        std::erase_if(plan.value().rejected, [&](const OutputPlan::Refusal& r) { return !mine.count(r.input); });
-    }
-    const std::vector<Job>& batch = plan->jobs;
-    const auto& rejected = plan->rejected;
+    auto read = readOutputOptions(parser, "render");
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    OutputOptions& out = std::get<OutputOptions>(read);
+    settings.quality = out.quality;
+    settings.force = out.force;
 
     auto lutManager = std::make_shared<engine::LutManager>(engine::LutManager::Preload::none);
     if (!settings.look) lutManager->preloadFilters({settings.filter});
     auto manager = std::make_shared<engine::FilterManager>(lutManager);
 
-    Progress progress(int(batch.size() + rejected.size()), !parser.has("no-progress"));
-    std::atomic<int> failures{0};
-    std::atomic<bool> reportFailed{false};
-    auto fail = [&](const std::string& error) {
-        ++failures;
-        progress.line(stderr, "brimlux-cli: " + error);
-    };
-    auto record = [&](const ReportEntry& entry) {
-        if (!report) return;
-        // One message and one failure for a report that cannot be written
-        // (a full disk), not one per photo.
-        if (Status added = report->add(entry); !added && !reportFailed.exchange(true)) fail(added.error());
-    };
-    for (const auto& r : rejected) {
-        fail(r.error);
-        record({r.input, r.output, ReportEntry::Outcome::failed, r.error, 0});
-    }
     dispatch::waitForGlobalQueue();  // the one cube, before the renders ask for it
-
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i = next++; i < batch.size(); i = next++) {
-            const Job& job = batch[i];
-            progress.started(job.input);
-            if (skipExisting && outputExists(job.output)) {
-                record({job.input, job.output, ReportEntry::Outcome::skipped, {}, 0});
-                progress.finished(job.input, true);
-                continue;
-            }
-            const auto start = std::chrono::steady_clock::now();
-            const Status status = renderPhoto(*manager, settings, job.input, job.output);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (!status) fail(status.error());
-            record({job.input, job.output, status ? ReportEntry::Outcome::rendered : ReportEntry::Outcome::failed, status.error(),
-                    seconds});
-            progress.finished(job.input, status.ok());
-        }
-    };
     // Several photos in flight: decoding and encoding run on one core each, so a
     // second photo keeps the other core busy while the first one is coded.
-    std::vector<std::thread> workers;
-    for (int t = 1; t < std::min<int>(jobs, int(batch.size())); ++t) workers.emplace_back(worker);
-    worker();
-    for (auto& w : workers) w.join();
-    return failures == 0 ? kSuccess : kSomeFailed;
+    return runBatch(out, jobs, [&](const Job& job) { return renderPhoto(*manager, settings, job.input, job.output); });
 }
 
 }  // namespace brimlux::cli

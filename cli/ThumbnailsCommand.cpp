@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ArgumentParser.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "PhotoJob.h"
 #include "engine/FilterManager.h"
@@ -53,16 +53,8 @@ Result<DecodedImage> decodeForThumbnails(const std::string& path) {
 
 int thumbnailsCommand(const std::vector<std::string>& args) {
     ArgumentParser parser({{"output", 'o'}, {"columns", 0}, {"force", 0, false}, {"help", 'h', false}});
-    auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "brimlux-cli thumbnails: %s\nTry 'brimlux-cli thumbnails --help'.\n",
-                     imaging::escapeForTerminal(message).c_str());
-        return kUsageError;
-    };
-    if (!parser.parse(args)) return usage(parser.error());
-    if (parser.has("help")) {
-        std::fputs(kHelp, stdout);
-        return kSuccess;
-    }
+    auto usage = [](const std::string& message) { return usageError("thumbnails", message); };
+    if (auto done = parseCommandLine(parser, args, "thumbnails", kHelp)) return *done;
     if (parser.positional().size() != 1) return usage("give exactly one INPUT photo");
     const auto output = parser.value("output");
     if (!output) return usage("say where to write the sheet: -o SHEET");

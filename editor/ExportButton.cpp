@@ -7,7 +7,7 @@
 
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ViewProperties.h"
-#include "shell/Colors.h"
+#include "platform/ui/Colors.h"
 
 namespace brimlux {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "platform/ui/ActivityIndicator.h"
-#include "shell/HapticEngine.h"
+#include "platform/ui/HapticEngine.h"
 
 namespace brimlux {
 

@@ -7,7 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"
 #include "platform/ui/ViewProperties.h"
-#include "shell/Colors.h"
+#include "platform/ui/Colors.h"
 #include "ui_FiltersCollectionViewCell.h"
 
 namespace brimlux {

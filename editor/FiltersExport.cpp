@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "AnalyticsParameters.h"
 #include "ExportButton.h"
 #include "FiltersViewController.h"
 #include "platform/dispatch/Dispatch.h"
@@ -30,11 +31,6 @@ namespace {
 
 QString sizeParameter(const imaging::Picture& picture) {
     return QStringLiteral("{%1, %2}").arg(picture.width()).arg(picture.height());
-}
-
-QString dustParameter(engine::Dust dust) {
-    const auto name = engine::textureName(dust);
-    return name ? QString::fromStdString(*name) : QStringLiteral("none");
 }
 
 /// Calls `then` with the open library once access is granted and the library

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPushButton>
 
+#include "AnalyticsParameters.h"
 #include "ExportButton.h"
 #include "FiltersViewController.h"
 #include "platform/foundation/Analytics.h"
@@ -15,11 +16,6 @@ namespace {
 
 /// Seconds since a fixed moment, with sub-millisecond resolution.
 double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
-
-QString dustParameter(engine::Dust dust) {
-    const auto name = engine::textureName(dust);
-    return name ? QString::fromStdString(*name) : QStringLiteral("none");
-}
 
 }  // namespace
 

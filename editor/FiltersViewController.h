@@ -23,7 +23,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
-#include "shell/HapticEngine.h"
+#include "platform/ui/HapticEngine.h"
 
 class QLabel;
 class QPushButton;

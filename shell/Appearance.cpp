@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QStyleFactory>
 
-#include "Colors.h"
+#include "platform/ui/Colors.h"
 
 namespace brimlux {
 

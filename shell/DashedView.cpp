@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Colors.h"
+#include "platform/ui/Colors.h"
 
 namespace brimlux {
 

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 
-#include "Colors.h"
+#include "platform/ui/Colors.h"
 #include "LibrarySetup.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/photos/SharedPhotoLibrary.h"

@@ -30,7 +30,13 @@ std::vector<std::string> AssetStore::searchFolders() {
     }
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) folders.push_back((exe.parent_path() / ".." / "share" / "brimlux" / "assets").lexically_normal().string());
+    if (!ec) {
+        // A helper program (in libexec/brimlux/) is one folder deeper than bin/.
+        const std::string folder = exe.parent_path().string(), helpers = "/" BRIMLUX_HELPERS_DIR;
+        const bool helper = folder.size() > helpers.size() && folder.ends_with(helpers);
+        folders.push_back(
+            (exe.parent_path() / (helper ? BRIMLUX_ASSETS_FROM_HELPERS : BRIMLUX_ASSETS_FROM_BIN)).lexically_normal().string());
+    }
     folders.push_back(BRIMLUX_DEFAULT_ASSET_DIR);
     return folders;
 }

@@ -12,9 +12,10 @@ namespace brimlux::imaging {
 
 /// The images that ship with the application (lookup images, dust textures),
 /// found by name like the platform's "image named". Searched: the folders in
-/// $BRIMLUX_ASSETS (colon-separated) when it is set, else ../share/brimlux/assets
-/// beside the executable and then the source tree's assets folder the build was
-/// made from.
+/// $BRIMLUX_ASSETS (colon-separated) when it is set, else the installed assets
+/// folder as seen from the executable (../share/brimlux/assets from bin/,
+/// ../../share/brimlux/assets from libexec/brimlux/) and then the source tree's
+/// assets folder the build was made from.
 /// Within a folder, "<name>.png" is looked up in it and its subfolders luts/ and
 /// dust/; strips are looked up in strips/ alone.
 class AssetStore {

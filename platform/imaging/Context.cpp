@@ -63,9 +63,9 @@ void writeTile(const Tile& tile, WorkingSpace space, const IRect& target, Bitmap
 }
 
 /// Large tiles waste less on halos (the aberration reads ~90 px around a tile of
-/// a 12 MP photo), small ones share the work better and hold less memory: a
-/// 12 MP render's float tiles and their halo'd inputs came to ~100 MB a thread
-/// with 1344 x 512 tiles. About eight tiles per core, between 256 and 512 px.
+/// a 12 MP photo), small ones share the work better and hold less memory (each
+/// thread keeps a tile's floats and its halo'd inputs). About eight tiles per
+/// core, between 256 and 512 px.
 int automaticTileSize(const IRect& rect) {
     const double perTile = double(rect.area()) / (8.0 * std::max(1, tbb::this_task_arena::max_concurrency()));
     const int side = int(std::sqrt(perTile));

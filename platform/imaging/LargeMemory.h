@@ -9,9 +9,9 @@ namespace brimlux::imaging {
 
 /// Memory for pixel buffers, tiles and colour tables. Blocks of 2 MiB and more
 /// are aligned to 2 MiB and marked for transparent huge pages: first touching
-/// fresh memory costs one page fault per 2 MiB instead of one per 4 KiB. On our
-/// 2-core machines that took a 12 MP render from 2.37 s to 2.0 s and the preload
-/// of the 33 colour cubes from 400 ms to 170 ms. Such blocks are mapped from the
+/// fresh memory costs one page fault per 2 MiB instead of one per 4 KiB, which
+/// matters to a full-size render and to the preload of the 33 colour cubes, both
+/// of which fill fresh memory. Such blocks are mapped from the
 /// kernel and unmapped when freed, so a long render's peak memory is what it
 /// holds at once, not what malloc kept. Small blocks are 64-byte aligned.
 /// Never returns null (throws std::bad_alloc like new).

@@ -21,6 +21,9 @@ constexpr uint32_t kWatchMask =
 // In the parent only the library folder's own comings and goings matter.
 constexpr uint32_t kParentMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
+// What the wake pipe tells the watching thread.
+constexpr char kStop = 1, kEndQuiet = 2;
+
 }  // namespace
 
 LibraryWatcher::LibraryWatcher(PhotoLibrary& library, std::chrono::milliseconds quietPeriod,
@@ -44,12 +47,15 @@ LibraryWatcher::LibraryWatcher(PhotoLibrary& library, std::chrono::milliseconds 
 
 LibraryWatcher::~LibraryWatcher() {
     if (thread_.joinable()) {
-        const char stop = 1;
-        [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &stop, 1);
+        [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &kStop, 1);
         thread_.join();
     }
     for (int fd : {inotify_, wakePipe_[0], wakePipe_[1]})
         if (fd >= 0) ::close(fd);
+}
+
+void LibraryWatcher::endQuietPeriod() {
+    if (thread_.joinable()) [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &kEndQuiet, 1);
 }
 
 void LibraryWatcher::watchFolders() {
@@ -75,14 +81,22 @@ void LibraryWatcher::run() {
         pollfd fds[2] = {{inotify_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0) continue;
-        if (fds[1].revents) return;
-        if (ready == 0) {
+        auto rescan = [&] {
             waiting = false;
             // Folders created meanwhile get watched before the rescan reads them.
             watchFolders();
             library_.rescan();
             ++rescans_;
+        };
+        if (ready == 0) {
+            rescan();
             continue;
+        }
+        bool endQuiet = false;
+        if (fds[1].revents) {
+            char command = kStop;
+            if (::read(wakePipe_[0], &command, 1) != 1 || command == kStop) return;
+            endQuiet = true;  // after the changes already queued are read below
         }
         bool newFolder = false, changed = false;
         for (ssize_t n; (n = ::read(inotify_, buffer, sizeof buffer)) > 0;) {
@@ -103,10 +117,12 @@ void LibraryWatcher::run() {
             }
         }
         if (newFolder) watchFolders();
-        if (!changed) continue;
-        quietFrom = Clock::now();
-        if (!waiting) latest = quietFrom + longestWait_;
-        waiting = true;
+        if (changed) {
+            quietFrom = Clock::now();
+            if (!waiting) latest = quietFrom + longestWait_;
+            waiting = true;
+        }
+        if (endQuiet && waiting) rescan();
     }
 }
 

@@ -30,6 +30,10 @@ public:
     bool watching() const { return inotify_ >= 0; }
     /// Rescans done so far (for tests and logs).
     int rescans() const { return rescans_.load(); }
+    /// Ends the quiet period now: the changes made so far are rescanned at once
+    /// (none waiting, nothing happens). For a writer that knows its burst is
+    /// over, and for tests that gather one on a machine of any speed.
+    void endQuietPeriod();
 
 private:
     void run();

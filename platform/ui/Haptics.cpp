@@ -8,25 +8,15 @@ namespace brimlux::ui {
 namespace {
 
 std::array<std::atomic<int>, 3> g_impacts{};
-std::array<std::atomic<int>, 3> g_notifications{};
 
 }  // namespace
 
 void ImpactFeedbackGenerator::impactOccurred() { g_impacts[static_cast<size_t>(style_)].fetch_add(1, std::memory_order_relaxed); }
 
-void NotificationFeedbackGenerator::notificationOccurred(NotificationFeedbackType type) {
-    g_notifications[static_cast<size_t>(type)].fetch_add(1, std::memory_order_relaxed);
-}
-
 int impactCount(ImpactStyle style) { return g_impacts[static_cast<size_t>(style)].load(std::memory_order_relaxed); }
-
-int notificationCount(NotificationFeedbackType type) {
-    return g_notifications[static_cast<size_t>(type)].load(std::memory_order_relaxed);
-}
 
 void resetImpactCounts() {
     for (auto& count : g_impacts) count.store(0, std::memory_order_relaxed);
-    for (auto& count : g_notifications) count.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace brimlux::ui

@@ -4,7 +4,6 @@
 namespace brimlux::ui {
 
 enum class ImpactStyle { light, medium, heavy };
-enum class NotificationFeedbackType { success, warning, error };
 
 /// A physical tap for a completed action. Desktops and most Linux phones have
 /// no haptic device we can drive, so a tap is counted instead of felt; the
@@ -27,12 +26,10 @@ class NotificationFeedbackGenerator {
 public:
     virtual ~NotificationFeedbackGenerator() = default;
     void prepare() {}
-    void notificationOccurred(NotificationFeedbackType type);
 };
 
 /// How many taps of `style` were asked for since the last reset (any thread).
 int impactCount(ImpactStyle style);
-int notificationCount(NotificationFeedbackType type);
 void resetImpactCounts();
 
 }  // namespace brimlux::ui

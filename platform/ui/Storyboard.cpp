@@ -45,8 +45,6 @@ ViewController* Storyboard::instantiateInitialViewController() {
 
 void Storyboard::setInitialScene(const QString& identifier) { scenes().initial = identifier; }
 
-bool Storyboard::hasScene(const QString& identifier) { return scenes().factories.contains(identifier); }
-
 void Storyboard::clear() {
     scenes().factories.clear();
     scenes().initial.clear();

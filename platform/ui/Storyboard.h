@@ -19,7 +19,6 @@ public:
     static ViewController* instantiateViewController(const QString& identifier);
     static ViewController* instantiateInitialViewController();
     static void setInitialScene(const QString& identifier);
-    static bool hasScene(const QString& identifier);
     /// Forgets every scene and the initial one (tests).
     static void clear();
 };

@@ -51,11 +51,6 @@ void VisualEffectView::setTintColor(QColor color) {
     update();
 }
 
-void VisualEffectView::setBlurRadius(int radius) {
-    blurRadius_ = std::max(0, radius);
-    invalidateBackdrop();
-}
-
 void VisualEffectView::invalidateBackdrop() {
     backdrop_ = QImage();
     update();

@@ -22,7 +22,6 @@ public:
     void setTintColor(QColor color);
     QColor tintColor() const { return tint_; }
     /// Blur radius in pixels of the backdrop.
-    void setBlurRadius(int radius);
     int blurRadius() const { return blurRadius_; }
     void invalidateBackdrop();
 

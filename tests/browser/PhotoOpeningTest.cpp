@@ -19,6 +19,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
+#include "tests/support/Settle.h"
 #include "platform/ui/ViewProperties.h"
 #include "platform/ui/VisualEffectView.h"
 
@@ -274,7 +275,7 @@ private slots:
         // While it is open the grid chooses nothing.
         picker->didSelectItemAt(grid, {0, 2});
         QCOMPARE(picker->selectedAsset()->localIdentifier, b);
-        QTest::qWait(300);  // time for a late result of A to do harm
+        test::settle();  // A's download has given up and said so
         QCOMPARE(picker->presentedViewController(), editor);
         QVERIFY(closeEditor(*picker));
     }

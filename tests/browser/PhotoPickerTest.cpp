@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewProperties.h"
 #include "platform/ui/WebPages.h"
+#include "tests/support/Settle.h"
 
 using namespace brimlux;
 using photos::AuthorizationStatus;
@@ -379,8 +381,14 @@ private slots:
         QSignalSpy batches(&grid, &ui::CollectionView::didPerformBatchUpdates);
         sandbox.addPhoto("new.jpg", {250, 250, 250, 255}, 1'700'000'000);
         QVERIFY(batches.wait(kLibraryWaitMs));
+        auto gliding = [&] {
+            for (const auto& path : grid.indexPathsForVisibleItems())
+                if (grid.cellForItem(path)->findChild<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly)) return true;
+            return false;
+        };
+        QVERIFY(gliding());
         grid.setContentOffset({0, 60}, false);  // while the cells glide one place on
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(!gliding(), kLibraryWaitMs);
         for (const auto& path : grid.indexPathsForVisibleItems())
             QCOMPARE(grid.cellForItem(path)->geometry(), grid.frameForItem(path.item).translated(-grid.contentOffset()).toRect());
     }
@@ -431,7 +439,7 @@ private slots:
             std::all_of(topCells.begin(), topCells.end(),
                         [](auto* cell) { return cell->isVisible() ? !cell->photo->image().isNull() : true; }),
             kLibraryWaitMs);
-        QTest::qWait(200);  // time for any late red result to land
+        test::settle();  // every thumbnail asked for, red ones too, has come back
         int reusedCells = 0;
         for (auto* cell : topCells) {
             if (!cell->isVisible()) continue;
@@ -500,9 +508,9 @@ private slots:
         // Inside the card, even its empty margin: stays.
         QTest::mouseClick(overlay, Qt::LeftButton, {}, card->geometry().topLeft() + QPoint(3, 3));
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 4));
-        QTest::qWait(50);
-        QCOMPARE(ui::alpha(overlay), 1.0);
+        // A tap is decided as the button comes up, and closing begins then.
         QVERIFY(picker->isSettingsViewShown());
+        QCOMPARE(ui::alpha(overlay), 1.0);
 
         // The dimmed area: closes, the card left scaled up for the next show.
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, 10));

@@ -221,6 +221,43 @@ TEST_F(Cli, CommandLineMistakesAreExplained) {
     }
 }
 
+// render and classic write one photo for each input: they take the output
+// options alike and explain the same mistakes in the same words.
+TEST_F(Cli, BothPhotoCommandsReadTheOutputOptionsAlike) {
+    const std::string in = photo("in.jpg", 40, 30);
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {"-q 101 " + in + " -o x.jpg", "--quality '101' is out of range: give a number from 1 to 100"},
+        {"--quality=abc " + in + " -o x.jpg", "--quality 'abc' is not a whole decimal number"},
+        {in + " -o x.jpg --out-dir " + dir.file("o"), "give either -o FILE or --out-dir DIR, not both"},
+        {in, "say where to write: -o FILE or --out-dir DIR"},
+        {in + " " + in + " -o x.jpg", "-o takes one input; use --out-dir DIR for several"},
+        {in + " -o x.gif", "x.gif: unknown output format"},
+        {"-o x.jpg", "no input photo given"},
+        {"--out-dir " + in + " " + in, "output folder '" + in + "' cannot be made"},
+    };
+    struct Command {
+        std::string name, args;
+    };
+    const Command commands[] = {{"render", "--filter L1"}, {"classic", "--recipe huePurpleAdjust"}};
+    for (const Command& command : commands)
+        for (const Case& c : cases) {
+            const CliRun r = run(command.name + " " + command.args + " " + c.args);
+            EXPECT_EQ(r.status, 2) << command.name << " " << c.args;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << command.name << " " << c.args << "\n" << r.err;
+            EXPECT_NE(r.err.find("Try 'brimlux-cli " + command.name + " --help'"), std::string::npos) << r.err;
+        }
+    // --force and --no-progress are taken by both: a second render over the first output.
+    for (const Command& command : commands) {
+        const std::string out = dir.file(command.name + ".jpg"), head = command.name + " " + command.args + " --no-progress ";
+        EXPECT_EQ(run(head + in + " -o " + out).status, 0) << command.name;
+        EXPECT_EQ(run(head + in + " -o " + out).status, 1) << command.name;
+        EXPECT_EQ(run(head + "--force -q 40 " + in + " -o " + out).status, 0) << command.name;
+    }
+}
+
 TEST_F(Cli, EscapeSequencesInNamesAndValuesAreShownEscaped) {
     const std::string in = photo("in.jpg", 40, 30);
     // printf makes the bytes: sh has no $'...'.

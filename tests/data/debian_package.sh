@@ -20,7 +20,9 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libtbb12 libturbojpeg0 libh
     grep -q "\b$library\b" <<<"$depends" || { echo "Depends lacks $library: $depends"; failed=1; }
 done
 contents="$(dpkg-deb -c "$deb" | awk '{ print $6 }')"
-for file in ./usr/bin/brimlux ./usr/bin/brimlux-cli ./usr/share/applications/app.brimlux.Brimlux.desktop \
+for file in ./usr/bin/brimlux ./usr/bin/brimlux-cli ./usr/libexec/brimlux/brimlux-cli-photos \
+    ./usr/share/doc/brimlux/copyright ./usr/share/doc/brimlux/changelog.gz \
+    ./usr/share/applications/app.brimlux.Brimlux.desktop \
     ./usr/share/metainfo/app.brimlux.Brimlux.metainfo.xml ./usr/share/brimlux/assets/dust/D1.png; do
     grep -qxF "$file" <<<"$contents" || { echo "not in the package: $file"; failed=1; }
 done
@@ -28,4 +30,8 @@ done
 dpkg-deb -x "$deb" "$scratch/root"
 "$scratch/root/usr/bin/brimlux-cli" --version >/dev/null || { echo "the packaged brimlux-cli does not run"; failed=1; }
 "$scratch/root/usr/bin/brimlux-cli" filters >/dev/null || { echo "the packaged brimlux-cli cannot list its filters"; failed=1; }
+# The photo commands run in the program the package keeps in /usr/libexec.
+rsvg-convert -w 64 -h 48 "$(dirname "$0")/../../data/icons/app.brimlux.Brimlux.svg" -o "$scratch/photo.png"
+"$scratch/root/usr/bin/brimlux-cli" render --no-progress --filter S7 --dust D2 "$scratch/photo.png" -o "$scratch/out.jpg" \
+    || { echo "the packaged brimlux-cli cannot render"; failed=1; }
 exit "$failed"

@@ -16,7 +16,7 @@ prefix="$scratch/moved"
 failed=0
 
 for file in \
-    bin/brimlux bin/brimlux-cli \
+    bin/brimlux bin/brimlux-cli libexec/brimlux/brimlux-cli-photos \
     share/applications/app.brimlux.Brimlux.desktop \
     share/metainfo/app.brimlux.Brimlux.metainfo.xml \
     share/icons/hicolor/scalable/apps/app.brimlux.Brimlux.svg \
@@ -24,12 +24,17 @@ for file in \
     share/icons/hicolor/48x48/apps/app.brimlux.Brimlux.png \
     share/icons/hicolor/256x256/apps/app.brimlux.Brimlux.png \
     share/icons/hicolor/512x512/apps/app.brimlux.Brimlux.png \
-    share/man/man1/brimlux.1 share/man/man1/brimlux-cli.1 \
+    share/man/man1/brimlux.1.gz share/man/man1/brimlux-cli.1.gz \
     share/bash-completion/completions/brimlux-cli \
-    share/doc/brimlux/LICENSE \
+    share/doc/brimlux/LICENSE share/doc/brimlux/copyright share/doc/brimlux/changelog.gz \
     share/brimlux/assets/luts/L1.png share/brimlux/assets/luts/L34.png \
     share/brimlux/assets/dust/D1.png share/brimlux/assets/dust/D5.png; do
     [ -s "$prefix/$file" ] || { echo "not installed: $file"; failed=1; }
+done
+# The photo commands' program is brimlux-cli's helper, not a command of its own.
+[ ! -e "$prefix/bin/brimlux-cli-photos" ] || { echo "brimlux-cli-photos installed in bin/"; failed=1; }
+for page in brimlux brimlux-cli; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" || { echo "$page.1.gz is not gzip"; failed=1; }
 done
 # Every image of the source's asset folders and the licence notes beside them, and nothing else.
 shipped="$(cd "$assets" && find . \( -name '*.png' -o -name '*.LICENSE.txt' \) -not -path './looks/*' -not -path './classic/*' | sort)"

@@ -21,6 +21,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/imaging/codec/RenderJpeg.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Haptics.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainQueueExecutor.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewProperties.h"
 #include "platform/ui/WebPages.h"
+#include "tests/support/Settle.h"
 
 using namespace brimlux;
 using engine::Dust;
@@ -221,7 +223,7 @@ private slots:
         QVERIFY(test::sameBytes(*editor->visibleFilteredImage->bitmap(), *before));
         QTRY_VERIFY(!editor->intensityPanelView->isVisible());
         QCOMPARE(editor->intensitySlider->value(), 100.0);
-        QTest::qWait(300);
+        test::settle();  // the render for 20 has come back
         QVERIFY(test::sameBytes(*editor->visibleFilteredImage->bitmap(), *before));
         QVERIFY(editor->filtersIntensity.empty());
         // The strength in use is the confirmed one: a dust change renders at 100.
@@ -302,18 +304,21 @@ private slots:
         QImage original = editor->photoImageView->image();
         ui::ScrollView* view = editor->photoZoomScrollView;
         view->setFocus();
+        auto* holdRecognizer = view->findChild<ui::LongPressGestureRecognizer*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(holdRecognizer);
+        // Until the hold is recognised, which the screen answers at once.
         auto hold = [&] {
             QTest::keyPress(view, Qt::Key_Space);
-            QTest::qWait(450);
+            return QTest::qWaitFor([&] { return holdRecognizer->state() == ui::GestureState::began; }, kEditorWaitMs);
         };
         // Before any look there is nothing to compare with.
-        hold();
+        QVERIFY(hold());
         QVERIFY(!editor->originalIsShown);
         QTest::keyRelease(view, Qt::Key_Space);
 
         select(*editor, 4);
         QVERIFY(waitForPreview(*editor));
-        hold();
+        QVERIFY(hold());
         QVERIFY(editor->originalIsShown);
         QVERIFY(editor->originalLabelView->isVisible());
         QCOMPARE(editor->originalLabel->text(), QStringLiteral("ORIGINAL"));
@@ -355,14 +360,13 @@ private slots:
         editor->intensityChanged();  // 0.50
         editor->intensitySlider->setValue(40);
         editor->intensityChanged();  // 0.40, the newest
-        QTest::qWait(100);
         {
             std::lock_guard lock(gate->mutex);
             gate->open = true;
         }
         gate->opened.notify_all();
         QVERIFY(waitForPreview(*editor));
-        QTest::qWait(200);
+        test::settle();  // any render still asked for has run and come back
         // The waiting 0.50 was never rendered; 0.40 is shown last.
         std::lock_guard lock(gate->mutex);
         QCOMPARE(gate->intensities, (std::vector<double>{1.0, 0.4}));

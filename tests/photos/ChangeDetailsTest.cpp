@@ -188,13 +188,24 @@ TEST(LibraryWatcher, ABurstOfFileChangesBecomesOneRescanAndOneNotification) {
     const FetchResult before = library.fetchAssets();
     library.registerObserver([&](const LibraryChange& c) { seen.push_back(c.changeDetailsFor(before).fetchResultAfterChanges); });
 
-    LibraryWatcher watcher(library, std::chrono::milliseconds(300));
+    // A quiet period no burst outlasts, however slow the machine: the burst is
+    // over when the test says so, not when a clock says so.
+    LibraryWatcher watcher(library, std::chrono::hours(1), std::chrono::hours(1));
     ASSERT_TRUE(watcher.watching());
     // A new subfolder and photos in it: the watcher must follow into folders made after it started.
-    for (int i = 0; i < 5; ++i) box.addJpeg("trip/" + std::to_string(i) + ".jpg", 16, 16, 1'650'000'100 + i);
-    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty() && seen.back().size() == 6; }));
-    EXPECT_EQ(seen.back().front().relativePath, "trip/4.jpg");
-    EXPECT_LT(watcher.rescans(), 5);  // far fewer than the files written: changes are gathered
+    for (int i = 0; i < 20; ++i) box.addJpeg("trip/" + std::to_string(i) + ".jpg", 16, 16, 1'650'000'100 + i);
+    EXPECT_EQ(watcher.rescans(), 0);  // each change only puts the rescan off
+    watcher.endQuietPeriod();
+    // The rescan is counted once it has returned, which may be after its
+    // notification arrives: both are waited for.
+    ASSERT_TRUE(loop.runUntil([&] { return watcher.rescans() == 1 && !seen.empty() && seen.back().size() == 21; }));
+    EXPECT_EQ(seen.back().front().relativePath, "trip/19.jpg");
+    EXPECT_EQ(seen.size(), size_t(1));
+    // Followed into the new folder: a photo written there later is seen too.
+    box.addJpeg("trip/later.jpg", 16, 16, 1'650'000'200);
+    watcher.endQuietPeriod();
+    ASSERT_TRUE(loop.runUntil([&] { return watcher.rescans() == 2 && seen.size() == 2; }));
+    EXPECT_EQ(seen.back().size(), size_t(22));
 }
 
 TEST(LibraryWatcher, FollowsTheLibraryFolderDeletedAndMadeAgain) {

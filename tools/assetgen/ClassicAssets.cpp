@@ -15,6 +15,8 @@
 namespace brimlux::assetgen {
 namespace {
 
+/// The looks of the classic set that ship as strips (assets/strips): the five
+/// photo effects and "colorLUT-2", which also ships as a lookup image.
 constexpr const char* kStripLooks[] = {"effect-chrome",   "effect-instant", "effect-fade",
                                        "effect-transfer", "effect-mono",    "colorLUT-2"};
 
@@ -220,8 +222,6 @@ constexpr DustRecipe kClassicDust[] = {
 
 }  // namespace
 
-std::span<const char* const> classicStripLooks() { return kStripLooks; }
-
 Rgb linearLatticeAnswer(const LookTransform& look, const Rgb& linear) {
     const Rgb device = look.apply({linearToSrgb(linear.r), linearToSrgb(linear.g), linearToSrgb(linear.b)});
     return {srgbToLinear(clamp01(device.r)), srgbToLinear(clamp01(device.g)), srgbToLinear(clamp01(device.b))};
@@ -234,8 +234,6 @@ imaging::Bitmap renderClassicStrip(const LookTransform& look) {
 imaging::Bitmap renderClassicLutImage(const LookTransform& look) {
     return renderLattice(look, kLutImageSize, kLutImageSize, lutLatticeColour);
 }
-
-std::span<const DustRecipe> classicDustRecipes() { return kClassicDust; }
 
 int runClassicCommand(const CommandOptions& options) {
     const auto option = [&](const char* key, const char* fallback) {

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <span>
 
 #include "DustTexture.h"
 #include "LookTransform.h"
 #include "platform/imaging/Bitmap.h"
 
 namespace brimlux::assetgen {
-
-/// The looks of the classic set that ship as strips (assets/strips): the five
-/// photo effects and "colorLUT-2", which also ships as a lookup image.
-std::span<const char* const> classicStripLooks();
 
 /// The classic screens render in linear light, so the classic cubes are
 /// indexed by linear values: the lattice value u is the device colour
@@ -22,8 +17,5 @@ Rgb linearLatticeAnswer(const LookTransform& look, const Rgb& linear);
 imaging::Bitmap renderClassicStrip(const LookTransform& look);
 /// The same cube as a 512 × 512 lookup image (8 × 8 tiles), linear-indexed.
 imaging::Bitmap renderClassicLutImage(const LookTransform& look);
-
-/// dust-1 .. dust-4, dust-6 .. dust-9 and dust-g.
-std::span<const DustRecipe> classicDustRecipes();
 
 }  // namespace brimlux::assetgen

@@ -176,7 +176,6 @@ std::string_view categoryName(LookCategory category) {
     return "Selfie";
 }
 
-std::string_view hueBandKey(int band) { return kBandKeys[band]; }
 double hueBandCentre(int band) { return kBandCentres[band]; }
 
 Result<LookRecipe> parseLookRecipe(std::string_view text, const std::string& name, const std::string& file) {

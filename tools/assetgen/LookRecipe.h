@@ -17,7 +17,6 @@ std::string_view categoryName(LookCategory category);
 /// The eight hue ranges a recipe can bend, centred on CIE LCh hue angles.
 enum class HueBandName { red, orange, yellow, green, aqua, blue, purple, magenta };
 inline constexpr int kHueBandCount = 8;
-std::string_view hueBandKey(int band);
 /// Centre of each band as a CIE LCh hue angle (degrees).
 double hueBandCentre(int band);
 

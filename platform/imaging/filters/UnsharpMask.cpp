@@ -57,7 +57,7 @@ public:
         std::vector<float> sharpened(luminance_ ? size_t(r.w + Tile::kRowAlign) : 0);
 
         // Rows are done in strips, so the horizontally blurred rows a strip needs
-        // stay small (a whole tile's worth was the largest buffer of a render).
+        // stay small (a whole tile's worth would be the largest buffer of a render).
         constexpr int kStrip = 64;
         Tile h;
         std::vector<float> padded(size_t(r.w + 2 * k + Tile::kRowAlign));

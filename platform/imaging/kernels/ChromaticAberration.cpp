@@ -2,6 +2,9 @@
 #include "ChromaticAberration.h"
 
 #include <cmath>
+#include <hwy/highway.h>
+
+#include "AberrationGeometry-inl.h"
 
 namespace brimlux::imaging {
 
@@ -19,17 +22,8 @@ void chromaticAberrationLiteral(const KernelTileArgs& args) {
         float* outA = out.row(3, y) + (r.x - out.rect().x);
         for (int i = 0; i < r.w; ++i) {
             const float dx = float(r.x + i) + 0.5f, dy = float(y) + 0.5f;
-            const float nx = (dx / sizeX - 0.5f) * 2.f, ny = (dy / sizeY - 0.5f) * 2.f;
-            const float radius = std::sqrt(nx * nx + ny * ny);
-            const float s = std::clamp((radius - start) * (1.f / (1.f - start)), 0.f, 1.f);
-            float vx = (dx - sizeX / 2.f) / sizeX, vy = (dy - sizeY / 2.f) / sizeY;
-            const float len = std::sqrt(vx * vx + vy * vy);
-            if (len > 0.f) {
-                vx /= len;
-                vy /= len;
-            } else {
-                vx = vy = 0.f;  // the exact centre: s is 0 there, any direction gives the same
-            }
+            const auto line = HWY_NAMESPACE::aberration::lineGeometry(HWY_NAMESPACE::aberration::Scalar{}, dx, dy, sizeX, sizeY, start);
+            const float s = line.strength, vx = line.dirX, vy = line.dirY;
             const float ux = vx * s * blur, uy = vy * s * blur;
             float redX = -vx * s * (blur * 1.0f), redY = -vy * s * (blur * 1.0f);
             float greenX = -vx * s * (blur * 1.5f), greenY = -vy * s * (blur * 1.5f);

@@ -17,6 +17,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "AberrationGeometry-inl.h"
 #include "ChromaticAberration.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -29,10 +30,6 @@ void AberrationCellsRow(const AberrationCellArgs& a, int y, int x0, int count, f
     const hn::RebindToSigned<decltype(df)> di;
     const int N = int(hn::Lanes(df));
     const auto half = hn::Set(df, 0.5f), two = hn::Set(df, 2.f), zero = hn::Zero(df), one = hn::Set(df, 1.f);
-    const auto sizeX = hn::Set(df, a.sizeX), sizeY = hn::Set(df, a.sizeY);
-    const auto halfSizeX = hn::Set(df, a.sizeX / 2.f), halfSizeY = hn::Set(df, a.sizeY / 2.f);
-    const auto startV = hn::Set(df, a.start);
-    const auto invRange = hn::Set(df, 1.f / (1.f - a.start));
     const auto blurV = hn::Set(df, a.blur);
     const auto sampleCountV = hn::Set(df, a.sampleCount);
     const auto invSampleCount = hn::Set(df, 1.f / a.sampleCount);
@@ -53,18 +50,9 @@ void AberrationCellsRow(const AberrationCellArgs& a, int y, int x0, int count, f
     float* outs[3] = {outR, outG, outB};
 
     for (int i = 0; i < count; i += N) {
-        // The line's geometry as the literal kernel computes it.
         const auto dx = hn::Add(hn::ConvertTo(df, hn::Iota(di, x0 + i)), half);
-        const auto nx = hn::Mul(hn::Sub(hn::Div(dx, sizeX), half), two);
-        const auto ny = hn::Mul(hn::Sub(hn::Div(dy, sizeY), half), two);
-        const auto radius = hn::Sqrt(hn::MulAdd(nx, nx, hn::Mul(ny, ny)));
-        const auto s = hn::Min(hn::Max(hn::Mul(hn::Sub(radius, startV), invRange), zero), one);
-        auto vx = hn::Div(hn::Sub(dx, halfSizeX), sizeX);
-        auto vy = hn::Div(hn::Sub(dy, halfSizeY), sizeY);
-        const auto len = hn::Sqrt(hn::MulAdd(vx, vx, hn::Mul(vy, vy)));
-        const auto hasDirection = hn::Gt(len, zero);
-        vx = hn::IfThenElseZero(hasDirection, hn::Div(vx, len));
-        vy = hn::IfThenElseZero(hasDirection, hn::Div(vy, len));
+        const auto line = aberration::lineGeometry(df, dx, dy, a.sizeX, a.sizeY, a.start);
+        const auto s = line.strength, vx = line.dirX, vy = line.dirY;
         const auto ux = hn::Mul(hn::Mul(vx, s), blurV), uy = hn::Mul(hn::Mul(vy, s), blurV);
         // Sample k of a channel lies at A + k·D, in coordinates where pixel
         // centres are whole numbers (the bilinear read's own frame).

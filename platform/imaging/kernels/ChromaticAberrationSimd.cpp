@@ -12,8 +12,7 @@
 //   weights: a bilinear sample costs two gathers and two such instructions;
 // - away from the photo's edges no tap needs clamping, which a test per vector
 //   of pixels finds from the ends of its lines.
-// Gathers dominate this kernel: measured 1.4 s for a 12 MP photo with four float
-// gathers per sample, on two cores of an AVX-512 machine.
+// Gathers dominate this kernel, so everything above serves to make fewer of them.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationSimd.cpp"
 #include <cmath>
@@ -21,6 +20,7 @@
 #include <hwy/highway.h>
 #include <vector>
 
+#include "AberrationGeometry-inl.h"
 #include "ChromaticAberration.h"
 
 // This file is compiled once per SIMD target; the shared types come once.
@@ -53,13 +53,7 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
     const hn::RebindToSigned<decltype(df)> di;
     const int N = int(hn::Lanes(df));
     const auto half = hn::Set(df, 0.5f);
-    const auto two = hn::Set(df, 2.f);
     const auto zero = hn::Zero(df);
-    const auto one = hn::Set(df, 1.f);
-    const auto sizeX = hn::Set(df, a.sizeX), sizeY = hn::Set(df, a.sizeY);
-    const auto halfSizeX = hn::Set(df, a.sizeX / 2.f), halfSizeY = hn::Set(df, a.sizeY / 2.f);
-    const auto startV = hn::Set(df, a.start);
-    const auto invRange = hn::Set(df, 1.f / (1.f - a.start));
     const auto blurV = hn::Set(df, a.blur);
     const auto fixedToValue = hn::Set(df, 1.f / (a.sampleCount * kFixedScale * float(kWeightOne)));
     const auto low = hn::Set(df, kFixedLow);
@@ -89,16 +83,8 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
 
     for (int i = 0; i < count; i += N) {
         const auto dx = hn::Add(hn::ConvertTo(df, hn::Iota(di, x0 + i)), half);
-        const auto nx = hn::Mul(hn::Sub(hn::Div(dx, sizeX), half), two);
-        const auto ny = hn::Mul(hn::Sub(hn::Div(dy, sizeY), half), two);
-        const auto radius = hn::Sqrt(hn::Add(hn::Mul(nx, nx), hn::Mul(ny, ny)));
-        const auto s = hn::Min(hn::Max(hn::Mul(hn::Sub(radius, startV), invRange), zero), one);
-        auto vx = hn::Div(hn::Sub(dx, halfSizeX), sizeX);
-        auto vy = hn::Div(hn::Sub(dy, halfSizeY), sizeY);
-        const auto len = hn::Sqrt(hn::Add(hn::Mul(vx, vx), hn::Mul(vy, vy)));
-        const auto hasDirection = hn::Gt(len, zero);
-        vx = hn::IfThenElseZero(hasDirection, hn::Div(vx, len));
-        vy = hn::IfThenElseZero(hasDirection, hn::Div(vy, len));
+        const auto line = aberration::lineGeometry(df, dx, dy, a.sizeX, a.sizeY, a.start);
+        const auto s = line.strength, vx = line.dirX, vy = line.dirY;
         const auto smear = hn::Mul(s, blurV);  // one smear unit in pixels
         // Position m (0 .. 2n-1) lies 1 + m / sampleCount units towards the centre.
         const auto baseX = hn::Sub(hn::Sub(dx, hn::Mul(vx, smear)), half);
@@ -279,7 +265,7 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         // speed depends on where it is cut, both ways give the kernel's values.
         int cellsFrom = r.x, cellsTo = r.right();
         if (std::isfinite(cellRadius)) {
-            const float ny = ((float(y) + 0.5f) / sizeY - 0.5f) * 2.f;
+            const float ny = HWY_NAMESPACE::aberration::normalised(HWY_NAMESPACE::aberration::Scalar{}, float(y) + 0.5f, sizeY);
             const float reach2 = cellRadius * cellRadius - ny * ny;
             if (reach2 <= 0.f) {
                 cellsFrom = cellsTo = r.x;

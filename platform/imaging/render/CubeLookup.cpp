@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The colour cube over opaque pixels with SIMD gathers: 12 MP measured 0.67 s of
-// CPU with one scalar lookup per pixel, most of it waiting on the eight corner loads.
+// The colour cube over opaque pixels with SIMD gathers: a lookup spends most of
+// its time waiting on its eight corner loads, and gathers keep several in flight.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/CubeLookup.cpp"
 #include "CubeLookup.h"

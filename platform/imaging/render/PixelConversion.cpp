@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading a bitmap into float planes is most of a thumbnail run's work (12 MP are
-// read to make 33 small pictures): measured 27 % of it with a per-pixel loop.
+// Reading a bitmap into float planes is a large part of a thumbnail run's work
+// (12 MP are read to make 33 small pictures), so it is vectorised.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/PixelConversion.cpp"
 #include "PixelConversion.h"

@@ -9,8 +9,8 @@ namespace brimlux::imaging {
 namespace {
 
 // Rows read no more go back in runs of this many: giving pages back costs a
-// system call and a TLB flush on the other cores each time, which per band
-// took 3 % of a full-size render.
+// system call and a TLB flush on the other cores each time, too much to pay
+// for every band.
 constexpr int kReleaseRows = 48;
 
 }  // namespace

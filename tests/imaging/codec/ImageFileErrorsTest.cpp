@@ -101,7 +101,7 @@ TEST(ImageFileErrors, EveryBrokenInputIsAnErrorNamingTheFile) {
         {"half.png", firstHalf(png), "truncated", {}},
         {"scrambled.png", scrambledMiddle(png), "PNG", {}},
         {"capped.png", png, "too large: 200 x 150 pixels", smallCap},
-        // Claims the decoders used to believe and allocate for before finding
+        // Claims a decoder could believe and allocate for before finding
         // the file too short.
         {"text-bomb.png", pngWithOverlongChunk("tEXt", 1'750'000'000), "tEXt chunk claims 1750000000 bytes", {}},
         {"profile-bomb.png", pngWithOverlongChunk("iCCP", 900'000'000), "iCCP chunk claims 900000000 bytes", {}},

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Colors.h"
+#include "platform/ui/Colors.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
