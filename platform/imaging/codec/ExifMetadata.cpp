@@ -103,7 +103,7 @@ Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, cons
     }
 }
 
-Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, const PhotoMetadata& metadata,
+Result<std::vector<uint8_t>> embedMetadata(std::span<const uint8_t> encoded, const PhotoMetadata& metadata,
                                              Orientation orientation, int width, int height) {
     using Bytes = Result<std::vector<uint8_t>>;
     initialiseExiv2Once();
@@ -122,8 +122,8 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
         if (metadata.captureTime && !captureTimeOf(exif))
             exif["Exif.Photo.DateTimeOriginal"] = formatExifDateTime(*metadata.captureTime);
 
-        auto image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
-        if (!image.get()) return Bytes::failure("JPEG encoder: cannot reopen the encoded image to add EXIF");
+        auto image = Exiv2::ImageFactory::open(encoded.data(), long(encoded.size()));
+        if (!image.get()) return Bytes::failure("metadata: cannot reopen the encoded image to add EXIF");
         image->setByteOrder(order);
         image->setExifData(exif);
         if (Exiv2::XmpData xmp; !metadata.xmp.empty() && Exiv2::XmpParser::decode(xmp, metadata.xmp) == 0) {
@@ -139,16 +139,16 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
         image->writeMetadata();
 
         Exiv2::BasicIo& io = image->io();
-        if (io.open() != 0) return Bytes::failure("JPEG encoder: cannot read back the image with EXIF");
+        if (io.open() != 0) return Bytes::failure("metadata: cannot read back the image with EXIF");
         std::vector<uint8_t> out(io.size());
         const long got = io.read(out.data(), long(out.size()));
         io.close();
-        if (got != long(out.size())) return Bytes::failure("JPEG encoder: short read of the image with EXIF");
+        if (got != long(out.size())) return Bytes::failure("metadata: short read of the image with EXIF");
         return out;
     } catch (const std::exception& error) {
-        return Bytes::failure("JPEG encoder: cannot write EXIF (" + describe(error) + ")");
+        return Bytes::failure("metadata: cannot write EXIF (" + describe(error) + ")");
     } catch (...) {
-        return Bytes::failure("JPEG encoder: cannot write EXIF");
+        return Bytes::failure("metadata: cannot write EXIF");
     }
 }
 

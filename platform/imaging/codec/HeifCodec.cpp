@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ColourProfile.h"
+#include "ImageFile.h"
 #include "PixelRows.h"
 
 namespace brimlux::imaging::codec {
@@ -32,10 +33,10 @@ using HeifHandle = std::unique_ptr<heif_image_handle, HandleRelease>;
 using HeifImage = std::unique_ptr<heif_image, ImageRelease>;
 using HeifOptions = std::unique_ptr<heif_decoding_options, OptionsRelease>;
 
-std::string failure(const std::string& name, const heif_error& error) {
+std::string failure(const std::string& name, const heif_error& error, std::span<const uint8_t> bytes) {
     std::string why = error.message && *error.message ? error.message : "unknown error";
     while (!why.empty() && std::isspace(static_cast<unsigned char>(why.back()))) why.pop_back();
-    return name + ": unreadable HEIC (" + why + ")";
+    return name + ": unreadable " + (sniffFormat(bytes) == ImageFormat::avif ? "AVIF" : "HEIC") + " (" + why + ")";
 }
 
 /// The context and its primary image. The context reads `bytes` in place, so
@@ -50,11 +51,11 @@ Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std:
     primary.context.reset(heif_context_alloc());
     if (!primary.context) return Result<PrimaryImage>::failure(name + ": cannot start the HEIC decoder");
     heif_error error = heif_context_read_from_memory_without_copy(primary.context.get(), bytes.data(), bytes.size(), nullptr);
-    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error));
+    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error, bytes));
     heif_image_handle* handle = nullptr;
     error = heif_context_get_primary_image_handle(primary.context.get(), &handle);
     primary.handle.reset(handle);
-    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error));
+    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error, bytes));
     return primary;
 }
 
@@ -113,7 +114,7 @@ Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const 
     if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return std::vector<uint8_t>{};
     std::vector<uint8_t> item(heif_image_handle_get_metadata_size(handle, id));
     const heif_error error = heif_image_handle_get_metadata(handle, id, item.data());
-    if (error.code != heif_error_Ok) return Block::failure(failure(name, error));
+    if (error.code != heif_error_Ok) return Block::failure(failure(name, error, bytes));
     // The item starts with the distance from its 4-byte prefix to the TIFF header.
     if (item.size() < 4) return Block::failure(name + ": damaged EXIF in HEIC");
     const uint64_t skip = 4 + (uint64_t(item[0]) << 24 | uint64_t(item[1]) << 16 | uint64_t(item[2]) << 8 | item[3]);
@@ -149,7 +150,7 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     const heif_error error =
         heif_decode_image(handle, &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
     HeifImage decoded(decodedImage);
-    if (error.code != heif_error_Ok) return Result<Bitmap>::failure(failure(name, error));
+    if (error.code != heif_error_Ok) return Result<Bitmap>::failure(failure(name, error, bytes));
 
     const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);

@@ -11,8 +11,11 @@
 #include "ExifMetadata.h"
 #include "HeifCodec.h"
 #include "JpegCodec.h"
+#include "JxlCodec.h"
 #include "PixelRows.h"
 #include "PngCodec.h"
+#include "TiffCodec.h"
+#include "WebpCodec.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -21,21 +24,37 @@ std::span<const uint8_t> bytesOf(const std::string& text) { return {reinterpret_
 
 std::string notAnImage(const std::string& name, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return name + ": empty file, not an image";
-    return name + ": not an image (neither JPEG, PNG nor HEIC)";
+    return name + ": not an image (none of JPEG, PNG, HEIC, AVIF, WebP, JPEG XL or TIFF)";
 }
 
 Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
     switch (format) {
         case ImageFormat::jpeg: return codec::readJpegSize(bytes, name);
         case ImageFormat::png: return codec::readPngSize(bytes, name);
-        case ImageFormat::heic: return codec::readHeifSize(bytes, name);
+        case ImageFormat::heic:
+        case ImageFormat::avif: return codec::readHeifSize(bytes, name);
+        case ImageFormat::webp: return codec::readWebpSize(bytes, name);
+        case ImageFormat::jxl: return codec::readJxlSize(bytes, name);
+        case ImageFormat::tiff: return codec::readTiffSize(bytes, name);
         case ImageFormat::unknown: break;
     }
     return Result<codec::StoredSize>::failure(notAnImage(name, bytes));
 }
 
+/// The codestream's orientation wins over the EXIF's (see JxlCodec.h).
+Result<PhotoMetadata> jxlMetadata(std::span<const uint8_t> bytes, const std::string& name) {
+    auto boxes = codec::readJxlMetadata(bytes, name);
+    if (!boxes.ok()) return Result<PhotoMetadata>::failure(boxes.error());
+    auto metadata = codec::photoMetadataFromExif(boxes->exif, name);
+    if (!metadata.ok()) return metadata;
+    metadata.value().orientation = boxes->orientation;
+    metadata.value().xmp = std::move(boxes.value().xmp);
+    return metadata;
+}
+
 Result<PhotoMetadata> readMetadata(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
-    if (format != ImageFormat::heic) return codec::readPhotoMetadata(bytes, name);
+    if (format == ImageFormat::jxl) return jxlMetadata(bytes, name);
+    if (format != ImageFormat::heic && format != ImageFormat::avif) return codec::readPhotoMetadata(bytes, name);
     auto block = codec::readHeifExif(bytes, name);
     if (!block.ok()) return Result<PhotoMetadata>::failure(block.error());
     auto metadata = codec::photoMetadataFromExif(block.value(), name);
@@ -113,12 +132,24 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
             break;
         }
         case ImageFormat::png: pixels = codec::decodePng(bytes, name, options.maxPixels); break;
-        case ImageFormat::heic: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
+        case ImageFormat::heic:
+        case ImageFormat::avif: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
+        case ImageFormat::webp: {
+            auto size = codec::readWebpSize(bytes, name);
+            if (!size.ok()) return Decoded::failure(size.error());
+            image.storedWidth = size->width;
+            image.storedHeight = size->height;
+            pixels = codec::decodeWebp(bytes, name, options.maxPixels, n);
+            break;
+        }
+        case ImageFormat::jxl: pixels = codec::decodeJxl(bytes, name, options.maxPixels); break;
+        case ImageFormat::tiff: pixels = codec::decodeTiff(bytes, name, options.maxPixels); break;
         case ImageFormat::unknown: break;
     }
     if (!pixels.ok()) return Decoded::failure(pixels.error());
 
-    if (image.format != ImageFormat::jpeg) {
+    // JPEG and WebP scale while decoding; the others are reduced here.
+    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::webp) {
         image.storedWidth = pixels->width();
         image.storedHeight = pixels->height();
         if (n > 1) pixels = codec::boxReduce(pixels.value(), n);

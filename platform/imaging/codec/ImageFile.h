@@ -14,7 +14,7 @@
 
 namespace brimlux::imaging {
 
-enum class ImageFormat { unknown, jpeg, png, heic };
+enum class ImageFormat { unknown, jpeg, png, heic, avif, webp, jxl, tiff };
 
 /// What a file says about itself besides its pixels.
 struct PhotoMetadata {
@@ -56,7 +56,7 @@ struct DecodedImage {
 /// The format from the first bytes, whatever the file is called.
 ImageFormat sniffFormat(std::span<const uint8_t> head);
 
-/// Decodes a JPEG, PNG or HEIC file into premultiplied RGBA (PNG alpha is
+/// Decodes a JPEG, PNG, HEIC, AVIF, WebP, JPEG XL or TIFF file into premultiplied RGBA (PNG alpha is
 /// premultiplied on decode and divided out again on encode). Errors name the file and say why
 /// ("not an image", "truncated", "too large: 50000 x 50000 pixels", ...). Damaged
 /// JPEG data is an error even where libjpeg would only warn. Metadata that cannot
@@ -91,6 +91,15 @@ struct JpegEncodeOptions {
 Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOptions& options = {});
 /// Encodes to PNG bytes (8-bit RGBA, or RGB when opaque).
 Result<std::vector<uint8_t>> encodePng(const Bitmap& bitmap);
+struct WebpEncodeOptions {
+    int quality = 92;  // 1..100, lossy
+    /// Camera metadata to carry over, its orientation set to up (the pixels are upright).
+    const PhotoMetadata* metadata = nullptr;
+};
+/// Encodes to lossy WebP bytes (with alpha when the bitmap has transparency).
+Result<std::vector<uint8_t>> encodeWebp(const Bitmap& bitmap, const WebpEncodeOptions& options = {});
+/// Encodes to an 8-bit RGB (RGBA when translucent) deflate-compressed TIFF tagged as sRGB.
+Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap);
 /// Encodes `width` × `height` grey bytes (rows top first) as an 8-bit grey PNG.
 Result<std::vector<uint8_t>> encodeGreyPng(int width, int height, std::span<const uint8_t> values);
 

@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: MIT
+#include "TiffCodec.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ColourProfile.h"
+#include "PixelRows.h"
+
+namespace brimlux::imaging::codec {
+namespace {
+
+// ---- reading from memory
+
+struct MemoryFile {
+    std::span<const uint8_t> bytes;
+    uint64_t position = 0;
+    std::string firstError;  // libtiff's first complaint, for our message
+};
+
+tmsize_t readBytes(thandle_t handle, void* out, tmsize_t count) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (count <= 0 || file->position >= file->bytes.size()) return 0;
+    const size_t n = std::min<uint64_t>(uint64_t(count), file->bytes.size() - file->position);
+    std::memcpy(out, file->bytes.data() + file->position, n);
+    file->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t refuseWrite(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    uint64_t base = 0;
+    if (whence == SEEK_CUR) base = file->position;
+    if (whence == SEEK_END) base = file->bytes.size();
+    // Offsets past the end are allowed, as for a file; reads there get nothing.
+    if (offset > UINT64_MAX - base) return toff_t(-1);
+    file->position = base + offset;
+    return file->position;
+}
+
+int closeNothing(thandle_t) { return 0; }
+toff_t sizeOf(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes.size(); }
+
+// libtiff reads strips straight from the bytes when it may map them.
+int mapBytes(thandle_t handle, void** base, toff_t* size) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    *base = const_cast<uint8_t*>(file->bytes.data());
+    *size = file->bytes.size();
+    return 1;
+}
+void unmapNothing(thandle_t, void*, toff_t) {}
+
+int onError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
+    auto* file = static_cast<MemoryFile*>(user);
+    if (file->firstError.empty()) {
+        char text[300];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        file->firstError = text;
+    }
+    return 1;
+}
+
+// Warnings are about tags a viewer does not need; the pixels are still right.
+int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Decoder state libtiff allocates (tables, strip arrays) is held to this; the
+// pixels themselves go into our own bitmap.
+constexpr tmsize_t maxLibraryAllocation = tmsize_t(256) << 20;
+
+struct TiffClose {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+struct OptionsFree {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+using Tiff = std::unique_ptr<TIFF, TiffClose>;
+
+std::string damaged(const std::string& name, const MemoryFile& file, const char* fallback) {
+    return name + ": damaged TIFF (" + (file.firstError.empty() ? std::string(fallback) : file.firstError) + ")";
+}
+
+/// The first directory of the file in `file`, which must outlive it.
+Result<Tiff> openTiff(MemoryFile& file, const std::string& name) {
+    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) return Result<Tiff>::failure(name + ": cannot start the TIFF decoder");
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), maxLibraryAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, &file);
+    Tiff tiff(TIFFClientOpenExt(name.c_str(), "r", &file, readBytes, refuseWrite, seekTo, closeNothing, sizeOf, mapBytes,
+                                unmapNothing, options.get()));
+    if (!tiff) return Result<Tiff>::failure(damaged(name, file, "unreadable header"));
+    return tiff;
+}
+
+struct Layout {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+    uint16_t compression = COMPRESSION_NONE, sampleFormat = SAMPLEFORMAT_UINT;
+    int alphaSample = -1;          // index of the alpha sample, if any
+    bool associatedAlpha = false;  // colour already multiplied by it
+};
+
+Layout layoutOf(TIFF* tiff) {
+    Layout l;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &l.height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &l.bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &l.planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &l.compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l.photometric)) l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 &&
+        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)) {
+        l.alphaSample = int(l.samples) - int(extraCount);
+        l.associatedAlpha = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    return l;
+}
+
+/// The most decoded bytes one byte of a strip can give under `compression`:
+/// deflate codes a run of 258 bytes in two bits; LZW's longest string, grown a
+/// byte a code, stays under 4096 bytes for a 12-bit code, and far less on
+/// average; PackBits repeats a byte at most 128 times. The others (fax, JPEG,
+/// newer coders) get a ceiling no real photo or scan comes near.
+uint64_t bestRatio(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE: return 1;
+        case COMPRESSION_PACKBITS: return 64;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: return 1032;
+        case COMPRESSION_LZW: return 2731;
+        default: return 1u << 16;
+    }
+}
+
+/// Every strip or tile lies inside the file and holds at least what the
+/// compression's best ratio needs for its pixels.
+Status checkStriles(TIFF* tiff, const Layout& l, size_t fileSize, const std::string& name) {
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    if (count == 0) return Status::failure(name + ": damaged TIFF (no strips or tiles)");
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        int failed = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &failed);
+        const uint64_t length = failed ? 0 : TIFFGetStrileByteCountWithErr(tiff, i, &failed);
+        const char* what = tiled ? "tile " : "strip ";
+        if (failed) return Status::failure(name + ": damaged TIFF (" + what + std::to_string(i) + " has no place in the file)");
+        if (offset > fileSize || length > fileSize - offset)
+            return Status::failure(name + ": damaged TIFF (" + what + std::to_string(i) + " of " + std::to_string(length) +
+                                   " bytes at " + std::to_string(offset) + " lies past the end of the file of " +
+                                   std::to_string(fileSize) + " bytes)");
+        stored += length;
+    }
+    // Planes stored apart each hold one sample.
+    const uint64_t samplesPerStrile = l.planar == PLANARCONFIG_SEPARATE ? 1 : l.samples;
+    const uint64_t planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
+    const uint64_t raw = planes * uint64_t(l.height) * ((uint64_t(l.width) * samplesPerStrile * l.bits + 7) / 8);
+    if (raw > (stored + uint64_t(count)) * bestRatio(l.compression))
+        return Status::failure(name + ": damaged TIFF (" + std::to_string(stored) + " bytes of pixel data cannot hold " +
+                               std::to_string(l.width) + " x " + std::to_string(l.height) + " pixels)");
+    return {};
+}
+
+std::vector<uint8_t> iccProfileOf(TIFF* tiff) {
+    uint32_t size = 0;
+    void* data = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &data) || !data) return {};
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return {bytes, bytes + size};
+}
+
+/// 8 or 16-bit unsigned samples, interleaved, of grey, RGB or CMYK: read
+/// directly. Everything else goes through libtiff's own RGBA conversion.
+bool readsDirectly(const Layout& l) {
+    if ((l.bits != 8 && l.bits != 16) || l.planar != PLANARCONFIG_CONTIG || l.sampleFormat != SAMPLEFORMAT_UINT) return false;
+    switch (l.photometric) {
+        case PHOTOMETRIC_MINISBLACK:
+        case PHOTOMETRIC_MINISWHITE: return l.samples >= 1;
+        case PHOTOMETRIC_RGB: return l.samples >= 3;
+        case PHOTOMETRIC_SEPARATED: return l.samples >= 4;
+        default: return false;
+    }
+}
+
+uint8_t toByte(const uint8_t* samples, size_t index, bool sixteen) {
+    if (!sixteen) return samples[index];
+    uint16_t v;
+    std::memcpy(&v, samples + index * 2, 2);  // libtiff gives native byte order
+    return uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+}
+
+/// One row of samples to straight RGBA (CMYK: to inks, turned by the caller).
+void rowToRgba(const uint8_t* samples, uint8_t* out, const Layout& l) {
+    const bool sixteen = l.bits == 16;
+    const size_t n = l.samples;
+    for (uint32_t x = 0; x < l.width; ++x, out += 4) {
+        const size_t at = size_t(x) * n;
+        uint8_t alpha = l.alphaSample >= 0 ? toByte(samples, at + size_t(l.alphaSample), sixteen) : 255;
+        if (l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE) {
+            uint8_t grey = toByte(samples, at, sixteen);
+            if (l.photometric == PHOTOMETRIC_MINISWHITE) grey = uint8_t(255 - grey);
+            out[0] = out[1] = out[2] = grey;
+        } else {
+            const int colours = l.photometric == PHOTOMETRIC_SEPARATED ? 4 : 3;
+            for (int c = 0; c < colours; ++c) out[c] = toByte(samples, at + size_t(c), sixteen);
+            if (colours == 4) alpha = out[3];  // inks carry no alpha here: the fourth is black
+        }
+        if (l.photometric == PHOTOMETRIC_SEPARATED) continue;
+        if (l.associatedAlpha && alpha < 255)
+            for (int c = 0; c < 3; ++c) out[c] = alpha ? uint8_t(std::min(255u, (out[c] * 255u + alpha / 2) / alpha)) : 0;
+        out[3] = alpha;
+    }
+}
+
+/// Strips and tiles read into rows, converted as they come. Returns false with
+/// the file's error noted on failure.
+bool readDirectly(TIFF* tiff, const Layout& l, Bitmap& bitmap, const CmykToSrgb* inks) {
+    const size_t rowBytes = (size_t(l.width) * l.samples * l.bits + 7) / 8;
+    std::vector<uint8_t> cmykRow(inks ? size_t(l.width) * 4 : 0);
+    const auto emit = [&](const uint8_t* samples, uint32_t y) {
+        if (inks) {
+            rowToRgba(samples, cmykRow.data(), l);
+            inks->convertRow(cmykRow.data(), bitmap.row(int(y)), int(l.width));
+        } else {
+            rowToRgba(samples, bitmap.row(int(y)), l);
+        }
+    };
+    if (!TIFFIsTiled(tiff)) {
+        // Row by row: libtiff decodes from the mapped bytes with a buffer of one row.
+        std::vector<uint8_t> row(std::max<tmsize_t>(TIFFScanlineSize(tiff), tmsize_t(rowBytes)));
+        for (uint32_t y = 0; y < l.height; ++y) {
+            if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) return false;
+            emit(row.data(), y);
+        }
+        return true;
+    }
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    const size_t tileRowBytes = (size_t(tileWidth) * l.samples * l.bits + 7) / 8;
+    if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || size_t(tileBytes) < tileRowBytes * tileHeight) return false;
+    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+    std::vector<uint8_t> band(rowBytes * tileHeight);  // a row of tiles, whole rows
+    const size_t bytesPerPixel = size_t(l.samples) * l.bits / 8;
+    for (uint32_t top = 0; top < l.height; top += tileHeight) {
+        const uint32_t rows = std::min(tileHeight, l.height - top);
+        for (uint32_t left = 0; left < l.width; left += tileWidth) {
+            if (TIFFReadTile(tiff, tile.data(), left, top, 0, 0) < 0) return false;
+            const size_t columns = std::min(tileWidth, l.width - left);
+            for (uint32_t y = 0; y < rows; ++y)
+                std::memcpy(band.data() + y * rowBytes + left * bytesPerPixel, tile.data() + y * tileRowBytes, columns * bytesPerPixel);
+        }
+        for (uint32_t y = 0; y < rows; ++y) emit(band.data() + y * rowBytes, top + y);
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::string& name) {
+    MemoryFile file{bytes, 0, {}};
+    auto tiff = openTiff(file, name);
+    if (!tiff.ok()) return Result<StoredSize>::failure(tiff.error());
+    const Layout l = layoutOf(tiff->get());
+    if (l.width == 0 || l.height == 0 || l.width > 0x7fffffff || l.height > 0x7fffffff)
+        return Result<StoredSize>::failure(name + ": invalid size in TIFF: " + std::to_string(l.width) + " x " +
+                                           std::to_string(l.height) + " pixels");
+    return StoredSize{int(l.width), int(l.height)};
+}
+
+Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
+    MemoryFile file{bytes, 0, {}};
+    auto opened = openTiff(file, name);
+    if (!opened.ok()) return Result<Bitmap>::failure(opened.error());
+    TIFF* tiff = opened->get();
+    Layout l = layoutOf(tiff);
+    if (Status size = checkImageSize(name, l.width, l.height, maxPixels); !size) return Result<Bitmap>::failure(size.error());
+    if (l.bits == 0 || l.bits > 32 || l.samples == 0 || l.samples > 16)
+        return Result<Bitmap>::failure(name + ": damaged TIFF (" + std::to_string(l.samples) + " samples of " +
+                                       std::to_string(l.bits) + " bits)");
+    if (Status data = checkStriles(tiff, l, bytes.size(), name); !data) return Result<Bitmap>::failure(data.error());
+
+    // JPEG-coded YCbCr is best turned to RGB by the JPEG decoder itself.
+    if (l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR) {
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        l.photometric = PHOTOMETRIC_RGB;
+    }
+    const std::vector<uint8_t> profile = iccProfileOf(tiff);
+    Bitmap bitmap(int(l.width), int(l.height));
+    bool premultiplied = false;
+    if (readsDirectly(l)) {
+        std::unique_ptr<CmykToSrgb> inks;
+        if (l.photometric == PHOTOMETRIC_SEPARATED) {
+            uint16_t inkSet = INKSET_CMYK;
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
+            if (inkSet != INKSET_CMYK) return Result<Bitmap>::failure(name + ": unsupported TIFF (inks other than CMYK)");
+            inks = std::make_unique<CmykToSrgb>(profile);
+        }
+        if (!readDirectly(tiff, l, bitmap, inks.get())) return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
+        if (inks) return bitmap;  // opaque sRGB already
+    } else {
+        // The pixels are wanted as stored: the orientation is the caller's to apply.
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        char why[1024] = "";
+        if (!TIFFRGBAImageOK(tiff, why)) return Result<Bitmap>::failure(name + ": unsupported TIFF (" + why + ")");
+        // libtiff's ABGR words are R, G, B, A in memory on little-endian machines.
+        static_assert(std::endian::native == std::endian::little);
+        if (!TIFFReadRGBAImageOriented(tiff, l.width, l.height, reinterpret_cast<uint32_t*>(bitmap.data()), ORIENTATION_TOPLEFT, 1))
+            return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
+        premultiplied = true;
+    }
+    if (!leavesColoursAsStored(profile)) {
+        if (premultiplied)
+            for (int y = 0; y < bitmap.height(); ++y) unpremultiplyRow(bitmap.row(y), bitmap.row(y), bitmap.width());
+        convertToSrgb(bitmap, profile);
+        premultiplied = false;
+    }
+    if (!premultiplied)
+        for (int y = 0; y < bitmap.height(); ++y) premultiplyRow(bitmap.row(y), bitmap.width());
+    return bitmap;
+}
+
+}  // namespace brimlux::imaging::codec
