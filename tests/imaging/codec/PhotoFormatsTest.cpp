@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+// WebP, AVIF, JPEG XL and TIFF photos, each made by its format's own encoder,
+// read with the same care as JPEG: orientation, capture time, alpha, 16-bit
+// samples, colour profiles, scaled decodes and damaged files.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "ColourFixtures.h"
+#include "FileContents.h"
+#include "platform/imaging/Orientation.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/FormatFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace brimlux::imaging {
+namespace {
+
+using test::FormatFixture;
+using testing::meanAbsoluteError;
+
+struct Format {
+    ImageFormat format;
+    const char* name;
+    const char* extension;
+    double lossyError;  // the mean error its encoder leaves on flat quadrants
+};
+
+const Format kFormats[] = {
+    {ImageFormat::webp, "WebP", "webp", 6.0},
+    {ImageFormat::avif, "AVIF", "avif", 6.0},
+    {ImageFormat::jxl, "JPEG XL", "jxl", 4.0},
+    {ImageFormat::tiff, "TIFF", "tif", 0.0},
+};
+
+class PhotoFormats : public ::testing::TestWithParam<Format> {
+protected:
+    /// The fixture in this test's format, or skips the test when its encoder is missing.
+    std::vector<uint8_t> make(const FormatFixture& fixture) {
+        std::string whyNot;
+        auto bytes = test::encodeFixture(GetParam().format, fixture, whyNot);
+        if (bytes.empty()) skipped = whyNot;
+        return bytes;
+    }
+    std::string skipped;  // why the fixture could not be made
+};
+
+#define MAKE_OR_SKIP(bytes, fixture)             \
+    const auto bytes = make(fixture);            \
+    if (bytes.empty()) GTEST_SKIP() << skipped;
+
+TEST_P(PhotoFormats, IsSniffedByContentAndDecodedAtFullAndScaledSize) {
+    FormatFixture fixture;
+    fixture.straight = test::quadrants(64, 32);
+    MAKE_OR_SKIP(file, fixture);
+    EXPECT_EQ(sniffFormat(file), GetParam().format);
+
+    const auto decoded = decodeImageData(file, "photo");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ(decoded->format, GetParam().format);
+    EXPECT_EQ(decoded->storedWidth, 64);
+    EXPECT_EQ(decoded->storedHeight, 32);
+    EXPECT_LE(meanAbsoluteError(*decoded->bitmap, fixture.straight), GetParam().lossyError);
+
+    for (int n : {2, 4, 8}) {
+        SCOPED_TRACE(n);
+        DecodeOptions scaled;
+        scaled.scaleDenominator = n;
+        const auto small = decodeImageData(file, "photo", scaled);
+        ASSERT_TRUE(small.ok()) << small.error();
+        EXPECT_EQ(small->storedWidth, 64);
+        EXPECT_EQ(small->bitmap->width(), 64 / n);
+        EXPECT_EQ(small->bitmap->height(), 32 / n);
+        // The quadrants' colours survive the reduction (one from each corner).
+        EXPECT_NEAR(small->bitmap->pixel(0, 0)[0], 220, 10);
+        EXPECT_NEAR(small->bitmap->pixel(64 / n - 1, 32 / n - 1)[2], 240, 10);
+    }
+
+    // Named as something else, it is still what its bytes say.
+    test::TempDir folder;
+    testing::writeFile(folder.file("misnamed.jpg"), file);
+    const auto info = readImageInfo(folder.file("misnamed.jpg"));
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->format, GetParam().format);
+    EXPECT_EQ(info->storedWidth, 64);
+    EXPECT_EQ(info->storedHeight, 32);
+}
+
+TEST_P(PhotoFormats, OrientationAndCaptureTimeComeFromItsMetadata) {
+    FormatFixture fixture;
+    fixture.straight = test::quadrants(64, 32);
+    fixture.exifOrientation = 6;
+    fixture.dateTimeOriginal = "2023:07:14 09:30:05";
+    MAKE_OR_SKIP(file, fixture);
+    test::TempDir folder;
+    testing::writeFile(folder.file("turned"), file);
+    const auto decoded = decodeImageFile(folder.file("turned"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    const auto info = readImageInfo(folder.file("turned"));
+    ASSERT_TRUE(info.ok()) << info.error();
+    // libheif turns an AVIF by its own rotation boxes and ignores the EXIF
+    // tag, as for HEIC; JPEG XL keeps the orientation in its codestream.
+    const Orientation expected = GetParam().format == ImageFormat::avif ? Orientation::up : Orientation::right;
+    EXPECT_EQ(decoded->metadata.orientation, expected);
+    EXPECT_EQ(info->metadata.orientation, expected);
+    EXPECT_EQ(decoded->metadata.captureTime, 1689327005);
+    EXPECT_EQ(info->metadata.captureTime, 1689327005);
+    EXPECT_FALSE(decoded->metadata.exif.empty());
+    // Pixels come as stored, except that avifenc turns the EXIF tag into the
+    // file's rotation box, which libheif applies.
+    const Bitmap stored =
+        GetParam().format == ImageFormat::avif ? applyOrientation(fixture.straight, Orientation::right) : fixture.straight;
+    EXPECT_LE(meanAbsoluteError(*decoded->bitmap, stored), GetParam().lossyError + 2);
+
+    // An export carries the camera's EXIF, its orientation reset.
+    JpegEncodeOptions options;
+    options.metadata = &decoded->metadata;
+    const auto exported = decodeImageData(encodeJpeg(*decoded->bitmap, options).value(), "exported.jpg");
+    ASSERT_TRUE(exported.ok()) << exported.error();
+    EXPECT_EQ(exported->metadata.captureTime, 1689327005);
+    EXPECT_EQ(exported->metadata.orientation, Orientation::up);
+}
+
+TEST_P(PhotoFormats, AlphaIsKeptAndPremultiplied) {
+    FormatFixture fixture;
+    fixture.straight = *test::solid(64, 48, {200, 100, 50, 128});
+    fixture.alpha = true;
+    MAKE_OR_SKIP(file, fixture);
+    const auto decoded = decodeImageData(file, "translucent");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_LT(meanAbsoluteError(*decoded->bitmap, testing::premultipliedCopy(fixture.straight)), 3.0);
+    EXPECT_NEAR(decoded->bitmap->pixel(10, 10)[3], 128, 2);
+}
+
+TEST_P(PhotoFormats, SixteenBitSamplesAreRoundedToEight) {
+    FormatFixture fixture;
+    fixture.straight = test::quadrants(64, 32);
+    fixture.sixteenBits = true;
+    MAKE_OR_SKIP(file, fixture);
+    const auto decoded = decodeImageData(file, "deep");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_LE(meanAbsoluteError(*decoded->bitmap, fixture.straight), GetParam().lossyError);
+}
+
+TEST_P(PhotoFormats, ColoursOfItsProfileComeOutInSrgb) {
+    const std::array<uint8_t, 3> saturated = {190, 90, 70};
+    FormatFixture fixture;
+    fixture.straight = testing::flat(saturated);
+    fixture.iccProfile = testing::rgbProfile(testing::displayP3);
+    MAKE_OR_SKIP(file, fixture);
+    const auto decoded = decodeImageData(file, "wide");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    const auto expected = testing::inSrgb(fixture.iccProfile, saturated);
+    const uint8_t* pixel = decoded->bitmap->pixel(8, 8);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(pixel[channel], expected[size_t(channel)], 4) << "channel " << channel;
+}
+
+TEST_P(PhotoFormats, DamagedFilesAreErrorsNamingTheFile) {
+    FormatFixture fixture;
+    fixture.straight = testing::gradientBitmap(96, 64);
+    MAKE_OR_SKIP(file, fixture);
+    const std::vector<uint8_t> half(file.begin(), file.begin() + std::ptrdiff_t(file.size() / 2));
+    const std::vector<uint8_t> head(file.begin(), file.begin() + 16);
+    test::TempDir folder;
+    for (const auto& [name, bytes] : {std::pair{"half", half}, std::pair{"head", head}}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.file(std::string(name) + "." + GetParam().extension);
+        testing::writeFile(path, bytes);
+        const auto decoded = decodeImageFile(path);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_NE(decoded.error().find(path + ": "), std::string::npos) << decoded.error();
+        EXPECT_NE(decoded.error().find(GetParam().name), std::string::npos) << decoded.error();
+    }
+    // Every cut is refused or decodes; none crashes.
+    for (size_t length = 0; length < file.size(); length += 1 + length / 8) {
+        const std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(length));
+        const auto decoded = decodeImageData(cut, "cut");
+        if (decoded.ok()) {
+            EXPECT_EQ(decoded->bitmap->width(), 96);
+        }
+    }
+}
+
+TEST_P(PhotoFormats, AHeaderBeyondTheLimitIsRefusedBeforeDecoding) {
+    FormatFixture fixture;
+    fixture.straight = test::quadrants(64, 32);
+    MAKE_OR_SKIP(file, fixture);
+    DecodeOptions cap;
+    cap.maxPixels = 64 * 32 - 1;
+    const auto decoded = decodeImageData(file, "capped", cap);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_NE(decoded.error().find("capped: too large: 64 x 32 pixels"), std::string::npos) << decoded.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, PhotoFormats, ::testing::ValuesIn(kFormats), [](const auto& info) {
+    std::string name = info.param.extension;
+    return name;
+});
+
+}  // namespace
+}  // namespace brimlux::imaging
