@@ -12,7 +12,7 @@ cmake --build "$build" -j "$(nproc)"
 # New inputs go to a scratch folder, so the corpora in the repository stay as written.
 work="$(mktemp -d)"
 failed=0
-for target in jpeg png heic exif lookup_image look_file streamed_jpeg image_info orientation thumbnail_cache; do
+for target in jpeg png heic webp jxl tiff exif lookup_image look_file streamed_jpeg image_info orientation thumbnail_cache; do
   mkdir -p "$work/$target"
   log="$work/$target.log"
   if UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" ASAN_OPTIONS="detect_leaks=1" \

@@ -48,8 +48,16 @@ Result<JxlBasicInfo> basicInfo(JxlDecoder* decoder, const std::string& name) {
     return info;
 }
 
-/// The profile of the decoded pixels, empty when the decoder gives none.
+/// The profile of the decoded pixels, empty for sRGB or when the decoder
+/// gives none. The ICC profile libjxl writes for sRGB is not quite
+/// LittleCMS's own, so sRGB told by numbers is taken as it is.
 std::vector<uint8_t> dataProfile(const JxlDecoder* decoder) {
+    JxlColorEncoding encoding;
+    if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) == JXL_DEC_SUCCESS &&
+        encoding.white_point == JXL_WHITE_POINT_D65 && encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB &&
+        (encoding.color_space == JXL_COLOR_SPACE_GRAY ||
+         (encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.primaries == JXL_PRIMARIES_SRGB)))
+        return {};
     size_t size = 0;
     if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS || size == 0)
         return {};

@@ -204,6 +204,25 @@ uint8_t toByte(const uint8_t* samples, size_t index, bool sixteen) {
 
 /// One row of samples to straight RGBA (CMYK: to inks, turned by the caller).
 void rowToRgba(const uint8_t* samples, uint8_t* out, const Layout& l) {
+    // Scanners' and editors' usual kinds, without a test a pixel.
+    if (l.bits == 8 && l.alphaSample < 0 && l.photometric == PHOTOMETRIC_RGB) {
+        for (uint32_t x = 0; x < l.width; ++x, out += 4, samples += l.samples)
+            out[0] = samples[0], out[1] = samples[1], out[2] = samples[2], out[3] = 255;
+        return;
+    }
+    if (l.bits == 8 && l.alphaSample < 0 && l.photometric == PHOTOMETRIC_MINISBLACK) {
+        for (uint32_t x = 0; x < l.width; ++x, out += 4, samples += l.samples) out[0] = out[1] = out[2] = samples[0], out[3] = 255;
+        return;
+    }
+    if (l.bits == 16 && l.alphaSample < 0 && l.photometric == PHOTOMETRIC_RGB) {
+        for (uint32_t x = 0; x < l.width; ++x, out += 4, samples += size_t(l.samples) * 2) {
+            uint16_t v[3];
+            std::memcpy(v, samples, sizeof v);
+            for (int c = 0; c < 3; ++c) out[c] = uint8_t((uint32_t(v[c]) * 255 + 32767) / 65535);
+            out[3] = 255;
+        }
+        return;
+    }
     const bool sixteen = l.bits == 16;
     const size_t n = l.samples;
     for (uint32_t x = 0; x < l.width; ++x, out += 4) {
@@ -312,6 +331,7 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
         }
         if (!readDirectly(tiff, l, bitmap, inks.get())) return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
         if (inks) return bitmap;  // opaque sRGB already
+        premultiplied = l.alphaSample < 0;  // opaque: nothing to multiply
     } else {
         // The pixels are wanted as stored: the orientation is the caller's to apply.
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);

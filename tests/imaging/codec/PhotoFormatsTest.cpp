@@ -204,3 +204,39 @@ INSTANTIATE_TEST_SUITE_P(EachFormat, PhotoFormats, ::testing::ValuesIn(kFormats)
 
 }  // namespace
 }  // namespace brimlux::imaging
+
+namespace brimlux::imaging {
+namespace {
+
+/// An animation made by `tool` from frames of flat colours, or empty when the tool is missing.
+std::vector<uint8_t> animation(const char* tool, const std::string& options, const std::vector<test::Rgba>& colours) {
+    if (!test::haveTool(tool)) return {};
+    test::TempDir dir;
+    std::string frames;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const std::string frame = dir.file("frame" + std::to_string(i) + ".png");
+        testing::writeFile(frame, encodePng(*test::solid(40, 24, colours[i])).value());
+        frames += " '" + frame + "'";
+    }
+    const std::string out = dir.file("animation");
+    if (std::system((std::string(tool) + " " + options + frames + " -o '" + out + "' >/dev/null 2>&1").c_str()) != 0) return {};
+    const std::string bytes = testing::readFile(out);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(PhotoFormatAnimations, AWebpAnimationIsItsFirstFrame) {
+    const auto webp = animation("img2webp", "-lossless", {{230, 20, 20, 255}, {20, 20, 230, 255}});
+    if (webp.empty()) GTEST_SKIP() << "img2webp is not installed";
+    for (int n : {1, 2}) {
+        DecodeOptions options;
+        options.scaleDenominator = n;
+        const auto decoded = decodeImageData(webp, "animated.webp", options);
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_EQ(decoded->storedWidth, 40);
+        EXPECT_EQ(decoded->bitmap->width(), 40 / n);
+        EXPECT_EQ(test::at(*decoded->bitmap, 3, 3), (test::Rgba{230, 20, 20, 255}));
+    }
+}
+
+}  // namespace
+}  // namespace brimlux::imaging
