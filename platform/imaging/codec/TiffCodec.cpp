@@ -168,8 +168,10 @@ Status checkStriles(TIFF* tiff, const Layout& l, size_t fileSize, const std::str
     const uint64_t samplesPerStrile = l.planar == PLANARCONFIG_SEPARATE ? 1 : l.samples;
     const uint64_t planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
     const uint64_t raw = planes * uint64_t(l.height) * ((uint64_t(l.width) * samplesPerStrile * l.bits + 7) / 8);
-    if (raw > (stored + uint64_t(count)) * bestRatio(l.compression))
-        return Status::failure(name + ": damaged TIFF (" + std::to_string(stored) + " bytes of pixel data cannot hold " +
+    // Strips may overlap, so what they hold is no more than the file itself.
+    const uint64_t held = std::min<uint64_t>(stored, fileSize);
+    if (raw > (held + uint64_t(count)) * bestRatio(l.compression))
+        return Status::failure(name + ": damaged TIFF (" + std::to_string(held) + " bytes of pixel data cannot hold " +
                                std::to_string(l.width) + " x " + std::to_string(l.height) + " pixels)");
     return {};
 }

@@ -189,6 +189,43 @@ std::vector<uint8_t> claimingSide(uint32_t side, uint16_t compression, bool big 
     return withTag(bytes, TIFFTAG_ROWSPERSTRIP, side);
 }
 
+/// A grey deflate TIFF of `side` x `side` pixels whose `side` one-row strips
+/// all point at the same few bytes: one row of zeros.
+std::vector<uint8_t> overlappingStrips(uint32_t side) {
+    std::vector<uint8_t> zeros(side, 0);
+    uLongf packedSize = compressBound(side);
+    std::vector<uint8_t> packed(packedSize);
+    compress2(packed.data(), &packedSize, zeros.data(), side, 9);
+    packed.resize(packedSize);
+    std::vector<uint8_t> file(8 + packed.size() + 8 * size_t(side) + 128);
+    file.resize(0);
+    for (int byte : {int('I'), int('I'), 42, 0, 0, 0, 0, 0}) file.push_back(uint8_t(byte));
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.push_back(uint8_t(v >> (8 * i)));
+    };
+    const auto put16 = [&](uint16_t v) { file.push_back(uint8_t(v)), file.push_back(uint8_t(v >> 8)); };
+    const uint32_t strip = uint32_t(file.size());
+    for (uint8_t byte : packed) file.push_back(byte);
+    const uint32_t offsets = uint32_t(file.size());
+    for (uint32_t i = 0; i < side; ++i) put32(strip);
+    const uint32_t counts = uint32_t(file.size());
+    for (uint32_t i = 0; i < side; ++i) put32(uint32_t(packed.size()));
+    const uint32_t ifd = uint32_t(file.size());
+    for (int i = 0; i < 4; ++i) file[4 + i] = uint8_t(ifd >> (8 * i));
+    const uint32_t entries[][4] = {{256, TIFF_LONG, 1, side}, {257, TIFF_LONG, 1, side}, {258, TIFF_SHORT, 1, 8},
+                                   {259, TIFF_SHORT, 1, COMPRESSION_ADOBE_DEFLATE}, {262, TIFF_SHORT, 1, 1},
+                                   {273, TIFF_LONG, side, offsets}, {277, TIFF_SHORT, 1, 1}, {278, TIFF_LONG, 1, 1},
+                                   {279, TIFF_LONG, side, counts}};
+    put16(uint16_t(std::size(entries)));
+    for (const auto& e : entries) {
+        put16(uint16_t(e[0])), put16(uint16_t(e[1])), put32(e[2]);
+        if (e[1] == TIFF_SHORT) put16(uint16_t(e[3])), put16(0);
+        else put32(e[3]);
+    }
+    put32(0);
+    return file;
+}
+
 TEST(TiffCodec, HostileFilesAreRefusedNamingTheFile) {
     const auto good = claimingSide(64, COMPRESSION_ADOBE_DEFLATE);
     const auto bigGood = claimingSide(64, COMPRESSION_NONE, true);
@@ -203,6 +240,8 @@ TEST(TiffCodec, HostileFilesAreRefusedNamingTheFile) {
         {"deflate-bomb.tif", claimingSide(14000, COMPRESSION_ADOBE_DEFLATE), "cannot hold 14000 x 14000 pixels"},
         {"lzw-bomb.tif", claimingSide(14000, COMPRESSION_LZW), "cannot hold 14000 x 14000 pixels"},
         {"raw-bomb.tif", claimingSide(2000, COMPRESSION_NONE), "damaged TIFF"},
+        // 110 KB that would decode to 196 megapixels, every strip the same.
+        {"overlapping-strips.tif", overlappingStrips(14000), "cannot hold 14000 x 14000 pixels"},
         {"strip-past-end.tif", withTag(good, TIFFTAG_STRIPOFFSETS, good.size() - 4), "lies past the end of the file"},
         {"count-past-end.tif", withTag(good, TIFFTAG_STRIPBYTECOUNTS, 1u << 30), "lies past the end of the file"},
         {"wrapping-offset.tif", withTag(bigGood, TIFFTAG_STRIPOFFSETS, ~uint64_t(0) - 255), "lies past the end of the file"},
@@ -226,6 +265,8 @@ TEST(TiffCodec, HostileFilesAreRefusedNamingTheFile) {
         EXPECT_NE(decoded.error().find(c.why), std::string::npos) << decoded.error();
     }
     EXPECT_TRUE(decodeImageData(good, "good.tif").ok());
+    const auto fewOverlapping = decodeImageData(overlappingStrips(64), "overlapping.tif");
+    EXPECT_TRUE(fewOverlapping.ok()) << fewOverlapping.error();
     EXPECT_TRUE(decodeImageData(bigGood, "big.tif").ok());
 }
 
