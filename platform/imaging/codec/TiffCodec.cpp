@@ -274,6 +274,9 @@ bool readDirectly(TIFF* tiff, const Layout& l, Bitmap& bitmap, const CmykToSrgb*
     const tmsize_t tileBytes = TIFFTileSize(tiff);
     const size_t tileRowBytes = (size_t(tileWidth) * l.samples * l.bits + 7) / 8;
     if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || size_t(tileBytes) < tileRowBytes * tileHeight) return false;
+    // Tiles come in multiples of 16 pixels; one far larger than the page only
+    // makes a buffer of what the file claims.
+    if (tileWidth > (l.width + 15) / 16 * 16 || tileHeight > (l.height + 15) / 16 * 16) return false;
     std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
     std::vector<uint8_t> band(rowBytes * tileHeight);  // a row of tiles, whole rows
     const size_t bytesPerPixel = size_t(l.samples) * l.bits / 8;
