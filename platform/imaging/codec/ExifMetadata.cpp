@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ExifMetadata.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +48,33 @@ Orientation orientationOf(const Exiv2::ExifData& exif) {
     return orientationFromExif(int(tag->toLong()));
 }
 
+/// Drops the tags of a TIFF-structured file's first directory that describe
+/// how its own pixels are stored (size, samples, compression, strips, the
+/// colour profile of the stored colours): carried into an export they would
+/// describe another file wrongly. The camera's tags stay.
+void dropStorageTags(Exiv2::ExifData& exif) {
+    // NewSubfileType, SubfileType, ImageWidth, ImageLength, BitsPerSample,
+    // Compression, PhotometricInterpretation, Thresholding, CellWidth,
+    // CellLength, FillOrder, StripOffsets, SamplesPerPixel, RowsPerStrip,
+    // StripByteCounts, Min/MaxSampleValue, PlanarConfiguration, T4/T6Options,
+    // PageNumber, TransferFunction, Predictor, WhitePoint,
+    // PrimaryChromaticities, ColorMap, Tile{Width,Length,Offsets,ByteCounts},
+    // SubIFDs, InkSet, InkNames, NumberOfInks, ExtraSamples, SampleFormat,
+    // S{Min,Max}SampleValue, JPEGTables, JPEGProc, YCbCrCoefficients,
+    // YCbCrSubSampling, ReferenceBlackWhite, XMLPacket (the XMP, kept apart)
+    // and InterColorProfile.
+    static constexpr uint16_t storage[] = {
+        0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109, 0x010a, 0x0111, 0x0115,
+        0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0124, 0x0125, 0x0129, 0x012d, 0x013d, 0x013e, 0x013f, 0x0140,
+        0x0142, 0x0143, 0x0144, 0x0145, 0x014a, 0x014c, 0x014d, 0x014e, 0x0152, 0x0153, 0x0154, 0x0155, 0x015b,
+        0x0200, 0x0211, 0x0212, 0x0214, 0x02bc, 0x8773};
+    for (auto at = exif.begin(); at != exif.end();) {
+        const bool stored = at->groupName() == "Image" &&
+                            std::find(std::begin(storage), std::end(storage), at->tag()) != std::end(storage);
+        at = stored ? exif.erase(at) : std::next(at);
+    }
+}
+
 std::string describe(const std::exception& error) {
     std::string text = error.what();
     return text.empty() ? "unknown error" : text;
@@ -62,7 +90,8 @@ Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const st
         auto image = Exiv2::ImageFactory::open(bytes.data(), long(bytes.size()));
         if (!image.get()) return Metadata::failure(name + ": unreadable metadata");
         image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
+        Exiv2::ExifData& exif = image->exifData();
+        dropStorageTags(exif);
         PhotoMetadata metadata;
         metadata.orientation = orientationOf(exif);
         metadata.captureTime = captureTimeOf(exif);

@@ -3,6 +3,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "ColourFixtures.h"
 #include "FileContents.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "tests/support/Fixtures.h"
@@ -129,6 +131,28 @@ TEST(TiffCodec, OnlyTheFirstOfThousandsOfPagesIsRead) {
     const auto info = readImageInfoData(file, "pages.tif");
     ASSERT_TRUE(info.ok()) << info.error();
     EXPECT_EQ(info->storedHeight, 16);
+}
+
+TEST(TiffCodec, AnExportKeepsTheScansDateButNotHowItsPixelsWereStored) {
+    TiffFixture f;
+    f.straight = testing::gradientBitmap(40, 30);
+    f.compression = COMPRESSION_LZW;
+    f.dateTime = "2020:05:06 07:08:09";
+    f.iccProfile = testing::rgbProfile(testing::displayP3);
+    const auto decoded = decodeImageData(test::writeTiff(f), "scan.tif");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    JpegEncodeOptions options;
+    options.metadata = &decoded->metadata;
+    const auto jpeg = encodeJpeg(*decoded->bitmap, options).value();
+    auto image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
+    image->readMetadata();
+    const Exiv2::ExifData& exif = image->exifData();
+    EXPECT_NE(exif.findKey(Exiv2::ExifKey("Exif.Image.DateTime")), exif.end());
+    // The TIFF's strips, compression and profile would describe the JPEG wrongly
+    // (its pixels are sRGB now).
+    for (const char* key : {"Exif.Image.StripOffsets", "Exif.Image.Compression", "Exif.Image.BitsPerSample",
+                            "Exif.Image.ImageWidth", "Exif.Image.InterColorProfile", "Exif.Image.PlanarConfiguration"})
+        EXPECT_EQ(exif.findKey(Exiv2::ExifKey(key)), exif.end()) << key;
 }
 
 // ---- hostile files: a good small file, its directory rewritten
