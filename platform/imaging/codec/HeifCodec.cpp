@@ -64,8 +64,11 @@ Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std:
 /// with sRGB's curve: libheif has already cut them to 8 bits without tone mapping.
 std::vector<uint8_t> nclxProfile(const heif_image_handle* handle) {
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
+    // libheif may hand over the numbers and still report an error about them:
+    // they are ours to free either way.
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
     std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> owner(nclx, heif_nclx_color_profile_free);
+    if (error.code != heif_error_Ok || !nclx) return {};
     ToneCurve curve = ToneCurve::srgb;
     switch (nclx->transfer_characteristics) {
         case heif_transfer_characteristic_ITU_R_BT_470_6_System_M: curve = ToneCurve::gamma22; break;
