@@ -153,7 +153,8 @@ CmykToSrgb::CmykToSrgb(std::span<const uint8_t> bytes) {
     Profile srgb(cmsCreate_sRGBProfile());
     if (!srgb) return;
     // Perceptual, as print profiles are made for: their gamut is mapped, not clipped.
-    transform_ = cmsCreateTransform(profile.get(), TYPE_CMYK_8, srgb.get(), TYPE_RGBA_8, INTENT_PERCEPTUAL, 0);
+    // No cache: rows are converted on several threads at once.
+    transform_ = cmsCreateTransform(profile.get(), TYPE_CMYK_8, srgb.get(), TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
 }
 
 CmykToSrgb::~CmykToSrgb() {

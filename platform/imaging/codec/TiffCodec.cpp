@@ -4,12 +4,17 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "ColourProfile.h"
 #include "PixelRows.h"
@@ -246,51 +251,122 @@ void rowToRgba(const uint8_t* samples, uint8_t* out, const Layout& l) {
     }
 }
 
-/// Strips and tiles read into rows, converted as they come. Returns false with
-/// the file's error noted on failure.
-bool readDirectly(TIFF* tiff, const Layout& l, Bitmap& bitmap, const CmykToSrgb* inks) {
+/// How bands of rows (a strip, or a row of tiles) are laid out on the page.
+struct Bands {
+    bool tiled = false;
+    uint32_t rows = 0;  // rows a band, the last may be shorter
+    uint32_t tileWidth = 0;
+    uint32_t count = 0;
+};
+
+Bands bandsOf(TIFF* tiff, const Layout& l) {
+    Bands b;
+    b.tiled = TIFFIsTiled(tiff);
+    if (b.tiled) {
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &b.tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &b.rows);
+    } else {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &b.rows);
+        b.rows = std::min(b.rows, l.height);
+    }
+    if (b.rows > 0) b.count = (l.height + b.rows - 1) / b.rows;
+    return b;
+}
+
+/// Reads bands [first, last) of `tiff` into the bitmap's rows, converted as
+/// they come. Returns false on the first band that cannot be read.
+bool readBands(TIFF* tiff, const Layout& l, const Bands& bands, uint32_t first, uint32_t last, Bitmap& bitmap,
+               const CmykToSrgb* inks) {
     const size_t rowBytes = (size_t(l.width) * l.samples * l.bits + 7) / 8;
+    const size_t bytesPerPixel = size_t(l.samples) * l.bits / 8;
     std::vector<uint8_t> cmykRow(inks ? size_t(l.width) * 4 : 0);
-    const auto emit = [&](const uint8_t* samples, uint32_t y) {
-        if (inks) {
-            rowToRgba(samples, cmykRow.data(), l);
-            inks->convertRow(cmykRow.data(), bitmap.row(int(y)), int(l.width));
+    std::vector<uint8_t> band(rowBytes * bands.rows);
+    std::vector<uint8_t> tile(bands.tiled ? size_t(std::max<tmsize_t>(TIFFTileSize(tiff), 0)) : 0);
+    const size_t tileRowBytes = size_t(bands.tileWidth) * bytesPerPixel;
+    for (uint32_t b = first; b < last; ++b) {
+        const uint32_t top = b * bands.rows, rows = std::min(bands.rows, l.height - top);
+        if (!bands.tiled) {
+            const tmsize_t wanted = tmsize_t(rows * rowBytes);
+            if (TIFFReadEncodedStrip(tiff, b, band.data(), wanted) < wanted) return false;
         } else {
-            rowToRgba(samples, bitmap.row(int(y)), l);
+            for (uint32_t left = 0; left < l.width; left += bands.tileWidth) {
+                if (TIFFReadTile(tiff, tile.data(), left, top, 0, 0) < 0) return false;
+                const size_t columns = std::min(bands.tileWidth, l.width - left);
+                for (uint32_t y = 0; y < rows; ++y)
+                    std::memcpy(band.data() + y * rowBytes + left * bytesPerPixel, tile.data() + y * tileRowBytes,
+                                columns * bytesPerPixel);
+            }
         }
-    };
-    if (!TIFFIsTiled(tiff)) {
-        // Row by row: libtiff decodes from the mapped bytes with a buffer of one row.
+        for (uint32_t y = 0; y < rows; ++y) {
+            const uint8_t* samples = band.data() + y * rowBytes;
+            uint8_t* out = bitmap.row(int(top + y));
+            if (inks) {
+                rowToRgba(samples, cmykRow.data(), l);
+                inks->convertRow(cmykRow.data(), out, int(l.width));
+            } else {
+                rowToRgba(samples, out, l);
+            }
+        }
+    }
+    return true;
+}
+
+// A band's buffer is held to this; a file of fewer, larger strips (one for
+// the whole page, as some scanners write) is read a row at a time instead.
+constexpr size_t maxBandBytes = size_t(16) << 20;
+
+/// The page read into the bitmap. Bands are decoded side by side, each run of
+/// them through a handle of its own over the same bytes (libtiff's handles
+/// are not to be shared; reading the directory again costs microseconds).
+/// Returns false with the error noted in `file` on failure.
+bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const Layout& l, Bitmap& bitmap,
+                  const CmykToSrgb* inks) {
+    const Bands bands = bandsOf(tiff, l);
+    const size_t rowBytes = (size_t(l.width) * l.samples * l.bits + 7) / 8;
+    if (bands.count == 0) return false;
+    if (bands.tiled) {
+        const size_t tileRowBytes = (size_t(bands.tileWidth) * l.samples * l.bits + 7) / 8;
+        const tmsize_t tileBytes = TIFFTileSize(tiff);
+        // Tiles come in multiples of 16 pixels; one far larger than the page
+        // only makes a buffer of what the file claims.
+        if (bands.tileWidth == 0 || tileBytes <= 0 || size_t(tileBytes) < tileRowBytes * bands.rows ||
+            bands.tileWidth > (l.width + 15) / 16 * 16 || bands.rows > (l.height + 15) / 16 * 16)
+            return false;
+    } else if (bands.count == 1 || rowBytes * bands.rows > maxBandBytes) {
         std::vector<uint8_t> row(std::max<tmsize_t>(TIFFScanlineSize(tiff), tmsize_t(rowBytes)));
+        std::vector<uint8_t> cmykRow(inks ? size_t(l.width) * 4 : 0);
         for (uint32_t y = 0; y < l.height; ++y) {
             if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) return false;
-            emit(row.data(), y);
+            if (inks) {
+                rowToRgba(row.data(), cmykRow.data(), l);
+                inks->convertRow(cmykRow.data(), bitmap.row(int(y)), int(l.width));
+            } else {
+                rowToRgba(row.data(), bitmap.row(int(y)), l);
+            }
         }
         return true;
     }
-    uint32_t tileWidth = 0, tileHeight = 0;
-    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
-    const tmsize_t tileBytes = TIFFTileSize(tiff);
-    const size_t tileRowBytes = (size_t(tileWidth) * l.samples * l.bits + 7) / 8;
-    if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || size_t(tileBytes) < tileRowBytes * tileHeight) return false;
-    // Tiles come in multiples of 16 pixels; one far larger than the page only
-    // makes a buffer of what the file claims.
-    if (tileWidth > (l.width + 15) / 16 * 16 || tileHeight > (l.height + 15) / 16 * 16) return false;
-    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
-    std::vector<uint8_t> band(rowBytes * tileHeight);  // a row of tiles, whole rows
-    const size_t bytesPerPixel = size_t(l.samples) * l.bits / 8;
-    for (uint32_t top = 0; top < l.height; top += tileHeight) {
-        const uint32_t rows = std::min(tileHeight, l.height - top);
-        for (uint32_t left = 0; left < l.width; left += tileWidth) {
-            if (TIFFReadTile(tiff, tile.data(), left, top, 0, 0) < 0) return false;
-            const size_t columns = std::min(tileWidth, l.width - left);
-            for (uint32_t y = 0; y < rows; ++y)
-                std::memcpy(band.data() + y * rowBytes + left * bytesPerPixel, tile.data() + y * tileRowBytes, columns * bytesPerPixel);
-        }
-        for (uint32_t y = 0; y < rows; ++y) emit(band.data() + y * rowBytes, top + y);
-    }
-    return true;
+    const uint32_t runs = uint32_t(std::min<size_t>(bands.count, size_t(tbb::this_task_arena::max_concurrency()) * 4));
+    if (runs <= 1) return readBands(tiff, l, bands, 0, bands.count, bitmap, inks);
+    std::mutex lock;  // guards firstError below
+    std::string firstError;
+    std::atomic<bool> failed{false};
+    const bool jpegAsRgb = l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_RGB;
+    tbb::parallel_for(uint32_t(0), runs, [&](uint32_t run) {
+        if (failed) return;
+        const uint32_t first = uint32_t(uint64_t(bands.count) * run / runs), last = uint32_t(uint64_t(bands.count) * (run + 1) / runs);
+        MemoryFile own{file.bytes, 0, {}};
+        auto handle = run == 0 ? Result<Tiff>::failure("") : openTiff(own, name);
+        TIFF* t = run == 0 ? tiff : handle.ok() ? handle->get() : nullptr;
+        if (t && jpegAsRgb && t != tiff) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        if (t && readBands(t, l, bands, first, last, bitmap, inks)) return;
+        failed = true;
+        std::lock_guard guard(lock);
+        const std::string& why = run == 0 ? file.firstError : own.firstError;
+        if (firstError.empty()) firstError = why.empty() ? "unreadable pixels" : why;
+    });
+    if (failed && file.firstError.empty()) file.firstError = firstError;
+    return !failed;
 }
 
 }  // namespace
@@ -334,7 +410,8 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
             if (inkSet != INKSET_CMYK) return Result<Bitmap>::failure(name + ": unsupported TIFF (inks other than CMYK)");
             inks = std::make_unique<CmykToSrgb>(profile);
         }
-        if (!readDirectly(tiff, l, bitmap, inks.get())) return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
+        if (!readDirectly(tiff, file, name, l, bitmap, inks.get()))
+            return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
         if (inks) return bitmap;  // opaque sRGB already
         premultiplied = l.alphaSample < 0;  // opaque: nothing to multiply
     } else {
