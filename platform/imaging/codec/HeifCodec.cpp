@@ -149,9 +149,13 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     HeifOptions options(heif_decoding_options_alloc());
     if (!options) return Result<Bitmap>::failure(name + ": cannot start the HEIC decoder");
     options->convert_hdr_to_8bit = 1;
+    // An opaque picture comes as RGB: libheif's buffer is then a quarter
+    // smaller, and alpha is filled in while copying.
+    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    const size_t channels = hasAlpha ? 4 : 3;
     heif_image* decodedImage = nullptr;
-    const heif_error error =
-        heif_decode_image(handle, &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+    const heif_error error = heif_decode_image(handle, &decodedImage, heif_colorspace_RGB,
+                                               hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     HeifImage decoded(decodedImage);
     if (error.code != heif_error_Ok) return Result<Bitmap>::failure(failure(name, error, bytes));
 
@@ -159,17 +163,19 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    if (!plane || width <= 0 || height <= 0 || stride < width * 4)
+    if (!plane || width <= 0 || height <= 0 || size_t(stride) < size_t(width) * channels)
         return Result<Bitmap>::failure(name + ": HEIC decoder returned no usable pixels");
 
     Bitmap bitmap(width, height);
-    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle) != 0;
     const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle) != 0;
     for (int y = 0; y < height; ++y) {
         uint8_t* row = bitmap.row(y);
-        std::memcpy(row, plane + size_t(y) * size_t(stride), size_t(width) * 4);
-        if (!hasAlpha)
-            for (int x = 0; x < width; ++x) row[size_t(x) * 4 + 3] = 255;
+        const uint8_t* source = plane + size_t(y) * size_t(stride);
+        if (hasAlpha) {
+            std::memcpy(row, source, size_t(width) * 4);
+            continue;
+        }
+        for (int x = 0; x < width; ++x, row += 4, source += 3) row[0] = source[0], row[1] = source[1], row[2] = source[2], row[3] = 255;
     }
     if (!premultiplied) convertToSrgb(bitmap, iccProfile(handle));
     if (hasAlpha && !premultiplied)
