@@ -17,6 +17,7 @@
 #include <tbb/task_arena.h>
 
 #include "ColourProfile.h"
+#include "ImageFile.h"
 #include "PixelRows.h"
 
 namespace brimlux::imaging::codec {
@@ -28,24 +29,40 @@ struct MemoryFile {
     std::span<const uint8_t> bytes;
     uint64_t position = 0;
     std::string firstError;  // libtiff's first complaint, for our message
+    std::vector<uint8_t>* output = nullptr;  // when writing: what is written, read back from there
 };
+
+std::span<const uint8_t> contentOf(const MemoryFile& file) { return file.output ? std::span<const uint8_t>(*file.output) : file.bytes; }
 
 tmsize_t readBytes(thandle_t handle, void* out, tmsize_t count) {
     auto* file = static_cast<MemoryFile*>(handle);
-    if (count <= 0 || file->position >= file->bytes.size()) return 0;
-    const size_t n = std::min<uint64_t>(uint64_t(count), file->bytes.size() - file->position);
-    std::memcpy(out, file->bytes.data() + file->position, n);
+    const std::span<const uint8_t> bytes = contentOf(*file);
+    if (count <= 0 || file->position >= bytes.size()) return 0;
+    const size_t n = std::min<uint64_t>(uint64_t(count), bytes.size() - file->position);
+    std::memcpy(out, bytes.data() + file->position, n);
     file->position += n;
     return tmsize_t(n);
 }
 
-tmsize_t refuseWrite(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t writeBytes(thandle_t handle, void* data, tmsize_t count) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (!file->output || count < 0) return -1;
+    // A C++ exception must not travel through libtiff's C frames.
+    try {
+        if (file->position + uint64_t(count) > file->output->size()) file->output->resize(size_t(file->position) + size_t(count));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    std::memcpy(file->output->data() + file->position, data, size_t(count));
+    file->position += uint64_t(count);
+    return count;
+}
 
 toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
     auto* file = static_cast<MemoryFile*>(handle);
     uint64_t base = 0;
     if (whence == SEEK_CUR) base = file->position;
-    if (whence == SEEK_END) base = file->bytes.size();
+    if (whence == SEEK_END) base = contentOf(*file).size();
     // Offsets past the end are allowed, as for a file; reads there get nothing.
     if (offset > UINT64_MAX - base) return toff_t(-1);
     file->position = base + offset;
@@ -53,11 +70,12 @@ toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
 }
 
 int closeNothing(thandle_t) { return 0; }
-toff_t sizeOf(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes.size(); }
+toff_t sizeOf(thandle_t handle) { return contentOf(*static_cast<MemoryFile*>(handle)).size(); }
 
 // libtiff reads strips straight from the bytes when it may map them.
 int mapBytes(thandle_t handle, void** base, toff_t* size) {
     auto* file = static_cast<MemoryFile*>(handle);
+    if (file->output) return 0;
     *base = const_cast<uint8_t*>(file->bytes.data());
     *size = file->bytes.size();
     return 1;
@@ -100,7 +118,7 @@ Result<Tiff> openTiff(MemoryFile& file, const std::string& name) {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), maxLibraryAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, &file);
-    Tiff tiff(TIFFClientOpenExt(name.c_str(), "r", &file, readBytes, refuseWrite, seekTo, closeNothing, sizeOf, mapBytes,
+    Tiff tiff(TIFFClientOpenExt(name.c_str(), "r", &file, readBytes, writeBytes, seekTo, closeNothing, sizeOf, mapBytes,
                                 unmapNothing, options.get()));
     if (!tiff) return Result<Tiff>::failure(damaged(name, file, "unreadable header"));
     return tiff;
@@ -437,3 +455,60 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
 }
 
 }  // namespace brimlux::imaging::codec
+
+namespace brimlux::imaging {
+
+Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
+    using Bytes = Result<std::vector<uint8_t>>;
+    if (bitmap.empty()) return Bytes::failure("cannot encode an empty bitmap as TIFF");
+    std::vector<uint8_t> written;
+    codec::MemoryFile output{{}, 0, {}, &written};
+    const std::string& why = output.firstError;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return Bytes::failure("cannot start the TIFF encoder");
+    TIFFOpenOptionsSetErrorHandlerExtR(options, codec::onError, &output);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, codec::onWarning, &output);
+    // BigTIFF only past classic TIFF's 4 GB of offsets.
+    const bool big = bitmap.byteSize() > (uint64_t(3) << 30);
+    TIFF* tiff = TIFFClientOpenExt("export", big ? "w8" : "w", &output, codec::readBytes, codec::writeBytes, codec::seekTo,
+                                   codec::closeNothing, codec::sizeOf, codec::mapBytes, codec::unmapNothing, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) return Bytes::failure("TIFF encoder: " + (why.empty() ? std::string("cannot start") : why));
+
+    const bool opaque = bitmap.isOpaque();
+    const int samples = opaque ? 3 : 4;
+    const uint32_t width = uint32_t(bitmap.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(bitmap.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    // Deflate with the horizontal predictor: lossless, read by every editor.
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    if (!opaque) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    const auto& srgb = codec::srgbProfileBytes();
+    if (!srgb.empty()) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(srgb.size()), srgb.data());
+
+    std::vector<uint8_t> row(size_t(width) * size_t(samples));
+    bool ok = true;
+    for (int y = 0; ok && y < bitmap.height(); ++y) {
+        if (opaque)
+            codec::dropAlphaRow(bitmap.row(y), row.data(), bitmap.width());
+        else
+            codec::unpremultiplyRow(bitmap.row(y), row.data(), bitmap.width());
+        ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    }
+    ok = ok && TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    if (!ok) return Bytes::failure("TIFF encoder: " + (why.empty() ? std::string("cannot write") : why));
+    return written;
+}
+
+}  // namespace brimlux::imaging

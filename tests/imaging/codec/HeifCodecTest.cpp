@@ -13,6 +13,7 @@
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FormatFixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {
@@ -91,15 +92,6 @@ std::vector<uint8_t> encodeHeic(const HeicRequest& request, std::string& whyNot)
     return out;
 }
 
-/// Four flat quadrants, so a turn or mirror is unmistakable after lossy coding.
-Bitmap quadrants(int w, int h) {
-    Bitmap bitmap(w, h);
-    const uint8_t colours[4][4] = {{220, 30, 30, 255}, {30, 200, 40, 255}, {40, 40, 210, 255}, {240, 240, 240, 255}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) std::memcpy(bitmap.pixel(x, y), colours[(y >= h / 2) * 2 + (x >= w / 2)], 4);
-    return bitmap;
-}
-
 std::vector<uint8_t> exifWithOrientationAndDate(int orientation, const char* dateTimeOriginal) {
     Exiv2::ExifData exif;
     exif["Exif.Image.Orientation"] = uint16_t(orientation);
@@ -111,7 +103,7 @@ std::vector<uint8_t> exifWithOrientationAndDate(int orientation, const char* dat
 
 TEST(HeifCodec, DecodesUprightWithTheFilesOwnRotationAndReportsOrientationUp) {
     HeicRequest request;
-    request.straightRgba = quadrants(64, 32);
+    request.straightRgba = test::quadrants(64, 32);
     request.orientation = heif_orientation_rotate_90_cw;
     // Cameras repeat the rotation in EXIF; it must not be applied a second time.
     request.exif = exifWithOrientationAndDate(6, "2023:07:14 09:30:05");
@@ -190,7 +182,7 @@ TEST(HeifCodec, ColoursOfItsProfileOrItsNumbersComeOutInSrgb) {
 
 TEST(HeifCodec, OversizedHeicIsRefusedBeforeDecoding) {
     HeicRequest request;
-    request.straightRgba = quadrants(64, 32);
+    request.straightRgba = test::quadrants(64, 32);
     std::string whyNot;
     const auto heic = encodeHeic(request, whyNot);
     if (heic.empty()) GTEST_SKIP() << whyNot;
