@@ -43,10 +43,12 @@ time_pair() {
   python3 - "$out/h.json" "$file" >>"$report" <<'PY'
 import json, sys
 for r in json.load(open(sys.argv[1]))["results"]:
-    print(f"| {sys.argv[2]} | {r['command'].split('/')[-1]} | {r['mean']*1000:.0f} | {(r['user']+r['system'])*1000:.0f} | |")
+    words = r["command"].split()
+    print(f"| {sys.argv[2]} | {words[0].split('/')[-1]} to {words[-1].split('.')[-1]} | {r['mean']*1000:.0f} | {(r['user']+r['system'])*1000:.0f} | |")
 PY
   for command in "$decode $file $out/ours.ppm" "$@"; do
-    /usr/bin/time -f "| $file | ${command##*/} | | | %M KB |" $command >/dev/null 2>>"$report" || true
+    local tool=${command%% *}
+    /usr/bin/time -f "| $file | ${tool##*/} to ${command##*.} | | | %M KB |" $command >/dev/null 2>>"$report" || true
   done
 }
 time_pair photo.webp "dwebp -quiet photo.webp -ppm -o $out/tool.ppm"

@@ -68,6 +68,7 @@ Result<Bitmap> firstFrame(std::span<const uint8_t> bytes, const std::string& nam
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return Result<Bitmap>::failure(name + ": cannot start the WebP decoder");
     options.color_mode = colourManaged ? MODE_RGBA : MODE_rgbA;
+    options.use_threads = 1;
     std::unique_ptr<WebPAnimDecoder, AnimationRelease> decoder(WebPAnimDecoderNew(&data, &options));
     if (!decoder) return Result<Bitmap>::failure(name + ": damaged WebP animation");
     WebPAnimInfo info;
@@ -117,6 +118,8 @@ Result<Bitmap> decodeWebp(std::span<const uint8_t> bytes, const std::string& nam
     if (!WebPInitDecoderConfig(&config)) return Result<Bitmap>::failure(name + ": cannot start the WebP decoder");
     const int n = scaleDenominator;
     Bitmap bitmap((width + n - 1) / n, (height + n - 1) / n);
+    // Filtering runs on a second thread beside the decoding of the next rows.
+    config.options.use_threads = 1;
     if (n > 1) {
         config.options.use_scaling = 1;
         config.options.scaled_width = bitmap.width();
