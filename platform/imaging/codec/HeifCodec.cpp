@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ColourProfile.h"
+#include "HeifReferences.h"
 #include "ImageFile.h"
 #include "PixelRows.h"
 
@@ -128,6 +129,7 @@ Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const 
 Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
     auto primary = openPrimaryImage(bytes, name);
     if (!primary.ok()) return Result<Bitmap>::failure(primary.error());
+    if (Status derived = checkHeifDerivations(bytes, name); !derived) return Result<Bitmap>::failure(derived.error());
     const heif_image_handle* handle = primary->handle.get();
     // The coded size (before rotation and cropping) is what the decoder
     // allocates; a file without the (mandatory) size property has only the other.

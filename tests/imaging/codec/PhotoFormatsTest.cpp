@@ -224,7 +224,23 @@ std::vector<uint8_t> animation(const char* tool, const std::string& options, con
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(PhotoFormatAnimations, AWebpAnimationIsItsFirstFrame) {
+// A grid of tiles is what phones write for large photos; each tile is a
+// picture of its own that the derived grid names.
+TEST(PhotoFormatLayouts, AnAvifGridIsOnePicture) {
+    if (!test::haveTool("avifenc")) GTEST_SKIP() << "avifenc is not installed";
+    test::TempDir dir;
+    testing::writeFile(dir.file("in.png"), encodePng(test::quadrants(256, 128)).value());
+    ASSERT_EQ(std::system(("avifenc --speed 9 --min 0 --max 4 --grid 2x2 '" + dir.file("in.png") + "' '" + dir.file("grid.avif") +
+                           "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const auto decoded = decodeImageFile(dir.file("grid.avif"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ(decoded->format, ImageFormat::avif);
+    EXPECT_LT(meanAbsoluteError(*decoded->bitmap, test::quadrants(256, 128)), 6.0);
+}
+
+TEST(PhotoFormatLayouts, AWebpAnimationIsItsFirstFrame) {
     const auto webp = animation("img2webp", "-lossless", {{230, 20, 20, 255}, {20, 20, 230, 255}});
     if (webp.empty()) GTEST_SKIP() << "img2webp is not installed";
     for (int n : {1, 2}) {
