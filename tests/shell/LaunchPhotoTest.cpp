@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "browser/PhotoPickerViewController.h"

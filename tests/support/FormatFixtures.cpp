@@ -71,12 +71,13 @@ void writeJpeg(const std::string& path, const FormatFixture& f) {
     writeBytes(path, imaging::encodeJpeg(f.straight, options).value());
 }
 
-std::string commandFor(ImageFormat format, const std::string& in, const std::string& out, const FormatFixture& f) {
+std::string commandFor(ImageFormat format, const std::string& in, const std::string& out, const FormatFixture& f,
+                       const std::string& xmpFile) {
     switch (format) {
         case ImageFormat::webp: return "cwebp -quiet -q 95 -metadata all '" + in + "' -o '" + out + "'";
         case ImageFormat::avif:
-            return std::string("avifenc --speed 8 --min 0 --max 4 -y 444") + (f.sixteenBits ? " -d 12" : "") + " '" + in + "' '" +
-                   out + "'";
+            return std::string("avifenc --speed 8 --min 0 --max 4 -y 444") + (f.sixteenBits ? " -d 12" : "") +
+                   (f.xmp.empty() ? "" : " --xmp '" + xmpFile + "'") + " '" + in + "' '" + out + "'";
         case ImageFormat::jxl: return "cjxl --quiet -d 0.3 '" + in + "' '" + out + "'";
         default: return {};
     }
@@ -112,6 +113,7 @@ std::vector<uint8_t> encodeFixture(ImageFormat format, const FormatFixture& f, s
         tiff.orientation = f.exifOrientation;
         tiff.dateTime = f.dateTimeOriginal;
         tiff.iccProfile = f.iccProfile;
+        tiff.xmp = f.xmp;
         return writeTiff(tiff);
     }
     const std::string tool = toolFor(format);
@@ -126,7 +128,9 @@ std::vector<uint8_t> encodeFixture(ImageFormat format, const FormatFixture& f, s
         writeJpeg(in, f);
     else
         writePng(in, f);
-    const std::string command = commandFor(format, in, out, f);
+    const std::string xmpFile = dir.file("packet.xmp");
+    if (!f.xmp.empty()) writeBytes(xmpFile, {f.xmp.begin(), f.xmp.end()});
+    const std::string command = commandFor(format, in, out, f, xmpFile);
     if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
         whyNot = command + " failed";
         return {};
@@ -158,6 +162,7 @@ std::vector<uint8_t> writeTiff(const TiffFixture& f) {
         }
         if (first && f.orientation != 1) TIFFSetField(tiff, TIFFTAG_ORIENTATION, f.orientation);
         if (first && !f.dateTime.empty()) TIFFSetField(tiff, TIFFTAG_DATETIME, f.dateTime.c_str());
+        if (first && !f.xmp.empty()) TIFFSetField(tiff, TIFFTAG_XMLPACKET, uint32_t(f.xmp.size()), f.xmp.data());
         if (first && !f.iccProfile.empty()) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(f.iccProfile.size()), f.iccProfile.data());
         if (f.pages > 1) {
             TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);

@@ -21,6 +21,7 @@ struct FormatFixture {
     std::string dateTimeOriginal;   // EXIF "YYYY:MM:DD HH:MM:SS"; none when empty
     bool sixteenBits = false;       // 16-bit samples (each 8-bit value times 257)
     std::vector<uint8_t> iccProfile;  // none when empty
+    std::string xmp;                  // an XMP packet (AVIF and TIFF only); none when empty
 };
 
 /// `fixture` as a `format` file made with the format's command-line encoder
@@ -39,7 +40,8 @@ struct TiffFixture {
     int orientation = 1;
     std::string dateTime;  // the TIFF DateTime tag; none when empty
     std::vector<uint8_t> iccProfile;
-    int pages = 1;  // further pages are 8 x 8 grey
+    std::string xmp;  // the XMLPacket tag; none when empty
+    int pages = 1;    // further pages are 8 x 8 grey
 };
 std::vector<uint8_t> writeTiff(const TiffFixture& fixture);
 

@@ -126,6 +126,25 @@ Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const 
     return std::vector<uint8_t>(item.begin() + std::ptrdiff_t(skip), item.end());
 }
 
+Result<std::string> readHeifXmp(std::span<const uint8_t> bytes, const std::string& name) {
+    auto primary = openPrimaryImage(bytes, name);
+    if (!primary.ok()) return Result<std::string>::failure(primary.error());
+    const heif_image_handle* handle = primary->handle.get();
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, "mime");
+    if (count <= 0) return std::string();
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids.data(), count);
+    for (heif_item_id id : ids) {
+        const char* type = heif_image_handle_get_metadata_content_type(handle, id);
+        if (!type || std::strcmp(type, "application/rdf+xml") != 0) continue;
+        std::string packet(heif_image_handle_get_metadata_size(handle, id), '\0');
+        const heif_error error = heif_image_handle_get_metadata(handle, id, packet.data());
+        if (error.code != heif_error_Ok) return Result<std::string>::failure(failure(name, error, bytes));
+        return packet;
+    }
+    return std::string();
+}
+
 Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
     auto primary = openPrimaryImage(bytes, name);
     if (!primary.ok()) return Result<Bitmap>::failure(primary.error());

@@ -58,7 +58,10 @@ Result<PhotoMetadata> readMetadata(ImageFormat format, std::span<const uint8_t> 
     auto block = codec::readHeifExif(bytes, name);
     if (!block.ok()) return Result<PhotoMetadata>::failure(block.error());
     auto metadata = codec::photoMetadataFromExif(block.value(), name);
-    if (metadata.ok()) metadata.value().orientation = Orientation::up;  // see HeifCodec.h
+    if (!metadata.ok()) return metadata;
+    metadata.value().orientation = Orientation::up;  // see HeifCodec.h
+    auto xmp = codec::readHeifXmp(bytes, name);
+    if (xmp.ok()) metadata.value().xmp = std::move(xmp).value();
     return metadata;
 }
 

@@ -224,6 +224,30 @@ std::vector<uint8_t> animation(const char* tool, const std::string& options, con
     return {bytes.begin(), bytes.end()};
 }
 
+TEST(PhotoFormatLayouts, XmpComesWithTheAvifOrTiffPhotoAndItsExport) {
+    const std::string packet =
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+        "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='4'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+    for (ImageFormat format : {ImageFormat::avif, ImageFormat::tiff}) {
+        SCOPED_TRACE(int(format));
+        FormatFixture fixture;
+        fixture.straight = test::quadrants(64, 32);
+        fixture.xmp = packet;
+        std::string whyNot;
+        const auto file = test::encodeFixture(format, fixture, whyNot);
+        if (file.empty()) GTEST_SKIP() << whyNot;
+        const auto decoded = decodeImageData(file, "rated");
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        EXPECT_NE(decoded->metadata.xmp.find("Rating"), std::string::npos) << decoded->metadata.xmp;
+        JpegEncodeOptions options;
+        options.metadata = &decoded->metadata;
+        const auto exported = decodeImageData(encodeJpeg(*decoded->bitmap, options).value(), "exported.jpg");
+        ASSERT_TRUE(exported.ok()) << exported.error();
+        EXPECT_NE(exported->metadata.xmp.find("Rating"), std::string::npos) << exported->metadata.xmp;
+    }
+}
+
 // A grid of tiles is what phones write for large photos; each tile is a
 // picture of its own that the derived grid names.
 TEST(PhotoFormatLayouts, AnAvifGridIsOnePicture) {
