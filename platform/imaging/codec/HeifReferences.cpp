@@ -23,10 +23,12 @@ struct Box {
 };
 
 /// The boxes laid one after another in `bytes`; stops at the first that does
-/// not fit.
-std::vector<Box> boxesIn(std::span<const uint8_t> bytes) {
+/// not fit, and then sets `whole` false.
+std::vector<Box> boxesIn(std::span<const uint8_t> bytes, bool* whole = nullptr) {
     std::vector<Box> boxes;
-    for (size_t at = 0; bytes.size() - at >= 8;) {
+    if (whole) *whole = false;
+    size_t at = 0;
+    for (; bytes.size() - at >= 8;) {
         uint64_t size = bigEndian(bytes, at, 4);
         size_t header = 8;
         if (size == 1) {
@@ -40,6 +42,7 @@ std::vector<Box> boxesIn(std::span<const uint8_t> bytes) {
         boxes.push_back({{reinterpret_cast<const char*>(bytes.data() + at + 4), 4}, bytes.subspan(at + header, size - header)});
         at += size;
     }
+    if (whole) *whole = at == bytes.size();
     return boxes;
 }
 
@@ -79,16 +82,30 @@ Status checkHeifDerivations(std::span<const uint8_t> bytes, const std::string& n
     const auto types = itemTypes(iinf->body);
     if (!types) return {};
     static constexpr std::array<std::string_view, 5> pictures = {"hvc1", "av01", "grid", "iden", "iovl"};
+    const auto isPicture = [&](uint32_t item) {
+        const auto found = types->find(item);
+        return found != types->end() && std::find(pictures.begin(), pictures.end(), found->second) != pictures.end();
+    };
+    const bool derives = std::any_of(types->begin(), types->end(), [](const auto& item) {
+        return item.second == "grid" || item.second == "iden" || item.second == "iovl";
+    });
+    if (!derives) return {};
+    // libheif reads references that do not add up in its own way; with a
+    // derived picture to decode, only references that add up are taken.
+    const Status unreadable = Status::failure(name + ": damaged HEIF (its item references cannot be read)");
     const size_t idWidth = iref->body[0] == 0 ? 2 : 4;
-    for (const Box& reference : boxesIn(iref->body.subspan(4))) {
-        if (reference.type != "dimg") continue;
+    bool whole = false;
+    const auto references = boxesIn(iref->body.subspan(4), &whole);
+    if (!whole) return unreadable;
+    for (const Box& reference : references) {
         const auto body = reference.body;
-        if (body.size() < idWidth + 2) continue;
+        if (body.size() < idWidth + 2) return unreadable;
         const size_t count = bigEndian(body, idWidth, 2);
-        for (size_t i = 0; i < count && idWidth + 2 + (i + 1) * idWidth <= body.size(); ++i) {
+        if (body.size() != idWidth + 2 + count * idWidth) return unreadable;
+        if (reference.type != "dimg") continue;
+        for (size_t i = 0; i < count; ++i) {
             const uint32_t source = uint32_t(bigEndian(body, idWidth + 2 + i * idWidth, idWidth));
-            const auto found = types->find(source);
-            if (found == types->end() || std::find(pictures.begin(), pictures.end(), found->second) == pictures.end())
+            if (!isPicture(source))
                 return Status::failure(name + ": damaged HEIF (a derived picture is made of item " + std::to_string(source) +
                                        ", which is not a picture)");
         }

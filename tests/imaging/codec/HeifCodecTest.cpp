@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -219,12 +220,29 @@ TEST(HeifCodec, ADerivedPictureOfAnItemThatIsNoPictureIsRefusedNotAnAbort) {
         "\x04\x00\x00\x00\x00\x49\x49\x2a\x00\x08\x00\x00\x00\x02\x00\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00\x69\x87\x04\x00\x01"
         "\x00\x00\x00\x26\x00\x00\x00\x00\x00\x00\x00\x02\x00\x02\xa0\x04\x01\x00\x00\x00\x18\x00\x00\x00\x03\xa0\x04\x00\x01\x00\x00\x00"
         "\x08\x00\x00\x00\x00\x00\x00\x00";
-    const std::vector<uint8_t> bytes(file, file + sizeof file - 1);
-    ASSERT_EQ(sniffFormat(bytes), ImageFormat::heic);
-    const auto decoded = decodeImageData(bytes, "derived.heic");
-    ASSERT_FALSE(decoded.ok());
-    EXPECT_NE(decoded.error().find("derived.heic: damaged HEIF (a derived picture is made of item 1"), std::string::npos)
-        << decoded.error();
+    const std::vector<uint8_t> changedType(file, file + sizeof file - 1);
+    // The same with its 'dimg' reference box three bytes short of what it
+    // holds: libheif reads on past its end and meets the same assertion.
+    std::vector<uint8_t> cutReference = changedType;
+    const auto dimg = std::search(cutReference.begin(), cutReference.end(), std::begin("dimg"), std::end("dimg") - 1);
+    ASSERT_NE(dimg, cutReference.end());
+    dimg[-1] = 0x0b;
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"type.heic", changedType, "damaged HEIF (a derived picture is made of item 1, which is not a picture)"},
+        {"reference.heic", cutReference, "damaged HEIF (its item references cannot be read)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sniffFormat(c.bytes), ImageFormat::heic);
+        const auto decoded = decodeImageData(c.bytes, c.name);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_NE(decoded.error().find(std::string(c.name) + ": " + c.why), std::string::npos) << decoded.error();
+    }
 }
 
 }  // namespace
