@@ -18,8 +18,9 @@ enum class ImageFormat { unknown, jpeg, png, heic, avif, webp, jxl, tiff };
 
 /// What a file says about itself besides its pixels.
 struct PhotoMetadata {
-    /// How the stored pixels must be turned to be upright. Always up for HEIC:
-    /// libheif already applies the file's rotation and mirroring when decoding.
+    /// How the stored pixels must be turned to be upright. Always up for HEIC
+    /// and AVIF: libheif already applies the file's rotation and mirroring when
+    /// decoding. JPEG XL's comes from its codestream, not its EXIF.
     Orientation orientation = Orientation::up;
     /// The camera's capture time (EXIF DateTimeOriginal, else DateTime): the
     /// wall-clock reading, counted in seconds since the epoch as if it were UTC
@@ -34,8 +35,9 @@ struct PhotoMetadata {
 };
 
 struct DecodeOptions {
-    /// 1, 2, 4 or 8: decode at 1/n size. JPEG scales in the DCT (fast); other
-    /// formats decode whole and are then reduced by box averaging.
+    /// 1, 2, 4 or 8: decode at 1/n size. JPEG scales in the DCT (fast), a WebP
+    /// still while decoding; other formats decode whole and are then reduced
+    /// by box averaging.
     int scaleDenominator = 1;
     /// Files claiming more pixels than this are refused before any pixel memory
     /// is allocated.
@@ -46,8 +48,8 @@ struct DecodeOptions {
 struct DecodedImage {
     BitmapPtr bitmap;
     ImageFormat format = ImageFormat::unknown;
-    /// Size of the full image as stored, before any scaled decode (for HEIC,
-    /// the size after the file's own rotation).
+    /// Size of the full image as stored, before any scaled decode (for HEIC
+    /// and AVIF, the size after the file's own rotation).
     int storedWidth = 0;
     int storedHeight = 0;
     PhotoMetadata metadata;
