@@ -84,6 +84,38 @@ TEST(TiffCodec, EveryCommonLayoutDecodesToThePictureWritten) {
     }
 }
 
+TEST(TiffCodec, CmykInksGoThroughTheirProfile) {
+    // A print profile as Ghostscript ships it; LittleCMS cannot make one.
+    const std::string inks = testing::readFile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    if (inks.empty()) GTEST_SKIP() << "Ghostscript's CMYK profile is not installed";
+    TiffFixture f;
+    f.straight = testing::gradientBitmap(40, 28);
+    f.samples = 4;
+    f.cmyk = true;
+    f.iccProfile.assign(inks.begin(), inks.end());
+    const auto decoded = decodeImageData(test::writeTiff(f), "print.tif");
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    // What LittleCMS makes of the same inks written by the fixture (255 - RGB, no black).
+    cmsHPROFILE from = cmsOpenProfileFromMem(inks.data(), cmsUInt32Number(inks.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_CMYK_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    double worst = 0;
+    for (int y = 0; y < 28; y += 3)
+        for (int x = 0; x < 40; x += 3) {
+            const uint8_t* p = f.straight.pixel(x, y);
+            const uint8_t cmyk[4] = {uint8_t(255 - p[0]), uint8_t(255 - p[1]), uint8_t(255 - p[2]), 0};
+            uint8_t rgb[3];
+            cmsDoTransform(transform, cmyk, rgb, 1);
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(double(rgb[c]) - decoded->bitmap->pixel(x, y)[c]));
+        }
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    EXPECT_LE(worst, 1.0);
+    // Not the plain formula, which would give back the RGB written.
+    EXPECT_GT(meanAbsoluteError(*decoded->bitmap, f.straight), 2.0);
+}
+
 /// Layouts only ImageMagick writes here (palette, bilevel, JPEG-coded YCbCr,
 /// planes stored apart), read through libtiff's own conversion.
 TEST(TiffCodec, LayoutsOfOtherToolsDecodeToo) {
