@@ -2,7 +2,9 @@
 #include "JxlCodec.h"
 
 #include <jxl/decode.h>
-#include <jxl/thread_parallel_runner.h>
+#include <jxl/parallel_runner.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,14 +19,24 @@ namespace {
 struct DecoderRelease {
     void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
 };
-struct RunnerRelease {
-    void operator()(void* runner) const { JxlThreadParallelRunnerDestroy(runner); }
-};
 using Decoder = std::unique_ptr<JxlDecoder, DecoderRelease>;
 
 // Metadata boxes may be Brotli-compressed; what they inflate to is held to
 // this, far above any camera's EXIF or any tool's XMP.
 constexpr size_t maxBoxBytes = 16u << 20;
+
+/// libjxl's groups run on the threads every other render and decode share:
+/// a runner of its own would start a thread a core for each photo, several
+/// photos at once while a grid fills.
+JxlParallelRetCode runOnSharedThreads(void*, void* opaque, JxlParallelRunInit init, JxlParallelRunFunction run, uint32_t start,
+                                      uint32_t end) {
+    const size_t threads = size_t(tbb::this_task_arena::max_concurrency());
+    if (const JxlParallelRetCode failed = init(opaque, threads); failed != 0) return failed;
+    tbb::parallel_for(start, end, [&](uint32_t value) {
+        run(opaque, value, size_t(std::max(0, tbb::this_task_arena::current_thread_index())));
+    });
+    return 0;
+}
 
 /// A decoder over all of `bytes` for `events`, orientation kept as stored.
 Result<Decoder> startDecoder(std::span<const uint8_t> bytes, const std::string& name, int events) {
@@ -144,8 +156,7 @@ Result<Bitmap> decodeJxl(std::span<const uint8_t> bytes, const std::string& name
     auto started = startDecoder(bytes, name, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE);
     if (!started.ok()) return Result<Bitmap>::failure(started.error());
     JxlDecoder* d = started->get();
-    std::unique_ptr<void, RunnerRelease> runner(JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads()));
-    if (!runner || JxlDecoderSetParallelRunner(d, JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS)
+    if (JxlDecoderSetParallelRunner(d, runOnSharedThreads, nullptr) != JXL_DEC_SUCCESS)
         return Result<Bitmap>::failure(name + ": cannot start the JPEG XL decoder");
     JxlDecoderSetUnpremultiplyAlpha(d, JXL_TRUE);
     const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
