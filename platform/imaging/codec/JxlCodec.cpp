@@ -3,15 +3,18 @@
 
 #include <jxl/decode.h>
 #include <jxl/parallel_runner.h>
-#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "ColourProfile.h"
 #include "PixelRows.h"
+#include "platform/dispatch/Parallel.h"
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -27,13 +30,31 @@ constexpr size_t maxBoxBytes = 16u << 20;
 
 /// libjxl's groups run on the threads every other render and decode share:
 /// a runner of its own would start a thread a core for each photo, several
-/// photos at once while a grid fills.
+/// photos at once while a grid fills. libjxl keeps scratch memory per thread
+/// number, so each running group holds a number no other holds meanwhile.
 JxlParallelRetCode runOnSharedThreads(void*, void* opaque, JxlParallelRunInit init, JxlParallelRunFunction run, uint32_t start,
                                       uint32_t end) {
-    const size_t threads = size_t(tbb::this_task_arena::max_concurrency());
+    // One more than the pool's threads: the caller may be a thread outside it.
+    const size_t threads = size_t(tbb::this_task_arena::max_concurrency()) + 1;
     if (const JxlParallelRetCode failed = init(opaque, threads); failed != 0) return failed;
-    tbb::parallel_for(start, end, [&](uint32_t value) {
-        run(opaque, value, size_t(std::max(0, tbb::this_task_arena::current_thread_index())));
+    std::mutex lock;  // guards free below
+    std::condition_variable released;
+    std::vector<size_t> free(threads);
+    for (size_t i = 0; i < threads; ++i) free[i] = i;
+    dispatch::parallelFor(int(end - start), [&](int index) {
+        size_t thread;
+        {
+            std::unique_lock guard(lock);
+            released.wait(guard, [&] { return !free.empty(); });
+            thread = free.back();
+            free.pop_back();
+        }
+        run(opaque, start + uint32_t(index), thread);
+        {
+            std::lock_guard guard(lock);
+            free.push_back(thread);
+        }
+        released.notify_one();
     });
     return 0;
 }

@@ -13,12 +13,12 @@
 #include <mutex>
 #include <vector>
 
-#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include "ColourProfile.h"
 #include "ImageFile.h"
 #include "PixelRows.h"
+#include "platform/dispatch/Parallel.h"
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -370,7 +370,8 @@ bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const L
     std::string firstError;
     std::atomic<bool> failed{false};
     const bool jpegAsRgb = l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_RGB;
-    tbb::parallel_for(uint32_t(0), runs, [&](uint32_t run) {
+    dispatch::parallelFor(int(runs), [&](int index) {
+        const uint32_t run = uint32_t(index);
         if (failed) return;
         const uint32_t first = uint32_t(uint64_t(bands.count) * run / runs), last = uint32_t(uint64_t(bands.count) * (run + 1) / runs);
         MemoryFile own{file.bytes, 0, {}};
