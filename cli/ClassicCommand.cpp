@@ -24,10 +24,12 @@ and existing files are not replaced without --force.
 Options:
   -r, --recipe NAME      the classic look by its name; see --list
       --list             list the 30 names in their order
-  -o, --output FILE      where to write the result of a single INPUT (.jpg or .png)
+  -o, --output FILE      where to write the result of a single INPUT: .jpg, .png,
+                         .tif (8-bit, lossless, without the camera metadata)
+                         or .webp
       --out-dir DIR      folder for the results, named after each INPUT (.jpg);
                          made, with its parents, when missing
-  -q, --quality N        JPEG quality from 1 to 100 (default 92)
+  -q, --quality N        JPEG or WebP quality from 1 to 100 (default 92)
       --force            replace output files that already exist
       --skip-existing    leave outputs that exist already as they are and
                          render only the missing ones

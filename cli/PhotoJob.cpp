@@ -25,7 +25,9 @@ Result<OutputFormat> outputFormatFor(const std::string& path) {
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == "jpg" || ext == "jpeg") return OutputFormat::jpeg;
     if (ext == "png") return OutputFormat::png;
-    return Result<OutputFormat>::failure(path + ": unknown output format (use .jpg, .jpeg or .png)");
+    if (ext == "tif" || ext == "tiff") return OutputFormat::tiff;
+    if (ext == "webp") return OutputFormat::webp;
+    return Result<OutputFormat>::failure(path + ": unknown output format (use .jpg, .jpeg, .png, .tif, .tiff or .webp)");
 }
 
 Result<OutputPlan> planOutputs(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
@@ -120,15 +122,20 @@ JpegEncodeOptions jpegOptions(int quality, const PhotoMetadata& metadata) {
 
 }  // namespace
 
+Result<std::vector<uint8_t>> encodeAs(OutputFormat format, const Bitmap& picture, const PhotoMetadata& metadata, int quality) {
+    switch (format) {
+        case OutputFormat::jpeg: return encodeJpeg(picture, jpegOptions(quality, metadata));
+        case OutputFormat::png: return encodePng(picture);
+        case OutputFormat::tiff: return encodeTiff(picture);
+        case OutputFormat::webp: return encodeWebp(picture, {quality, &metadata});
+    }
+    return Result<std::vector<uint8_t>>::failure("unknown output format");
+}
+
 Status writeRendered(const Bitmap& rendered, const PhotoMetadata& metadata, const std::string& output, int quality, bool force) {
     auto format = outputFormatFor(output);
     if (!format) return Status::failure(format.error());
-    Result<std::vector<uint8_t>> bytes = std::vector<uint8_t>{};
-    if (*format == OutputFormat::jpeg) {
-        bytes = encodeJpeg(rendered, jpegOptions(quality, metadata));
-    } else {
-        bytes = encodePng(rendered);
-    }
+    const auto bytes = encodeAs(*format, rendered, metadata, quality);
     if (!bytes) return Status::failure(output + ": " + bytes.error());
     return writeFileAtomically(output, *bytes, force ? ExistingFile::replace : ExistingFile::keep);
 }
@@ -212,7 +219,7 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
         BitmapPtr rendered = manager.context().createBitmap(chain, photo.extent());
         if (!rendered) return Status::failure(input + ": rendering failed");
         timer.step("render");
-        bytes = encodePng(*rendered);
+        bytes = encodeAs(*format, *rendered, metadata, settings.quality);
     }
     timer.step("encode");
     if (!bytes) return Status::failure(output + ": " + bytes.error());

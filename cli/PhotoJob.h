@@ -25,10 +25,17 @@ struct RenderSettings {
     int streamedRows = 0;
 };
 
-enum class OutputFormat { jpeg, png };
+/// TIFF is 8 bits a sample: the render's chain is 8-bit from the decoded
+/// photo to its last pass, so 16 would only double the file.
+enum class OutputFormat { jpeg, png, tiff, webp };
 
 /// The format an output path asks for by its extension, or an error naming it.
 Result<OutputFormat> outputFormatFor(const std::string& path);
+
+/// A finished, upright picture in `format`: a JPEG or WebP keeps the camera's
+/// metadata (orientation reset) and is made at `quality`.
+Result<std::vector<uint8_t>> encodeAs(OutputFormat format, const imaging::Bitmap& picture,
+                                      const imaging::PhotoMetadata& metadata, int quality);
 
 struct Job {
     std::string input, output;

@@ -30,10 +30,12 @@ Options:
                          lookup image (PNG) instead of --filter
   -i, --intensity N      strength from 0 to 100 (default 100)
   -d, --dust NAME        dust overlay D0 (none, the default) or D1 to D5
-  -o, --output FILE      where to write the result of a single INPUT (.jpg or .png)
+  -o, --output FILE      where to write the result of a single INPUT: .jpg, .png,
+                         .tif (8-bit, lossless, without the camera metadata)
+                         or .webp
       --out-dir DIR      folder for the results, named after each INPUT (.jpg);
                          made, with its parents, when missing
-  -q, --quality N        JPEG quality from 1 to 100 (default 92)
+  -q, --quality N        JPEG or WebP quality from 1 to 100 (default 92)
   -j, --jobs N           photos rendered at the same time (default 2)
       --force            replace output files that already exist
       --skip-existing    leave outputs that exist already as they are and

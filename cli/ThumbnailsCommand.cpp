@@ -22,7 +22,7 @@ constexpr const char* kHelp = R"(Usage: brimlux-cli thumbnails [OPTION]... INPUT
 
 Draws the filter strip of a photo: its 33 filter thumbnails (shorter side 140
 pixels, the look alone) in the order the app shows them, each labelled with its
-name and category, as one contact sheet (.png or .jpg).
+name and category, as one contact sheet (.png, .jpg, .tif or .webp).
 
 Options:
   -o, --output SHEET     where to write the sheet
@@ -97,7 +97,7 @@ int thumbnailsCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "brimlux-cli: %s\n", imaging::escapeForTerminal(sheet.error()).c_str());
         return kSomeFailed;
     }
-    auto bytes = *format == OutputFormat::png ? encodePng(*sheet) : encodeJpeg(*sheet, {});
+    auto bytes = encodeAs(*format, *sheet, {}, 92);
     if (!bytes) {
         std::fprintf(stderr, "brimlux-cli: %s: %s\n", imaging::escapeForTerminal(*output).c_str(),
                      imaging::escapeForTerminal(bytes.error()).c_str());

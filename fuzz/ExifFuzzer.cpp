@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fill(pixel.data(), pixel.data() + 4, uint8_t(255));
             return imaging::encodeJpeg(pixel).value();
         }();
-        (void)imaging::codec::embedExifInJpeg(jpeg, metadata.value(), metadata->orientation, 1, 1);
+        (void)imaging::codec::embedMetadata(jpeg, metadata.value(), metadata->orientation, 1, 1);
     }
     return 0;
 }

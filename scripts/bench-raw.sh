@@ -22,7 +22,7 @@ dng="$data/photo24mp.dng"
 timed() { /usr/bin/time -f "$1: %e s wall, %U s user, %S s sys, %M KB peak, %R minor faults" "${@:2}" > /dev/null; }
 cli="$root/build/cli/brimlux-cli"
 for i in 1 2 3; do
-  timed "decode, brimlux" "$root/build/bench/brimlux-decode-once" "$dng"
+  timed "decode, brimlux" "$root/build/bench/brimlux-decode-file" "$dng" /dev/null
   timed "decode, dcraw_emu" dcraw_emu -w -o 1 -g 2.4 12.92 -Z - "$dng"
 done
 for i in 1 2 3; do

@@ -16,6 +16,7 @@
 #include "platform/imaging/codec/ImageFile.h"
 #include "tests/support/DngFixture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FormatFixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAssets.h"
 
@@ -109,6 +110,51 @@ TEST_F(Cli, RendersACameraRawDevelopedUprightWithItsCameraTags) {
     EXPECT_LT(int(centre.b), int(centre.r) + 60) << "rendered from the blue preview";
 }
 
+TEST_F(Cli, RendersAWebpPhotoToEveryOutputFormat) {
+    FormatFixture fixture;
+    fixture.straight = *photoLike(120, 80);
+    fixture.exifOrientation = 6;
+    fixture.dateTimeOriginal = "2023:11:14 22:13:20";
+    std::string whyNot;
+    const auto webp = encodeFixture(ImageFormat::webp, fixture, whyNot);
+    if (webp.empty()) GTEST_SKIP() << whyNot;
+    const std::string in = dir.file("IMG_0001.webp");
+    ASSERT_TRUE(writeFileAtomically(in, webp));
+    struct Case {
+        const char* output;
+        ImageFormat format;
+        bool keepsMetadata;
+    };
+    const Case cases[] = {
+        {"out.jpg", ImageFormat::jpeg, true},
+        {"out.webp", ImageFormat::webp, true},
+        {"out.tif", ImageFormat::tiff, false},
+        {"out.TIFF", ImageFormat::tiff, false},
+        {"out.png", ImageFormat::png, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const CliRun r = run("render -f case:L5 --dust D1 " + in + " -o " + dir.file(c.output));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto decoded = decodeImageFile(dir.file(c.output));
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_EQ(decoded->format, c.format);
+        EXPECT_EQ(decoded->bitmap->width(), 80);  // upright
+        EXPECT_EQ(decoded->bitmap->height(), 120);
+        EXPECT_EQ(decoded->metadata.orientation, Orientation::up);
+        if (c.keepsMetadata) {
+            EXPECT_EQ(decoded->metadata.captureTime, 1'700'000'000);
+        }
+    }
+    // The quality is WebP's too.
+    ASSERT_EQ(run("render -f case:L5 -q 5 " + in + " -o " + dir.file("rough.webp")).status, 0);
+    ASSERT_EQ(run("render -f case:L5 -q 98 " + in + " -o " + dir.file("fine.webp")).status, 0);
+    EXPECT_LT(fs::file_size(dir.file("rough.webp")) * 2, fs::file_size(dir.file("fine.webp")));
+    const CliRun gif = run("render -f case:L5 " + in + " -o " + dir.file("out.gif"));
+    EXPECT_EQ(gif.status, 2);
+    EXPECT_NE(gif.err.find(".tif, .tiff or .webp"), std::string::npos) << gif.err;
+}
+
 TEST_F(Cli, BatchGoesOnPastABadFileAndReportsIt) {
     const std::string good1 = photo("a.jpg", 64, 48), good2 = photo("b.jpg", 48, 64);
     const std::string corrupt = dir.file("corrupt.jpg");
@@ -196,7 +242,7 @@ TEST_F(Cli, CommandLineMistakesAreExplained) {
         {"render --filter L1 --dust D7 " + in + " -o x.jpg", "unknown dust 'D7'"},
         {"render --filter L1 " + in + " " + in + " -o x.jpg", "-o takes one input"},
         {"render --filter L1 " + in, "-o FILE or --out-dir DIR"},
-        {"render --filter L1 " + in + " -o x.tiff", "unknown output format"},
+        {"render --filter L1 " + in + " -o x.gif", "unknown output format"},
         {"render --bogus", "unknown option '--bogus'"},
         // Decimal digits only, and no blank on either side.
         {"render --filter L1 -i 0x10 " + in + " -o x.jpg", "--intensity '0x10' is not a decimal number"},

@@ -6,11 +6,12 @@
 #include <QTest>
 
 #include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "browser/PhotoPickerViewController.h"
 #include "browser/ZoomTarget.h"
 #include "editor/FiltersViewController.h"
+#include "platform/imaging/codec/ImageFile.h"
 #include "platform/ui/ViewProperties.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
@@ -22,9 +23,12 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 void writeJpeg(const std::string& path, int width, int height) {
-    auto bytes = imaging::encodeJpeg(*test::solid(width, height, {180, 120, 60, 255}));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+    writeBytes(path, imaging::encodeJpeg(*test::solid(width, height, {180, 120, 60, 255})).value());
 }
 
 }  // namespace
@@ -43,6 +47,8 @@ private slots:
         QTest::newRow("a photo from elsewhere") << QByteArray("elsewhere/photo.jpg") << true << "";
         QTest::newRow("a photo whose name is not UTF-8") << QByteArray("elsewhere/a\xff.jpg") << true << "";
         QTest::newRow("a photo of the library") << QByteArray("library/in.jpg") << true << "";
+        QTest::newRow("a WebP photo") << QByteArray("elsewhere/download.webp") << true << "";
+        QTest::newRow("a TIFF scan") << QByteArray("elsewhere/scan.tif") << true << "";
         QTest::newRow("a text file") << QByteArray("elsewhere/notes.jpg") << false << "not an image";
         QTest::newRow("no such file") << QByteArray("elsewhere/gone.jpg") << false << "No such file";
     }
@@ -56,6 +62,8 @@ private slots:
         const std::string there = QFile::encodeName(elsewhere.path()).toStdString();
         writeJpeg(there + "/photo.jpg", 900, 1200);
         writeJpeg(there + "/a\xff.jpg", 900, 1200);
+        writeBytes(there + "/download.webp", imaging::encodeWebp(*test::solid(1000, 700, {60, 160, 90, 255})).value());
+        writeBytes(there + "/scan.tif", imaging::encodeTiff(*test::solid(700, 1000, {90, 60, 160, 255})).value());
         std::ofstream(there + "/notes.jpg") << "not a photo";
         const std::string path =
             file.startsWith("library/") ? sandbox.path(file.mid(8).toStdString()) : there + "/" + file.mid(10).toStdString();
@@ -97,11 +105,11 @@ private slots:
             QCOMPARE(editor->photoFilePath.value_or(""), path);
         }
         // At the size the editor shows it, upright, and on screen with its panel.
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const QImage source = QImage::fromData(QByteArray::fromStdString(bytes));
-        const QSizeF shown = zoomTargetSize(QSizeF(source.size()), QSizeF(browser->size()), browser->devicePixelRatioF())
-                                 .boundedTo(QSizeF(source.size()));  // never blown up
+        const auto info = imaging::readImageInfo(path);
+        QVERIFY2(info, info ? "" : info.error().c_str());
+        const QSizeF stored(info->storedWidth, info->storedHeight);
+        const QSizeF shown =
+            zoomTargetSize(stored, QSizeF(browser->size()), browser->devicePixelRatioF()).boundedTo(stored);  // never blown up
         QVERIFY(editor->originalImage());
         QVERIFY(std::abs(editor->originalImage()->pixelWidth() - shown.width()) <= 1);
         QVERIFY(std::abs(editor->originalImage()->pixelHeight() - shown.height()) <= 1);

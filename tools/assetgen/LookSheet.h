@@ -9,7 +9,7 @@
 namespace brimlux::assetgen {
 
 struct LookSheetOptions {
-    std::string photo;        // JPEG, PNG or HEIC
+    std::string photo;        // any photo the codecs read (JPEG, PNG, HEIC, AVIF, WebP, JPEG XL, TIFF)
     std::string lutFolder;    // the shipped lookup images
     std::string looksFolder;  // recipes, for the looks' titles; may be empty
     int tileSize = 300;       // longer side of each picture

@@ -60,6 +60,8 @@ std::vector<uint8_t> savedProfile(cmsHPROFILE profile) {
     return bytes;
 }
 
+}  // namespace
+
 /// LittleCMS's own sRGB profile, written out once.
 const std::vector<uint8_t>& srgbProfileBytes() {
     static const std::vector<uint8_t> bytes = [] {
@@ -68,6 +70,8 @@ const std::vector<uint8_t>& srgbProfileBytes() {
     }();
     return bytes;
 }
+
+namespace {
 
 constexpr char iccTag[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
 
@@ -150,6 +154,34 @@ Transform conversionToSrgb(std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+CmykToSrgb::CmykToSrgb(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
+    Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+    if (!profile || cmsGetColorSpace(profile.get()) != cmsSigCmykData) return;
+    Profile srgb(cmsCreate_sRGBProfile());
+    if (!srgb) return;
+    // Perceptual, as print profiles are made for: their gamut is mapped, not clipped.
+    // No cache: rows are converted on several threads at once.
+    transform_ = cmsCreateTransform(profile.get(), TYPE_CMYK_8, srgb.get(), TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+}
+
+CmykToSrgb::~CmykToSrgb() {
+    if (transform_) cmsDeleteTransform(transform_);
+}
+
+void CmykToSrgb::convertRow(const uint8_t* cmyk, uint8_t* rgba, int width) const {
+    if (transform_) {
+        cmsDoTransform(transform_, cmyk, rgba, cmsUInt32Number(width));
+        for (int x = 0; x < width; ++x) rgba[size_t(x) * 4 + 3] = 255;
+        return;
+    }
+    for (int x = 0; x < width; ++x, cmyk += 4, rgba += 4) {
+        const unsigned white = 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) rgba[c] = uint8_t(((255u - cmyk[c]) * white + 127) / 255);
+        rgba[3] = 255;
+    }
+}
 
 bool leavesColoursAsStored(std::span<const uint8_t> profile) { return !conversionToSrgb(profile); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,21 @@ void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> profile);
 /// Whether convertToSrgb leaves the pixels as they are for this profile.
 bool leavesColoursAsStored(std::span<const uint8_t> profile);
 
+/// CMYK inks (0 = no ink) to opaque sRGB RGBA, a row at a time: through the
+/// file's CMYK profile when it has a usable one, else by the plain formula
+/// that shows the picture without one.
+class CmykToSrgb {
+public:
+    explicit CmykToSrgb(std::span<const uint8_t> profile);
+    ~CmykToSrgb();
+    CmykToSrgb(const CmykToSrgb&) = delete;
+    CmykToSrgb& operator=(const CmykToSrgb&) = delete;
+    void convertRow(const uint8_t* cmyk, uint8_t* rgba, int width) const;
+
+private:
+    void* transform_ = nullptr;  // owned; null for the plain formula
+};
+
 /// RGB described by numbers instead of a profile, as HEIC files may do: the
 /// CIE xy of the primaries and the white point, and the tone curve.
 struct RgbPrimaries {
@@ -30,6 +46,9 @@ enum class ToneCurve { srgb, gamma22, gamma28, linear };
 /// The ICC profile of such a description, for convertToSrgb; empty when
 /// the numbers do not make a profile.
 std::vector<uint8_t> rgbProfile(const RgbPrimaries& primaries, ToneCurve curve);
+
+/// LittleCMS's own sRGB profile, written out once: what exports are tagged with.
+const std::vector<uint8_t>& srgbProfileBytes();
 
 /// An encoded JPEG with an sRGB profile in an APP2 segment after its JFIF and
 /// EXIF segments, so that viewers that assume another space show it right.

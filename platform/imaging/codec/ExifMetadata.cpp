@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ExifMetadata.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +64,33 @@ bool describesPhoto(const Exiv2::Exifdatum& tag) {
     return kept.count(tag.tagName()) != 0;
 }
 
+/// Drops the tags of a TIFF-structured file's first directory that describe
+/// how its own pixels are stored (size, samples, compression, strips, the
+/// colour profile of the stored colours): carried into an export they would
+/// describe another file wrongly. The camera's tags stay.
+void dropStorageTags(Exiv2::ExifData& exif) {
+    // NewSubfileType, SubfileType, ImageWidth, ImageLength, BitsPerSample,
+    // Compression, PhotometricInterpretation, Thresholding, CellWidth,
+    // CellLength, FillOrder, StripOffsets, SamplesPerPixel, RowsPerStrip,
+    // StripByteCounts, Min/MaxSampleValue, PlanarConfiguration, T4/T6Options,
+    // PageNumber, TransferFunction, Predictor, WhitePoint,
+    // PrimaryChromaticities, ColorMap, Tile{Width,Length,Offsets,ByteCounts},
+    // SubIFDs, InkSet, InkNames, NumberOfInks, ExtraSamples, SampleFormat,
+    // S{Min,Max}SampleValue, JPEGTables, JPEGProc, YCbCrCoefficients,
+    // YCbCrSubSampling, ReferenceBlackWhite, XMLPacket (the XMP, kept apart)
+    // and InterColorProfile.
+    static constexpr uint16_t storage[] = {
+        0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109, 0x010a, 0x0111, 0x0115,
+        0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0124, 0x0125, 0x0129, 0x012d, 0x013d, 0x013e, 0x013f, 0x0140,
+        0x0142, 0x0143, 0x0144, 0x0145, 0x014a, 0x014c, 0x014d, 0x014e, 0x0152, 0x0153, 0x0154, 0x0155, 0x015b,
+        0x0200, 0x0211, 0x0212, 0x0214, 0x02bc, 0x8773};
+    for (auto at = exif.begin(); at != exif.end();) {
+        const bool stored = at->groupName() == "Image" &&
+                            std::find(std::begin(storage), std::end(storage), at->tag()) != std::end(storage);
+        at = stored ? exif.erase(at) : std::next(at);
+    }
+}
+
 std::string describe(const std::exception& error) {
     std::string text = error.what();
     return text.empty() ? "unknown error" : text;
@@ -85,6 +113,8 @@ Result<PhotoMetadata> readMetadataWithExiv2(const Open& open, const std::string&
         Exiv2::ExifData& exif = image->exifData();
         if (photoTagsOnly)
             for (auto at = exif.begin(); at != exif.end();) at = describesPhoto(*at) ? std::next(at) : exif.erase(at);
+        else
+            dropStorageTags(exif);
         PhotoMetadata metadata;
         metadata.orientation = orientationOf(exif);
         metadata.captureTime = captureTimeOf(exif);
@@ -141,7 +171,7 @@ Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, cons
     }
 }
 
-Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, const PhotoMetadata& metadata,
+Result<std::vector<uint8_t>> embedMetadata(std::span<const uint8_t> encoded, const PhotoMetadata& metadata,
                                              Orientation orientation, int width, int height) {
     using Bytes = Result<std::vector<uint8_t>>;
     initialiseExiv2Once();
@@ -160,8 +190,8 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
         if (metadata.captureTime && !captureTimeOf(exif))
             exif["Exif.Photo.DateTimeOriginal"] = formatExifDateTime(*metadata.captureTime);
 
-        auto image = Exiv2::ImageFactory::open(jpeg.data(), long(jpeg.size()));
-        if (!image.get()) return Bytes::failure("JPEG encoder: cannot reopen the encoded image to add EXIF");
+        auto image = Exiv2::ImageFactory::open(encoded.data(), long(encoded.size()));
+        if (!image.get()) return Bytes::failure("metadata: cannot reopen the encoded image to add EXIF");
         image->setByteOrder(order);
         image->setExifData(exif);
         if (Exiv2::XmpData xmp; !metadata.xmp.empty() && Exiv2::XmpParser::decode(xmp, metadata.xmp) == 0) {
@@ -177,16 +207,16 @@ Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, cons
         image->writeMetadata();
 
         Exiv2::BasicIo& io = image->io();
-        if (io.open() != 0) return Bytes::failure("JPEG encoder: cannot read back the image with EXIF");
+        if (io.open() != 0) return Bytes::failure("metadata: cannot read back the image with EXIF");
         std::vector<uint8_t> out(io.size());
         const long got = io.read(out.data(), long(out.size()));
         io.close();
-        if (got != long(out.size())) return Bytes::failure("JPEG encoder: short read of the image with EXIF");
+        if (got != long(out.size())) return Bytes::failure("metadata: short read of the image with EXIF");
         return out;
     } catch (const std::exception& error) {
-        return Bytes::failure("JPEG encoder: cannot write EXIF (" + describe(error) + ")");
+        return Bytes::failure("metadata: cannot write EXIF (" + describe(error) + ")");
     } catch (...) {
-        return Bytes::failure("JPEG encoder: cannot write EXIF");
+        return Bytes::failure("metadata: cannot write EXIF");
     }
 }
 

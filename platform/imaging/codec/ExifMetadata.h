@@ -28,12 +28,12 @@ Result<PhotoMetadata> readCameraRawMetadataFromFile(int fd, const std::string& n
 /// The same from a bare EXIF block (TIFF header onwards), as HEIC files carry it.
 Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, const std::string& name);
 
-/// Puts `metadata`'s EXIF and XMP into an encoded JPEG, with the orientation
+/// Puts `metadata`'s EXIF and XMP into an encoded JPEG or WebP, with the orientation
 /// tag set to `orientation`, the pixel dimensions to `width` x `height` and any
 /// embedded thumbnail dropped (it would show the unedited photo); the XMP's own
 /// copies of these are brought in line or dropped the same way. An XMP packet
 /// that cannot be parsed is left out rather than copied unchecked.
-Result<std::vector<uint8_t>> embedExifInJpeg(std::span<const uint8_t> jpeg, const PhotoMetadata& metadata,
+Result<std::vector<uint8_t>> embedMetadata(std::span<const uint8_t> encoded, const PhotoMetadata& metadata,
                                              Orientation orientation, int width, int height);
 
 /// The XMP packet with its modification and metadata dates set to

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ColourProfile.h"
+#include "HeifReferences.h"
+#include "ImageFile.h"
 #include "PixelRows.h"
 
 namespace brimlux::imaging::codec {
@@ -32,10 +34,10 @@ using HeifHandle = std::unique_ptr<heif_image_handle, HandleRelease>;
 using HeifImage = std::unique_ptr<heif_image, ImageRelease>;
 using HeifOptions = std::unique_ptr<heif_decoding_options, OptionsRelease>;
 
-std::string failure(const std::string& name, const heif_error& error) {
+std::string failure(const std::string& name, const heif_error& error, std::span<const uint8_t> bytes) {
     std::string why = error.message && *error.message ? error.message : "unknown error";
     while (!why.empty() && std::isspace(static_cast<unsigned char>(why.back()))) why.pop_back();
-    return name + ": unreadable HEIC (" + why + ")";
+    return name + ": unreadable " + (sniffFormat(bytes) == ImageFormat::avif ? "AVIF" : "HEIC") + " (" + why + ")";
 }
 
 /// The context and its primary image. The context reads `bytes` in place, so
@@ -50,11 +52,11 @@ Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std:
     primary.context.reset(heif_context_alloc());
     if (!primary.context) return Result<PrimaryImage>::failure(name + ": cannot start the HEIC decoder");
     heif_error error = heif_context_read_from_memory_without_copy(primary.context.get(), bytes.data(), bytes.size(), nullptr);
-    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error));
+    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error, bytes));
     heif_image_handle* handle = nullptr;
     error = heif_context_get_primary_image_handle(primary.context.get(), &handle);
     primary.handle.reset(handle);
-    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error));
+    if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error, bytes));
     return primary;
 }
 
@@ -63,8 +65,11 @@ Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std:
 /// with sRGB's curve: libheif has already cut them to 8 bits without tone mapping.
 std::vector<uint8_t> nclxProfile(const heif_image_handle* handle) {
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
+    // libheif may hand over the numbers and still report an error about them:
+    // they are ours to free either way.
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
     std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> owner(nclx, heif_nclx_color_profile_free);
+    if (error.code != heif_error_Ok || !nclx) return {};
     ToneCurve curve = ToneCurve::srgb;
     switch (nclx->transfer_characteristics) {
         case heif_transfer_characteristic_ITU_R_BT_470_6_System_M: curve = ToneCurve::gamma22; break;
@@ -113,7 +118,7 @@ Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const 
     if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return std::vector<uint8_t>{};
     std::vector<uint8_t> item(heif_image_handle_get_metadata_size(handle, id));
     const heif_error error = heif_image_handle_get_metadata(handle, id, item.data());
-    if (error.code != heif_error_Ok) return Block::failure(failure(name, error));
+    if (error.code != heif_error_Ok) return Block::failure(failure(name, error, bytes));
     // The item starts with the distance from its 4-byte prefix to the TIFF header.
     if (item.size() < 4) return Block::failure(name + ": damaged EXIF in HEIC");
     const uint64_t skip = 4 + (uint64_t(item[0]) << 24 | uint64_t(item[1]) << 16 | uint64_t(item[2]) << 8 | item[3]);
@@ -121,9 +126,29 @@ Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const 
     return std::vector<uint8_t>(item.begin() + std::ptrdiff_t(skip), item.end());
 }
 
+Result<std::string> readHeifXmp(std::span<const uint8_t> bytes, const std::string& name) {
+    auto primary = openPrimaryImage(bytes, name);
+    if (!primary.ok()) return Result<std::string>::failure(primary.error());
+    const heif_image_handle* handle = primary->handle.get();
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, "mime");
+    if (count <= 0) return std::string();
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids.data(), count);
+    for (heif_item_id id : ids) {
+        const char* type = heif_image_handle_get_metadata_content_type(handle, id);
+        if (!type || std::strcmp(type, "application/rdf+xml") != 0) continue;
+        std::string packet(heif_image_handle_get_metadata_size(handle, id), '\0');
+        const heif_error error = heif_image_handle_get_metadata(handle, id, packet.data());
+        if (error.code != heif_error_Ok) return Result<std::string>::failure(failure(name, error, bytes));
+        return packet;
+    }
+    return std::string();
+}
+
 Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
     auto primary = openPrimaryImage(bytes, name);
     if (!primary.ok()) return Result<Bitmap>::failure(primary.error());
+    if (Status derived = checkHeifDerivations(bytes, name); !derived) return Result<Bitmap>::failure(derived.error());
     const heif_image_handle* handle = primary->handle.get();
     // The coded size (before rotation and cropping) is what the decoder
     // allocates; a file without the (mandatory) size property has only the other.
@@ -145,27 +170,33 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     HeifOptions options(heif_decoding_options_alloc());
     if (!options) return Result<Bitmap>::failure(name + ": cannot start the HEIC decoder");
     options->convert_hdr_to_8bit = 1;
+    // An opaque picture comes as RGB: libheif's buffer is then a quarter
+    // smaller, and alpha is filled in while copying.
+    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    const size_t channels = hasAlpha ? 4 : 3;
     heif_image* decodedImage = nullptr;
-    const heif_error error =
-        heif_decode_image(handle, &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
+    const heif_error error = heif_decode_image(handle, &decodedImage, heif_colorspace_RGB,
+                                               hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     HeifImage decoded(decodedImage);
-    if (error.code != heif_error_Ok) return Result<Bitmap>::failure(failure(name, error));
+    if (error.code != heif_error_Ok) return Result<Bitmap>::failure(failure(name, error, bytes));
 
     const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    if (!plane || width <= 0 || height <= 0 || stride < width * 4)
+    if (!plane || width <= 0 || height <= 0 || size_t(stride) < size_t(width) * channels)
         return Result<Bitmap>::failure(name + ": HEIC decoder returned no usable pixels");
 
     Bitmap bitmap(width, height);
-    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle) != 0;
     const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle) != 0;
     for (int y = 0; y < height; ++y) {
         uint8_t* row = bitmap.row(y);
-        std::memcpy(row, plane + size_t(y) * size_t(stride), size_t(width) * 4);
-        if (!hasAlpha)
-            for (int x = 0; x < width; ++x) row[size_t(x) * 4 + 3] = 255;
+        const uint8_t* source = plane + size_t(y) * size_t(stride);
+        if (hasAlpha) {
+            std::memcpy(row, source, size_t(width) * 4);
+            continue;
+        }
+        for (int x = 0; x < width; ++x, row += 4, source += 3) row[0] = source[0], row[1] = source[1], row[2] = source[2], row[3] = 255;
     }
     if (!premultiplied) convertToSrgb(bitmap, iccProfile(handle));
     if (hasAlpha && !premultiplied)

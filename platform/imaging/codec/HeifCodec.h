@@ -25,6 +25,10 @@ Result<StoredSize> readHeifSize(std::span<const uint8_t> bytes, const std::strin
 /// item locations in files written by libheif.
 Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const std::string& name);
 
+/// The XMP packet attached to the primary image (an item of type "mime" and
+/// content type application/rdf+xml), empty when there is none.
+Result<std::string> readHeifXmp(std::span<const uint8_t> bytes, const std::string& name);
+
 /// The primary image as premultiplied RGBA.
 Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels);
 

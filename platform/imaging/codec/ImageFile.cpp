@@ -11,10 +11,13 @@
 #include "ExifMetadata.h"
 #include "HeifCodec.h"
 #include "JpegCodec.h"
+#include "JxlCodec.h"
 #include "PixelRows.h"
 #include "PngCodec.h"
 #include "RawCodec.h"
 #include "RawSniffing.h"
+#include "TiffCodec.h"
+#include "WebpCodec.h"
 
 namespace brimlux::imaging {
 namespace {
@@ -23,14 +26,18 @@ std::span<const uint8_t> bytesOf(const std::string& text) { return {reinterpret_
 
 std::string notAnImage(const std::string& name, std::span<const uint8_t> bytes) {
     if (bytes.empty()) return name + ": empty file, not an image";
-    return name + ": not an image (neither JPEG, PNG, HEIC nor a camera raw file)";
+    return name + ": not an image (none of JPEG, PNG, HEIC, AVIF, WebP, JPEG XL, TIFF or a camera raw file)";
 }
 
 Result<codec::StoredSize> readStoredSize(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
     switch (format) {
         case ImageFormat::jpeg: return codec::readJpegSize(bytes, name);
         case ImageFormat::png: return codec::readPngSize(bytes, name);
-        case ImageFormat::heic: return codec::readHeifSize(bytes, name);
+        case ImageFormat::heic:
+        case ImageFormat::avif: return codec::readHeifSize(bytes, name);
+        case ImageFormat::webp: return codec::readWebpSize(bytes, name);
+        case ImageFormat::jxl: return codec::readJxlSize(bytes, name);
+        case ImageFormat::tiff: return codec::readTiffSize(bytes, name);
         case ImageFormat::raw: {
             auto header = codec::readRawHeader(bytes, name);
             if (!header.ok()) return Result<codec::StoredSize>::failure(header.error());
@@ -122,13 +129,28 @@ std::optional<Result<DecodedImage>> rawFromFile(const std::string& path, const D
     return image;
 }
 
+/// The codestream's orientation wins over the EXIF's (see JxlCodec.h).
+Result<PhotoMetadata> jxlMetadata(std::span<const uint8_t> bytes, const std::string& name) {
+    auto boxes = codec::readJxlMetadata(bytes, name);
+    if (!boxes.ok()) return Result<PhotoMetadata>::failure(boxes.error());
+    auto metadata = codec::photoMetadataFromExif(boxes->exif, name);
+    if (!metadata.ok()) return metadata;
+    metadata.value().orientation = boxes->orientation;
+    metadata.value().xmp = std::move(boxes.value().xmp);
+    return metadata;
+}
+
 Result<PhotoMetadata> readMetadata(ImageFormat format, std::span<const uint8_t> bytes, const std::string& name) {
     if (format == ImageFormat::raw) return readRawMetadata(bytes, name);
-    if (format != ImageFormat::heic) return codec::readPhotoMetadata(bytes, name);
+    if (format == ImageFormat::jxl) return jxlMetadata(bytes, name);
+    if (format != ImageFormat::heic && format != ImageFormat::avif) return codec::readPhotoMetadata(bytes, name);
     auto block = codec::readHeifExif(bytes, name);
     if (!block.ok()) return Result<PhotoMetadata>::failure(block.error());
     auto metadata = codec::photoMetadataFromExif(block.value(), name);
-    if (metadata.ok()) metadata.value().orientation = Orientation::up;  // see HeifCodec.h
+    if (!metadata.ok()) return metadata;
+    metadata.value().orientation = Orientation::up;  // see HeifCodec.h
+    auto xmp = codec::readHeifXmp(bytes, name);
+    if (xmp.ok()) metadata.value().xmp = std::move(xmp).value();
     return metadata;
 }
 
@@ -202,7 +224,18 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
             break;
         }
         case ImageFormat::png: pixels = codec::decodePng(bytes, name, options.maxPixels); break;
-        case ImageFormat::heic: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
+        case ImageFormat::heic:
+        case ImageFormat::avif: pixels = codec::decodeHeif(bytes, name, options.maxPixels); break;
+        case ImageFormat::webp: {
+            auto size = codec::readWebpSize(bytes, name);
+            if (!size.ok()) return Decoded::failure(size.error());
+            image.storedWidth = size->width;
+            image.storedHeight = size->height;
+            pixels = codec::decodeWebp(bytes, name, options.maxPixels, n);
+            break;
+        }
+        case ImageFormat::jxl: pixels = codec::decodeJxl(bytes, name, options.maxPixels); break;
+        case ImageFormat::tiff: pixels = codec::decodeTiff(bytes, name, options.maxPixels); break;
         case ImageFormat::raw: {
             auto header = codec::readRawHeader(bytes, name, options.maxPixels);
             if (!header.ok()) return Decoded::failure(header.error());
@@ -219,7 +252,8 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
     }
     if (!pixels.ok()) return Decoded::failure(pixels.error());
 
-    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::raw) {
+    // JPEG, WebP and camera raw files scale while decoding; the others are reduced here.
+    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::webp && image.format != ImageFormat::raw) {
         image.storedWidth = pixels->width();
         image.storedHeight = pixels->height();
         if (n > 1) pixels = codec::boxReduce(pixels.value(), n);

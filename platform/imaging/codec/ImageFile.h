@@ -14,12 +14,13 @@
 
 namespace brimlux::imaging {
 
-enum class ImageFormat { unknown, jpeg, png, heic, raw };
+enum class ImageFormat { unknown, jpeg, png, heic, avif, webp, jxl, tiff, raw };
 
 /// What a file says about itself besides its pixels.
 struct PhotoMetadata {
-    /// How the stored pixels must be turned to be upright. Always up for HEIC:
-    /// libheif already applies the file's rotation and mirroring when decoding.
+    /// How the stored pixels must be turned to be upright. Always up for HEIC
+    /// and AVIF: libheif already applies the file's rotation and mirroring when
+    /// decoding. JPEG XL's comes from its codestream, not its EXIF.
     Orientation orientation = Orientation::up;
     /// The camera's capture time (EXIF DateTimeOriginal, else DateTime): the
     /// wall-clock reading, counted in seconds since the epoch as if it were UTC
@@ -34,8 +35,9 @@ struct PhotoMetadata {
 };
 
 struct DecodeOptions {
-    /// 1, 2, 4 or 8: decode at 1/n size. JPEG scales in the DCT (fast); other
-    /// formats decode whole and are then reduced by box averaging.
+    /// 1, 2, 4 or 8: decode at 1/n size. JPEG scales in the DCT (fast), a WebP
+    /// still while decoding; other formats decode whole and are then reduced
+    /// by box averaging.
     int scaleDenominator = 1;
     /// Files claiming more pixels than this are refused before any pixel memory
     /// is allocated.
@@ -51,8 +53,8 @@ struct DecodeOptions {
 struct DecodedImage {
     BitmapPtr bitmap;
     ImageFormat format = ImageFormat::unknown;
-    /// Size of the full image as stored, before any scaled decode (for HEIC,
-    /// the size after the file's own rotation).
+    /// Size of the full image as stored, before any scaled decode (for HEIC
+    /// and AVIF, the size after the file's own rotation).
     int storedWidth = 0;
     int storedHeight = 0;
     PhotoMetadata metadata;
@@ -63,7 +65,7 @@ struct DecodedImage {
 /// The format from the first bytes, whatever the file is called.
 ImageFormat sniffFormat(std::span<const uint8_t> head);
 
-/// Decodes a JPEG, PNG, HEIC or camera raw file into premultiplied RGBA (PNG alpha is
+/// Decodes a JPEG, PNG, HEIC, AVIF, WebP, JPEG XL, TIFF or camera raw file into premultiplied RGBA (PNG alpha is
 /// premultiplied on decode and divided out again on encode). Errors name the file and say why
 /// ("not an image", "truncated", "too large: 50000 x 50000 pixels", ...). Damaged
 /// JPEG data is an error even where libjpeg would only warn. Metadata that cannot
@@ -98,6 +100,15 @@ struct JpegEncodeOptions {
 Result<std::vector<uint8_t>> encodeJpeg(const Bitmap& bitmap, const JpegEncodeOptions& options = {});
 /// Encodes to PNG bytes (8-bit RGBA, or RGB when opaque).
 Result<std::vector<uint8_t>> encodePng(const Bitmap& bitmap);
+struct WebpEncodeOptions {
+    int quality = 92;  // 1..100, lossy
+    /// Camera metadata to carry over, its orientation set to up (the pixels are upright).
+    const PhotoMetadata* metadata = nullptr;
+};
+/// Encodes to lossy WebP bytes (with alpha when the bitmap has transparency).
+Result<std::vector<uint8_t>> encodeWebp(const Bitmap& bitmap, const WebpEncodeOptions& options = {});
+/// Encodes to an 8-bit RGB (RGBA when translucent) deflate-compressed TIFF tagged as sRGB.
+Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap);
 /// Encodes `width` × `height` grey bytes (rows top first) as an 8-bit grey PNG.
 Result<std::vector<uint8_t>> encodeGreyPng(int width, int height, std::span<const uint8_t> values);
 

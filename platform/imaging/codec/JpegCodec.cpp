@@ -155,7 +155,7 @@ Result<std::vector<uint8_t>> codec::withExif(std::vector<uint8_t> jpeg, const Jp
     if (!options.metadata && options.orientation == Orientation::up) return taggedAsSrgb(std::move(jpeg));
     static const PhotoMetadata none;
     auto withMetadata =
-        codec::embedExifInJpeg(jpeg, options.metadata ? *options.metadata : none, options.orientation, width, height);
+        codec::embedMetadata(jpeg, options.metadata ? *options.metadata : none, options.orientation, width, height);
     if (!withMetadata.ok()) return withMetadata;
     return taggedAsSrgb(std::move(withMetadata).value());
 }

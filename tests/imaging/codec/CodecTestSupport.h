@@ -28,6 +28,17 @@ inline Bitmap gradientBitmap(int width, int height) {
     return bitmap;
 }
 
+/// Straight RGBA as the decoders hand it over: colour multiplied by alpha, rounded.
+inline Bitmap premultipliedCopy(const Bitmap& straight) {
+    Bitmap out = straight;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            uint8_t* p = out.pixel(x, y);
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * p[3] + 127) / 255);
+        }
+    return out;
+}
+
 /// Mean absolute difference over all channels; infinite when sizes differ.
 inline double meanAbsoluteError(const Bitmap& a, const Bitmap& b) {
     if (a.width() != b.width() || a.height() != b.height()) return INFINITY;

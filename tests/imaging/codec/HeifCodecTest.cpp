@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FormatFixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {
@@ -91,15 +93,6 @@ std::vector<uint8_t> encodeHeic(const HeicRequest& request, std::string& whyNot)
     return out;
 }
 
-/// Four flat quadrants, so a turn or mirror is unmistakable after lossy coding.
-Bitmap quadrants(int w, int h) {
-    Bitmap bitmap(w, h);
-    const uint8_t colours[4][4] = {{220, 30, 30, 255}, {30, 200, 40, 255}, {40, 40, 210, 255}, {240, 240, 240, 255}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) std::memcpy(bitmap.pixel(x, y), colours[(y >= h / 2) * 2 + (x >= w / 2)], 4);
-    return bitmap;
-}
-
 std::vector<uint8_t> exifWithOrientationAndDate(int orientation, const char* dateTimeOriginal) {
     Exiv2::ExifData exif;
     exif["Exif.Image.Orientation"] = uint16_t(orientation);
@@ -111,7 +104,7 @@ std::vector<uint8_t> exifWithOrientationAndDate(int orientation, const char* dat
 
 TEST(HeifCodec, DecodesUprightWithTheFilesOwnRotationAndReportsOrientationUp) {
     HeicRequest request;
-    request.straightRgba = quadrants(64, 32);
+    request.straightRgba = test::quadrants(64, 32);
     request.orientation = heif_orientation_rotate_90_cw;
     // Cameras repeat the rotation in EXIF; it must not be applied a second time.
     request.exif = exifWithOrientationAndDate(6, "2023:07:14 09:30:05");
@@ -190,7 +183,7 @@ TEST(HeifCodec, ColoursOfItsProfileOrItsNumbersComeOutInSrgb) {
 
 TEST(HeifCodec, OversizedHeicIsRefusedBeforeDecoding) {
     HeicRequest request;
-    request.straightRgba = quadrants(64, 32);
+    request.straightRgba = test::quadrants(64, 32);
     std::string whyNot;
     const auto heic = encodeHeic(request, whyNot);
     if (heic.empty()) GTEST_SKIP() << whyNot;
@@ -199,6 +192,57 @@ TEST(HeifCodec, OversizedHeicIsRefusedBeforeDecoding) {
     const auto decoded = decodeImageData(heic, "capped.heic", cap);
     ASSERT_FALSE(decoded.ok());
     EXPECT_NE(decoded.error().find("capped.heic: too large: 64 x 32 pixels"), std::string::npos) << decoded.error();
+}
+
+TEST(HeifCodec, ADerivedPictureOfAnItemThatIsNoPictureIsRefusedNotAnAbort) {
+    // What the fuzzer made of small.heic: the primary item is an identity
+    // derivation of item 1, whose type is no longer a picture's ("hvc0").
+    // libheif 1.15 took the process down with an assertion on it.
+    static const char file[] =
+        "\x00\x00\x00\x1c\x66\x74\x79\x70\x68\x65\x69\x63\x00\x00\x00\x00\x6d\x69\x66\x31\x68\x65\x69\x63\x6d\x69\x61\x66\x00\x00\x01\xe4"
+        "\x6d\x65\x74\x61\x00\x00\x00\x00\x00\x00\x00\x21\x68\x64\x6c\x72\x00\x00\x00\x00\x00\x00\x00\x00\x70\x69\x63\x74\x00\x00\x00\x00"
+        "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0e\x70\x69\x74\x6d\x00\x00\x00\x00\x00\x02\x00\x00\x00\x10\x69\x64\x61\x74\x00"
+        "\x00\x00\x00\x00\x08\x00\x18\x00\x00\x00\x4c\x69\x6c\x6f\x63\x01\x00\x00\x00\x44\x40\x00\x03\x00\x01\x07\x00\x00\x00\x00\x00\x02"
+        "\x08\x00\x01\x00\x00\x00\x00\x00\x00\x00\x34\x00\x02\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x08\x00"
+        "\x03\x00\x00\x00\x00\x00\x00\x02\x3c\x00\x01\x00\x00\x00\x00\x00\x00\x00\x4c\x00\x00\x00\x4d\x69\x69\x6e\x66\x00\x00\x00\x00\x00"
+        "\x03\x00\x00\x00\x15\x69\x6e\x66\x65\x02\x00\x00\x01\x00\x01\x00\x00\x68\x76\x63\x30\x00\x00\x00\x00\x15\x69\x6e\x66\x65\x02\x00"
+        "\x00\x00\x00\x02\x00\x00\x69\x64\x65\x6e\x00\x00\x00\x00\x15\x69\x6e\x66\x65\x02\x00\x00\x01\x00\x03\x00\x00\x45\x78\x69\x66\x00"
+        "\x00\x00\x00\xd8\x69\x70\x72\x70\x00\x00\x00\xb6\x69\x70\x63\x6f\x00\x00\x00\x76\x68\x76\x63\x43\x01\x03\x70\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x00\x1e\xf0\x00\xfc\xfd\xf8\xf8\x00\x00\x0f\x03\x20\x00\x01\x00\x18\x40\x01\x0c\x01\xff\xff\x03\x70\x00\x00\x03\x00"
+        "\x90\x00\x00\x03\x00\x00\x03\x00\x1e\xba\x02\x40\x21\x00\x01\x00\x2a\x42\x01\x01\x03\x70\x00\x00\x03\x00\x90\x00\x00\x03\x00\x00"
+        "\x03\x00\x1e\xa0\x20\x81\x05\x96\xea\xae\x9a\xe6\xe0\x40\x40\xc0\x80\x00\x00\x03\x00\x80\x00\x00\x03\x00\x84\x22\x00\x01\x00\x06"
+        "\x44\x01\xc1\x73\xc1\x89\x00\x00\x00\x14\x69\x73\x70\x65\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00\x40\x00\x00\x00\x14\x69\x73"
+        "\x70\x65\x00\x00\x00\x00\x00\x00\x00\x7a\x00\x00\x0f\x00\x00\x00\x00\x10\x70\x69\x78\x69\x00\x00\x00\x00\x03\x08\x08\x08\x00\x00"
+        "\x00\x1a\x69\x70\x6d\x61\x00\x00\x00\x00\x00\x00\x00\x02\x00\x01\x02\x81\x02\x00\x02\x02\x03\x84\x00\x00\x00\x28\x69\x72\x65\x66"
+        "\x00\x00\x00\x00\x00\x00\x00\x0e\x64\x69\x6d\x67\x00\x02\x00\x01\x00\x01\x00\x00\x00\x0e\x63\x64\x73\x63\x00\x03\x00\x01\x00\x02"
+        "\x00\x00\x00\x88\x6d\x64\x61\x74\x00\x00\x00\x30\x00\x28\x01\xaf\xf8\x21\x32\xa6\xef\x5b\xe5\x40\xe1\x6d\xc5\x13\x7d\xd7\x16\xfe"
+        "\xda\xbb\xed\x47\x86\x60\x48\x94\x58\xc3\x03\x04\xb0\x57\x13\x24\xfd\xfb\xd3\xc2\x45\x40\x05\x9b\xec\x52\x7f\x35\x5c\x00\x00\x00"
+        "\x04\x00\x00\x00\x00\x49\x49\x2a\x00\x08\x00\x00\x00\x02\x00\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00\x69\x87\x04\x00\x01"
+        "\x00\x00\x00\x26\x00\x00\x00\x00\x00\x00\x00\x02\x00\x02\xa0\x04\x01\x00\x00\x00\x18\x00\x00\x00\x03\xa0\x04\x00\x01\x00\x00\x00"
+        "\x08\x00\x00\x00\x00\x00\x00\x00";
+    const std::vector<uint8_t> changedType(file, file + sizeof file - 1);
+    // The same with its 'dimg' reference box three bytes short of what it
+    // holds: libheif reads on past its end and meets the same assertion.
+    std::vector<uint8_t> cutReference = changedType;
+    const auto dimg = std::search(cutReference.begin(), cutReference.end(), std::begin("dimg"), std::end("dimg") - 1);
+    ASSERT_NE(dimg, cutReference.end());
+    dimg[-1] = 0x0b;
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"type.heic", changedType, "damaged HEIF (a derived picture is made of item 1, which is not a picture)"},
+        {"reference.heic", cutReference, "damaged HEIF (its item references cannot be read)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sniffFormat(c.bytes), ImageFormat::heic);
+        const auto decoded = decodeImageData(c.bytes, c.name);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_NE(decoded.error().find(std::string(c.name) + ": " + c.why), std::string::npos) << decoded.error();
+    }
 }
 
 }  // namespace

@@ -25,7 +25,11 @@ std::vector<uint8_t> scrambledMiddle(std::vector<uint8_t> bytes) {
     return bytes;
 }
 
-std::vector<uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
+/// The bytes of a literal, zeros inside it included.
+template <size_t n>
+std::vector<uint8_t> textBytes(const char (&text)[n]) {
+    return {text, text + n - 1};
+}
 
 /// An ISO-media header of a kind that is not HEIC, then junk.
 std::vector<uint8_t> isoMediaBlob(const char* brand) {
@@ -184,7 +188,12 @@ TEST(ImageFileErrors, SniffingLooksAtContentNotNames) {
     const Case cases[] = {
         {{0xff, 0xd8, 0xff, 0xe0}, ImageFormat::jpeg}, {{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, ImageFormat::png},
         {isoMediaBlob("heic"), ImageFormat::heic},     {isoMediaBlob("mif1"), ImageFormat::heic},
-        {isoMediaBlob("isom"), ImageFormat::unknown},  {isoMediaBlob("avif"), ImageFormat::unknown},
+        {isoMediaBlob("isom"), ImageFormat::unknown},  {isoMediaBlob("avif"), ImageFormat::avif},
+        {isoMediaBlob("avis"), ImageFormat::avif},     {textBytes("RIFF\x10\0\0\0WEBPVP8 "), ImageFormat::webp},
+        {textBytes("RIFF\x10\0\0\0WAVEfmt "), ImageFormat::unknown},
+        {{0xff, 0x0a, 0xfa}, ImageFormat::jxl},         {{0, 0, 0, 12, 'J', 'X', 'L', ' ', 13, 10, 0x87, 10}, ImageFormat::jxl},
+        {textBytes("II*\0\x08\0\0\0"), ImageFormat::tiff},  {textBytes("MM\0*\0\0\0\x08"), ImageFormat::tiff},
+        {textBytes("II+\0\x08\0\0\0"), ImageFormat::tiff},  {textBytes("II*"), ImageFormat::unknown},
         {{0xff, 0xd8}, ImageFormat::unknown},          {{}, ImageFormat::unknown},
         {textBytes("GIF89a"), ImageFormat::unknown},
     };

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "../Bitmap.h"
+#include "../Result.h"
+#include "PngCodec.h"
+
+namespace brimlux::imaging::codec {
+
+// Only the first page (directory) of a TIFF file is ever read: a scanner's
+// multi-page file is one photo, and a file of thousands of pages costs no
+// more than one of one.
+
+/// The size of the first page, from its directory.
+Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::string& name);
+
+/// The first page as premultiplied RGBA in sRGB: 1 to 16 bits a sample, grey,
+/// palette, RGB, YCbCr or CMYK (through its ink profile when it has one), in
+/// strips or tiles, any compression libtiff reads. Before anything is decoded,
+/// every strip and tile must lie inside the file and hold at least what its
+/// compression's best ratio needs for its pixels.
+Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels);
+
+}  // namespace brimlux::imaging::codec
