@@ -3,6 +3,7 @@
 // for the figures we report); without it a generated 4032 x 3024 picture is used.
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <hwy/targets.h>
 
 #include "engine/FilterManager.h"
 #include "engine/PreviewComposer.h"
@@ -228,6 +229,34 @@ void BM_Stage(benchmark::State& state) {
     state.SetLabel(std::string(names[stage]) + " " + std::to_string(source.extent().w) + "x" + std::to_string(source.extent().h));
 }
 BENCHMARK(BM_Stage)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The aberration over a quarter of the photo (its corner to its centre: long
+// lines at the edge, short ones in the middle) on one thread, with the kernels
+// held to one SIMD target: the argument indexes the targets this machine runs
+// and the build holds. Shows whether the target dispatch picks the fastest.
+void BM_AberrationTarget(benchmark::State& state) {
+    const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    if (size_t(state.range(0)) >= targets.size()) return state.SkipWithError("no such target on this machine");
+    const int64_t target = targets[size_t(state.range(0))];
+    const Image& source = photo();
+    const IRect e = source.extent();
+    const auto k =
+        Kernel::fromSource("kernel vec4 chromaticAberrationFunction(sampler i, vec2 s, float n, float a, float b) { }");
+    const int blur = engine::FilterManager::aberrationBlur(e.w, e.h);
+    const Image image = k->apply(e, [blur](int, const IRect& r) { return r.outset(3 * blur + 6); },
+                                 {source, Vector::of(e.w, e.h), 40.0, 0.0, double(blur)});
+    ContextOptions options;
+    options.workingSpace = WorkingSpace::deviceRGB;
+    options.maxThreads = 1;
+    const Context ctx(options);
+    const IRect quarter{e.x, e.y + e.h / 2, e.w / 2, e.h / 2};
+    hwy::SetSupportedTargetsForTest(target);
+    for (auto _ : state) benchmark::DoNotOptimize(ctx.createBitmap(image, quarter));
+    hwy::SetSupportedTargetsForTest(0);
+    const bool chosen = target == targets.front();
+    state.SetLabel(std::string(hwy::TargetName(target)) + (chosen ? " (chosen at run time)" : ""));
+}
+BENCHMARK(BM_AberrationTarget)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
