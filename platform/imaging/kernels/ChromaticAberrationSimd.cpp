@@ -17,6 +17,7 @@
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationSimd.cpp"
 #include <cmath>
+#include <cstring>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 #include <vector>
@@ -37,7 +38,11 @@ constexpr float kFixedScale = float(kFixedTop) / 3.f;
 constexpr int kWeightOne = 1 << 14;
 
 struct AberrationRowArgs : AberrationGeometry {
-    const int16_t* planes[3];  // fixed point, one row of padding at the end
+    /// Per pixel (x, y) of each plane, in fixed point, the pixel in the low 16
+    /// bits and the one below it, (x, y + 1), in the high ones (the last row
+    /// repeats itself): one 64-bit gather fetches the four taps of a bilinear
+    /// sample, this column's pair and the next one's. Two elements of padding.
+    const uint32_t* columns[3];
 };
 
 }  // namespace brimlux::imaging
@@ -80,6 +85,13 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
     const auto low16 = hn::Set(di, 0xFFFF);
 #else
     const hn::Repartition<int16_t, decltype(di)> d16;
+    const hn::Repartition<int64_t, decltype(di)> d64;
+    const hn::Half<decltype(di)> dh;
+    const hn::Repartition<uint8_t, decltype(di)> d8;
+    alignas(64) static constexpr uint8_t kToRows[64] = {
+        0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15,
+        0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15};
+    const auto toRows = hn::Load(d8, kToRows);
 #endif
     const auto weightOne = hn::Set(di, kWeightOne);
     const auto weightScale = hn::Set(df, float(kWeightOne));
@@ -120,7 +132,6 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         const auto hiY = hn::ConvertTo(di, hn::Sub(hn::Floor(hn::Max(endY0, endY1)), tileY));
         const bool interior = hn::AllTrue(
             di, hn::And(hn::And(hn::Gt(loX, minusOne), hn::Lt(hiX, maxX)), hn::And(hn::Gt(loY, minusOne), hn::Lt(hiY, maxY))));
-        const auto strideBytes = hn::ShiftLeft<1>(stride);
 
         auto accR = hn::Zero(df), accG = hn::Zero(df), accB = hn::Zero(df);
         for (int m = 0; m < 2 * n; ++m) {
@@ -133,9 +144,9 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
             hn::Vec<decltype(di)> top, bottom, wq;
             if (interior) {
                 wq = hn::NearestInt(hn::Mul(ax, weightScale));
-                top = floatOffsets ? hn::ShiftLeft<1>(hn::ConvertTo(di, hn::MulAdd(fly, strideF, flx)))
-                                   : hn::ShiftLeft<1>(hn::Add(hn::Mul(hn::ConvertTo(di, fly), stride), hn::ConvertTo(di, flx)));
-                bottom = hn::Add(top, strideBytes);
+                top = floatOffsets ? hn::ConvertTo(di, hn::MulAdd(fly, strideF, flx))
+                                   : hn::Add(hn::Mul(hn::ConvertTo(di, fly), stride), hn::ConvertTo(di, flx));
+                bottom = top;  // the columns hold the row below
             } else {
                 const auto ix = hn::ConvertTo(di, flx), iy = hn::ConvertTo(di, fly);
                 // Pairs (x0, x0 + 1) are read together; where x is clamped at an edge
@@ -145,8 +156,8 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
                 const auto x0i = hn::Min(hn::Max(ix, zeroI), maxX);
                 const auto y0i = hn::Mul(hn::Min(hn::Max(iy, zeroI), maxY), stride);
                 const auto y1i = hn::Mul(hn::Min(hn::Max(hn::Add(iy, oneI), zeroI), maxY), stride);
-                top = hn::ShiftLeft<1>(hn::Add(y0i, x0i));
-                bottom = hn::ShiftLeft<1>(hn::Add(y1i, x0i));
+                top = hn::Add(y0i, x0i);
+                bottom = hn::Add(y1i, x0i);
             }
             // The left tap's weight in the low half of each 32-bit lane, the
             // right one's in the high half, matching the pixel pairs read.
@@ -155,27 +166,51 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
 #else
             const auto weights = hn::BitCast(d16, hn::Or(hn::Sub(weightOne, wq), hn::ShiftLeft<16>(wq)));
 #endif
-            auto sample = [&](const int16_t* plane) {
-                const auto* base = reinterpret_cast<const int32_t*>(plane);
-                auto pairs = [&](const auto& offsets) {
-                    const auto pair = hn::GatherOffset(di, base, offsets);
+            // Two pixel pairs, each 16-bit tap weighed and the pair summed, as floats.
+            auto weigh = [&](const auto& pair) {
 #if HWY_TARGET == HWY_SCALAR
-                    const auto weighed =
-                        hn::Add(hn::Mul(hn::And(pair, low16), leftWeight), hn::Mul(hn::ShiftRight<16>(pair), wq));
-                    return hn::ConvertTo(df, weighed);
+                const auto weighed = hn::Add(hn::Mul(hn::And(pair, low16), leftWeight), hn::Mul(hn::ShiftRight<16>(pair), wq));
+                return hn::ConvertTo(df, weighed);
 #else
-                    auto odd = hn::Zero(di);
-                    const auto even = hn::ReorderWidenMulAccumulate(di, hn::BitCast(d16, pair), weights, hn::Zero(di), odd);
-                    return hn::ConvertTo(df, hn::RearrangeToOddPlusEven(even, odd));
+                auto odd = hn::Zero(di);
+                const auto even = hn::ReorderWidenMulAccumulate(di, hn::BitCast(d16, pair), weights, hn::Zero(di), odd);
+                return hn::ConvertTo(df, hn::RearrangeToOddPlusEven(even, odd));
 #endif
-                };
-                const auto upper = pairs(top);
-                const auto lower = pairs(bottom);
+            };
+            // The taps at `at` (pixel indices): the pairs (x, x + 1) of the upper
+            // row and of the lower one.
+            auto pairsAt = [&](const uint32_t* q, const auto& at, auto& upper, auto& lower) {
+#if HWY_TARGET == HWY_SCALAR
+                uint64_t v;
+                std::memcpy(&v, q + hn::GetLane(at), sizeof v);
+                upper = hn::Set(di, int32_t((v & 0xFFFF) | ((v >> 16) & 0xFFFF0000u)));
+                lower = hn::Set(di, int32_t(((v >> 16) & 0xFFFF) | ((v >> 32) & 0xFFFF0000u)));
+#else
+                const auto* base = reinterpret_cast<const int64_t*>(q);
+                const auto first = hn::GatherOffset(d64, base, hn::ShiftLeft<2>(hn::PromoteTo(d64, hn::LowerHalf(dh, at))));
+                const auto second = hn::GatherOffset(d64, base, hn::ShiftLeft<2>(hn::PromoteTo(d64, hn::UpperHalf(dh, at))));
+                // (x, y), (x, y + 1), (x + 1, y), (x + 1, y + 1) to rows' pairs.
+                const auto a = hn::BitCast(di, hn::TableLookupBytes(hn::BitCast(d8, first), toRows));
+                const auto b = hn::BitCast(di, hn::TableLookupBytes(hn::BitCast(d8, second), toRows));
+                upper = hn::ConcatEven(di, b, a);
+                lower = hn::ConcatOdd(di, b, a);
+#endif
+            };
+            auto sample = [&](const uint32_t* q) {
+                hn::Vec<decltype(di)> upperPair, lowerPair;
+                pairsAt(q, top, upperPair, lowerPair);
+                if (!interior) {
+                    // Rows clamped one by one: the lower pair is its own row's upper one.
+                    hn::Vec<decltype(di)> unused;
+                    pairsAt(q, bottom, lowerPair, unused);
+                }
+                const auto upper = weigh(upperPair);
+                const auto lower = weigh(lowerPair);
                 return hn::MulAdd(hn::Sub(lower, upper), ay, upper);
             };
-            if (m < n) accR = hn::Add(accR, sample(a.planes[0]));
-            if (m >= halfN && m < n + halfN) accG = hn::Add(accG, sample(a.planes[1]));
-            if (m >= n) accB = hn::Add(accB, sample(a.planes[2]));
+            if (m < n) accR = hn::Add(accR, sample(a.columns[0]));
+            if (m >= halfN && m < n + halfN) accG = hn::Add(accG, sample(a.columns[1]));
+            if (m >= n) accB = hn::Add(accB, sample(a.columns[2]));
         }
         // The mean of n samples q / scale + low.
         hn::StoreU(hn::MulAdd(accR, fixedToValue, low), df, outR + i);
@@ -199,6 +234,26 @@ void ToFixed(const float* in, int16_t* out, size_t count) {
     }
 }
 
+/// One plane of `rows` rows of `stride` floats as the columns AberrationRowArgs reads.
+void ToFixedColumns(const float* plane, int stride, int rows, uint32_t* out) {
+    thread_local std::vector<int16_t> fixed;
+    const size_t w = size_t(stride);
+    if (fixed.size() < 2 * w) fixed.resize(2 * w);
+    int16_t* upper = fixed.data();
+    int16_t* lower = fixed.data() + w;
+    ToFixed(plane, lower, w);
+    for (int y = 0; y < rows; ++y) {
+        std::swap(upper, lower);
+        if (y + 1 < rows)
+            ToFixed(plane + size_t(y + 1) * w, lower, w);
+        else
+            std::copy(upper, upper + w, lower);
+        uint32_t* q = out + size_t(y) * w;
+        for (size_t x = 0; x < w; ++x) q[x] = uint32_t(uint16_t(upper[x])) | uint32_t(uint16_t(lower[x])) << 16;
+    }
+    out[w * size_t(rows)] = out[w * size_t(rows) + 1] = 0;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace brimlux::imaging
 HWY_AFTER_NAMESPACE();
@@ -207,7 +262,7 @@ HWY_AFTER_NAMESPACE();
 namespace brimlux::imaging {
 
 HWY_EXPORT(AberrationRow);
-HWY_EXPORT(ToFixed);
+HWY_EXPORT(ToFixedColumns);
 
 namespace {
 
@@ -252,17 +307,17 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     }
 
     // The planes in fixed point for the sampled way, made when a row first needs them.
-    thread_local std::vector<int16_t> fixed;
+    thread_local std::vector<uint32_t> columns;
     bool fixedReady = false;
     AberrationRowArgs sampled{};
     auto ensureFixed = [&] {
         if (fixedReady) return;
-        const size_t planeSize = size_t(src.stride()) * size_t(sr.h);
-        // One element more so the last pair read stays inside.
-        if (fixed.size() < planeSize * 3 + 16) fixed.resize(planeSize * 3 + 16);
-        const auto toFixed = HWY_DYNAMIC_DISPATCH(ToFixed);
-        for (int c = 0; c < 3; ++c) toFixed(src.plane(c), fixed.data() + planeSize * size_t(c), planeSize);
-        sampled = AberrationRowArgs{geometry, {fixed.data(), fixed.data() + planeSize, fixed.data() + 2 * planeSize}};
+        // Two elements more a plane for the last pixel's 64-bit read.
+        const size_t planeSize = size_t(src.stride()) * size_t(sr.h) + 2;
+        if (columns.size() < planeSize * 3) columns.resize(planeSize * 3);
+        const auto toColumns = HWY_DYNAMIC_DISPATCH(ToFixedColumns);
+        for (int c = 0; c < 3; ++c) toColumns(src.plane(c), src.stride(), sr.h, columns.data() + planeSize * size_t(c));
+        sampled = AberrationRowArgs{geometry, {columns.data(), columns.data() + planeSize, columns.data() + 2 * planeSize}};
         fixedReady = true;
     };
 
