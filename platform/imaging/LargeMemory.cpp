@@ -38,7 +38,7 @@ void* mapHuge(size_t bytes) {
     const size_t size = (bytes + page - 1) / page * page;
     // Huge pages for the whole 2 MiB runs only: a last huge page would make the
     // block's tail resident in full (a 2.7 MB tile held 4 MB).
-    const size_t hugeRun = bytes / kHugePage * kHugePage;
+    const size_t hugeRun = bytes / kHugePage * kHugePage;  // from the block's start, which is aligned
     // One huge page more than needed, so an aligned run fits; the rest goes back.
     const size_t reserved = size + kHugePage;
     void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -49,10 +49,7 @@ void* mapHuge(size_t bytes) {
     const uintptr_t end = begin + reserved, used = aligned + size;
     if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
     void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    // Only advice: where huge pages are off or scarce the kernel ignores it.
-    madvise(block, hugeRun, MADV_HUGEPAGE);
-#endif
+    adviseHugePages(block, hugeRun);
     try {
         std::lock_guard lock(mapped().mutex);
         mapped().sizes.emplace(block, size);
@@ -71,6 +68,17 @@ void* allocateLarge(size_t bytes) {
     void* block = nullptr;
     if (posix_memalign(&block, 64, rounded) != 0) throw std::bad_alloc();
     return block;
+}
+
+void adviseHugePages(void* begin, size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + kHugePage - 1) / kHugePage * kHugePage;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) / kHugePage * kHugePage;
+    // Only advice: where huge pages are off or scarce the kernel ignores it.
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)begin, (void)bytes;
+#endif
 }
 
 size_t pageSize() noexcept {

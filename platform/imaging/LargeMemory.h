@@ -29,6 +29,11 @@ void* mapMirroredRings(size_t bytes, int count) noexcept;
 void unmapMirroredRings(void* rings, size_t bytes, int count) noexcept;
 size_t pageSize() noexcept;
 
+/// Asks for huge pages over the whole 2 MiB runs inside [begin, begin + bytes)
+/// of memory not yet touched (a large vector just reserved): filling it then
+/// costs a page fault per 2 MiB instead of one per 4 KiB. Only advice.
+void adviseHugePages(void* begin, size_t bytes) noexcept;
+
 struct LargeMemoryDeleter {
     void operator()(void* block) const noexcept { freeLarge(block); }
 };

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "../LargeMemory.h"
 #include "ColourProfile.h"
 #include "DataBudget.h"
 #include "ImageFile.h"
@@ -191,8 +192,10 @@ bool writeHeader(PngWriting* writing, std::vector<uint8_t>* out, int width, int 
     if (setjmp(png_jmpbuf(writing->png))) return false;
     png_set_write_fn(writing->png, out, writeToVector, flushNothing);
     png_set_IHDR(writing->png, writing->info, png_uint_32(width), png_uint_32(height), 8,
-                 grey ? PNG_COLOR_TYPE_GRAY : opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 grey     ? PNG_COLOR_TYPE_GRAY
+                 : opaque ? PNG_COLOR_TYPE_RGB
+                          : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writing->png, writing->info);
     return true;
 }
@@ -260,7 +263,8 @@ Result<GreyPlane> decodeGreyPng(std::span<const uint8_t> bytes, const std::strin
     using Plane = Result<GreyPlane>;
     auto claimed = readPngSize(bytes, name);
     if (!claimed.ok()) return Plane::failure(claimed.error());
-    if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size) return Plane::failure(size.error());
+    if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size)
+        return Plane::failure(size.error());
     if (Status data = checkPngChunks(bytes, name); !data) return Plane::failure(data.error());
 
     PngReading reading;
@@ -272,7 +276,10 @@ Result<GreyPlane> decodeGreyPng(std::span<const uint8_t> bytes, const std::strin
     if (Status size = checkImageSize(name, reading.width, reading.height, maxPixels); !size) return Plane::failure(size.error());
 
     GreyPlane plane{int(reading.width), int(reading.height), {}};
-    plane.values.resize(size_t(reading.width) * size_t(reading.height));
+    const size_t size = size_t(reading.width) * size_t(reading.height);
+    plane.values.reserve(size);
+    adviseHugePages(plane.values.data(), size);  // a 4096² texture: 8 page faults instead of 4096
+    plane.values.resize(size);
     std::vector<png_bytep> rows(reading.height);
     for (png_uint_32 y = 0; y < reading.height; ++y) rows[y] = plane.values.data() + size_t(y) * reading.width;
     if (!readPixels(&reading, rows.data())) return Plane::failure(failure(name, reading.error));
