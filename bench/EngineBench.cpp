@@ -109,7 +109,9 @@ void BM_PreviewRender(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(manager.applyFilter(FilterType::L5, Dust::D1, preview, false, 1.0));
     state.SetLabel(std::to_string(preview.extent().w) + "x" + std::to_string(preview.extent().h));
 }
-BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Its CPU time is the whole process's (every thread of the render): the figure
+// a full-size render's CPU time is held against, per pixel.
+BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The editor's interactions at preview size, through the composer it uses.
 // Each works on parts already kept, as after the first change of its kind.
