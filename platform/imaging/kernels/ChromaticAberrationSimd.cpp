@@ -186,9 +186,19 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
                 upper = hn::Set(di, int32_t((v & 0xFFFF) | ((v >> 16) & 0xFFFF0000u)));
                 lower = hn::Set(di, int32_t(((v >> 16) & 0xFFFF) | ((v >> 32) & 0xFFFF0000u)));
 #else
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+                // 32-bit indices scaled by the element's 4 bytes, as the instruction takes them.
+                const hn::Vec<decltype(d64)> first{_mm512_i32gather_epi64(hn::LowerHalf(dh, at).raw, q, 4)};
+                const hn::Vec<decltype(d64)> second{_mm512_i32gather_epi64(hn::UpperHalf(dh, at).raw, q, 4)};
+#elif HWY_TARGET == HWY_AVX2
+                const auto* base = reinterpret_cast<const long long*>(q);
+                const hn::Vec<decltype(d64)> first{_mm256_i32gather_epi64(base, hn::LowerHalf(dh, at).raw, 4)};
+                const hn::Vec<decltype(d64)> second{_mm256_i32gather_epi64(base, hn::UpperHalf(dh, at).raw, 4)};
+#else
                 const auto* base = reinterpret_cast<const int64_t*>(q);
                 const auto first = hn::GatherOffset(d64, base, hn::ShiftLeft<2>(hn::PromoteTo(d64, hn::LowerHalf(dh, at))));
                 const auto second = hn::GatherOffset(d64, base, hn::ShiftLeft<2>(hn::PromoteTo(d64, hn::UpperHalf(dh, at))));
+#endif
                 // (x, y), (x, y + 1), (x + 1, y), (x + 1, y + 1) to rows' pairs.
                 const auto a = hn::BitCast(di, hn::TableLookupBytes(hn::BitCast(d8, first), toRows));
                 const auto b = hn::BitCast(di, hn::TableLookupBytes(hn::BitCast(d8, second), toRows));
