@@ -13,6 +13,7 @@
 #include "platform/imaging/Filter.h"
 #include "platform/imaging/Kernel.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/kernels/ChromaticAberration.h"
 #include "platform/imaging/render/CubeLookup.h"
 #include "tests/support/Fixtures.h"
 
@@ -235,7 +236,8 @@ BENCHMARK(BM_Stage)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMi
 // The aberration over a quarter of the photo (its corner to its centre: long
 // lines at the edge, short ones in the middle) on one thread, with the kernels
 // held to one SIMD target: the argument indexes the targets this machine runs
-// and the build holds. Shows whether the target dispatch picks the fastest.
+// and the build holds. Shows whether the target chosen at run time (for the
+// sampled way, measured; for the rest, Highway's) is the fastest.
 void BM_AberrationTarget(benchmark::State& state) {
     const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
     if (size_t(state.range(0)) >= targets.size()) return state.SkipWithError("no such target on this machine");
@@ -252,10 +254,14 @@ void BM_AberrationTarget(benchmark::State& state) {
     options.maxThreads = 1;
     const Context ctx(options);
     const IRect quarter{e.x, e.y + e.h / 2, e.w / 2, e.h / 2};
+    // What runs without holding anything: the sampled way's measured choice, or Highway's.
+    const int64_t measured = aberrationSampledTarget();
     hwy::SetSupportedTargetsForTest(target);
+    holdAberrationSampledTarget(target);
     for (auto _ : state) benchmark::DoNotOptimize(ctx.createBitmap(image, quarter));
+    holdAberrationSampledTarget(0);
     hwy::SetSupportedTargetsForTest(0);
-    const bool chosen = target == targets.front();
+    const bool chosen = target == (measured ? measured : targets.front());
     state.SetLabel(std::string(hwy::TargetName(target)) + (chosen ? " (chosen at run time)" : ""));
 }
 BENCHMARK(BM_AberrationTarget)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -16,6 +16,9 @@
 // gathers per sample, on two cores of an AVX-512 machine.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationSimd.cpp"
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -276,6 +279,79 @@ HWY_EXPORT(ToFixedColumns);
 
 namespace {
 
+using SampledRow = void (*)(const AberrationRowArgs&, int, int, int, float*, float*, float*);
+
+/// The sampled way compiled for `target`, among those that give the same bytes
+/// (fused multiply-adds in the same order: AVX-512 and AVX2); null for others.
+SampledRow sampledRowFor(int64_t target) {
+#if HWY_TARGETS & HWY_AVX3_DL
+    if (target == HWY_AVX3_DL) return &N_AVX3_DL::AberrationRow;
+#endif
+#if HWY_TARGETS & HWY_AVX3
+    if (target == HWY_AVX3) return &N_AVX3::AberrationRow;
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    if (target == HWY_AVX2) return &N_AVX2::AberrationRow;
+#endif
+    (void)target;
+    return nullptr;
+}
+
+struct Measured {
+    int64_t target = 0;  // 0: Highway's choice
+    SampledRow row = nullptr;
+};
+
+/// The fastest of the targets that give the same bytes, timed on a corner of
+/// a made-up photo where lines are long. Gathers are most of this kernel, and
+/// some processors with AVX-512 gather more slowly with it than with AVX2, so
+/// the widest vectors are not taken on trust.
+Measured measureSampledRow() {
+    std::vector<int64_t> candidates;
+    for (int64_t t : hwy::SupportedAndGeneratedTargets())
+        if (sampledRowFor(t)) candidates.push_back(t);
+    if (candidates.size() < 2) return {};
+    // A 512 x 192 tile at the photo's corner: lines of up to 84 pixels towards
+    // its centre stay inside it.
+    constexpr int kW = 512, kH = 192, kCount = 256;
+    const AberrationGeometry geometry{kW, 0, 0, kW, kH, 4032.f, 3024.f, 0.f, 28.f, 40.f, 40};
+    std::vector<uint32_t> columns(size_t(kW) * kH * 3 + 6);
+    uint32_t v = 12345;
+    for (uint32_t& c : columns) c = (v = v * 1103515245u + 12345u) & 0x3FFF3FFFu;
+    const size_t plane = size_t(kW) * kH + 2;
+    const AberrationRowArgs args{geometry, {columns.data(), columns.data() + plane, columns.data() + 2 * plane}};
+    std::vector<float> out(3 * size_t(kCount + 64));
+    auto time = [&](SampledRow row) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int y = 96; y < 104; ++y)
+            row(args, y, 100, kCount, out.data(), out.data() + kCount + 64, out.data() + 2 * (kCount + 64));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> best(candidates.size(), INFINITY);
+    for (int round = 0; round < 6; ++round)  // interleaved, the first round warms up
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const double t = time(sampledRowFor(candidates[i]));
+            if (round > 0) best[i] = std::min(best[i], t);
+        }
+    const size_t fastest = size_t(std::min_element(best.begin(), best.end()) - best.begin());
+    return {candidates[fastest], sampledRowFor(candidates[fastest])};
+}
+
+std::atomic<int64_t> heldTarget{0};
+
+/// What the sampled way runs on: a held target, else the fastest measured
+/// (once a process), else Highway's choice.
+SampledRow sampledRow(int64_t* target = nullptr) {
+    if (const int64_t held = heldTarget.load(std::memory_order_relaxed)) {
+        if (target) *target = held;
+        if (SampledRow row = sampledRowFor(held)) return row;
+        return HWY_DYNAMIC_DISPATCH(AberrationRow);
+    }
+    static const Measured measured = measureSampledRow();
+    if (target) *target = measured.target;
+    return measured.row ? measured.row : HWY_DYNAMIC_DISPATCH(AberrationRow);
+}
+
 /// Whether the cell-by-cell sums are the cheaper way for a line whose channel
 /// part spans `length` pixels: a step per cell crossed (about length · √2 + 2
 /// of them for each channel) costs under two positions of the sampled way
@@ -320,8 +396,10 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     thread_local std::vector<uint32_t> columns;
     bool fixedReady = false;
     AberrationRowArgs sampled{};
+    SampledRow sampledRowFn = nullptr;
     auto ensureFixed = [&] {
         if (fixedReady) return;
+        sampledRowFn = sampledRow();
         // Two elements more a plane for the last pixel's 64-bit read.
         const size_t planeSize = size_t(src.stride()) * size_t(sr.h) + 2;
         if (columns.size() < planeSize * 3) columns.resize(planeSize * 3);
@@ -338,7 +416,6 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     thread_local std::vector<float> rowR, rowG, rowB;
     for (auto* row : {&rowR, &rowG, &rowB})
         if (row->size() < padded) row->resize(padded);
-    const auto sampledRow = HWY_DYNAMIC_DISPATCH(AberrationRow);
     for (int y = r.y; y < r.top(); ++y) {
         // The pixels within the radius: an interval of x around the centre. Only
         // speed depends on where it is cut, both ways give the kernel's values.
@@ -360,7 +437,7 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         // which then overwrites it.
         if (cellsFrom > r.x) {
             ensureFixed();
-            sampledRow(sampled, y, r.x, cellsFrom - r.x, rowR.data(), rowG.data(), rowB.data());
+            sampledRowFn(sampled, y, r.x, cellsFrom - r.x, rowR.data(), rowG.data(), rowB.data());
         }
         if (cellsTo > cellsFrom) {
             const size_t at = size_t(cellsFrom - r.x);
@@ -369,7 +446,7 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         if (r.right() > cellsTo) {
             ensureFixed();
             const size_t at = size_t(cellsTo - r.x);
-            sampledRow(sampled, y, cellsTo, r.right() - cellsTo, rowR.data() + at, rowG.data() + at, rowB.data() + at);
+            sampledRowFn(sampled, y, cellsTo, r.right() - cellsTo, rowR.data() + at, rowG.data() + at, rowB.data() + at);
         }
         const int off = r.x - out.rect().x;
         std::copy(rowR.begin(), rowR.begin() + r.w, out.row(0, y) + off);
@@ -378,6 +455,14 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         std::fill(out.row(3, y) + off, out.row(3, y) + off + r.w, 1.f);
     }
 }
+
+int64_t aberrationSampledTarget() {
+    int64_t target = 0;
+    sampledRow(&target);
+    return target;
+}
+
+void holdAberrationSampledTarget(int64_t target) { heldTarget.store(target, std::memory_order_relaxed); }
 
 }  // namespace brimlux::imaging
 #endif
