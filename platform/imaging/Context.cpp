@@ -5,8 +5,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <tbb/task_arena.h>
 #include <vector>
+#include <tbb/task_arena.h>
 
 #include "platform/dispatch/Parallel.h"
 #include "render/ColorTransfer.h"

@@ -192,10 +192,8 @@ bool writeHeader(PngWriting* writing, std::vector<uint8_t>* out, int width, int 
     if (setjmp(png_jmpbuf(writing->png))) return false;
     png_set_write_fn(writing->png, out, writeToVector, flushNothing);
     png_set_IHDR(writing->png, writing->info, png_uint_32(width), png_uint_32(height), 8,
-                 grey     ? PNG_COLOR_TYPE_GRAY
-                 : opaque ? PNG_COLOR_TYPE_RGB
-                          : PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 grey ? PNG_COLOR_TYPE_GRAY : opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writing->png, writing->info);
     return true;
 }
@@ -263,8 +261,7 @@ Result<GreyPlane> decodeGreyPng(std::span<const uint8_t> bytes, const std::strin
     using Plane = Result<GreyPlane>;
     auto claimed = readPngSize(bytes, name);
     if (!claimed.ok()) return Plane::failure(claimed.error());
-    if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size)
-        return Plane::failure(size.error());
+    if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size) return Plane::failure(size.error());
     if (Status data = checkPngChunks(bytes, name); !data) return Plane::failure(data.error());
 
     PngReading reading;
