@@ -10,7 +10,6 @@
 #include <new>
 #include <sys/mman.h>
 #include <unordered_map>
-#include <vector>
 
 namespace brimlux::imaging {
 namespace {
@@ -87,46 +86,9 @@ size_t pageSize() noexcept {
     return page;
 }
 
-namespace {
-
-// Rings given back, kept for the next render of the same size (the photos of
-// a batch): mapping them afresh costs a page fault per page again. Never
-// destroyed, like the table of mapped blocks.
-constexpr size_t kKeptRingBytes = size_t(16) << 20;
-
-struct KeptRing {
-    void* base;
-    size_t bytes;
-    int count;
-};
-
-struct RingPool {
-    std::mutex mutex;  // guards rings and bytes
-    std::vector<KeptRing> rings;
-    size_t bytes = 0;
-};
-
-RingPool& ringPool() {
-    static RingPool* pool = new RingPool;
-    return *pool;
-}
-
-}  // namespace
-
 void* mapMirroredRings(size_t bytes, int count) noexcept {
     if (bytes == 0 || count <= 0 || bytes % pageSize() != 0) return nullptr;
     const size_t total = bytes * size_t(count);
-    {
-        RingPool& pool = ringPool();
-        std::lock_guard lock(pool.mutex);
-        for (size_t i = 0; i < pool.rings.size(); ++i)
-            if (pool.rings[i].bytes == bytes && pool.rings[i].count == count) {
-                void* base = pool.rings[i].base;
-                pool.rings.erase(pool.rings.begin() + ptrdiff_t(i));
-                pool.bytes -= total;
-                return base;
-            }
-    }
     const int fd = memfd_create("brimlux-rows", MFD_CLOEXEC);
     if (fd < 0) return nullptr;
     void* base = MAP_FAILED;
@@ -148,21 +110,7 @@ void* mapMirroredRings(size_t bytes, int count) noexcept {
 }
 
 void unmapMirroredRings(void* rings, size_t bytes, int count) noexcept {
-    if (!rings) return;
-    const size_t total = bytes * size_t(count);
-    {
-        RingPool& pool = ringPool();
-        std::lock_guard lock(pool.mutex);
-        if (pool.bytes + total <= kKeptRingBytes) {
-            try {
-                pool.rings.push_back({rings, bytes, count});
-                pool.bytes += total;
-                return;
-            } catch (...) {  // no room to note it: give it back
-            }
-        }
-    }
-    munmap(rings, 2 * total);
+    if (rings) munmap(rings, 2 * bytes * size_t(count));
 }
 
 void freeLarge(void* block) noexcept {

@@ -23,9 +23,8 @@ void freeLarge(void* block) noexcept;
 /// byte `bytes + i` are the same memory. Any run of up to `bytes` that starts
 /// inside a ring is then contiguous, however it wraps, so a window of rows
 /// sliding down a photo reuses the same pages instead of faulting in fresh
-/// ones. Holds whatever was last written there: rings given back are kept
-/// for the next of the same size, up to 16 MB. Null where the system cannot
-/// map memory twice; the caller then does without.
+/// ones. Reads as zero until written. Null where the system cannot map memory
+/// twice; the caller then does without.
 void* mapMirroredRings(size_t bytes, int count) noexcept;
 void unmapMirroredRings(void* rings, size_t bytes, int count) noexcept;
 size_t pageSize() noexcept;
