@@ -2,6 +2,8 @@
 // Engine benchmarks on a real photo: BRIMLUX_BENCH_PHOTO names a JPEG (a 12 MP one
 // for the figures we report); without it a generated 4032 x 3024 picture is used.
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <hwy/targets.h>
 
 #include "bench/BenchPhoto.h"
 #include "engine/FilterManager.h"
@@ -11,6 +13,8 @@
 #include "platform/imaging/CubeData.h"
 #include "platform/imaging/Filter.h"
 #include "platform/imaging/Kernel.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/kernels/ChromaticAberration.h"
 #include "platform/imaging/render/CubeLookup.h"
 #include "tests/support/Fixtures.h"
 
@@ -97,7 +101,9 @@ void BM_PreviewRender(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(manager.applyFilter(FilterType::L5, Dust::D1, preview, false, 1.0));
     state.SetLabel(std::to_string(preview.extent().w) + "x" + std::to_string(preview.extent().h));
 }
-BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Its CPU time is the whole process's (every thread of the render): the figure
+// a full-size render's CPU time is held against, per pixel.
+BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The editor's interactions at preview size, through the composer it uses.
 // Each works on parts already kept, as after the first change of its kind.
@@ -217,6 +223,39 @@ void BM_Stage(benchmark::State& state) {
     state.SetLabel(std::string(names[stage]) + " " + std::to_string(source.extent().w) + "x" + std::to_string(source.extent().h));
 }
 BENCHMARK(BM_Stage)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The aberration over a quarter of the photo (its corner to its centre: long
+// lines at the edge, short ones in the middle) on one thread, with the kernels
+// held to one SIMD target: the argument indexes the targets this machine runs
+// and the build holds. Shows whether the target chosen at run time (for the
+// sampled way, measured; for the rest, Highway's) is the fastest.
+void BM_AberrationTarget(benchmark::State& state) {
+    const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    if (size_t(state.range(0)) >= targets.size()) return state.SkipWithError("no such target on this machine");
+    const int64_t target = targets[size_t(state.range(0))];
+    const Image& source = photo();
+    const IRect e = source.extent();
+    const auto k =
+        Kernel::fromSource("kernel vec4 chromaticAberrationFunction(sampler i, vec2 s, float n, float a, float b) { }");
+    const int blur = engine::FilterManager::aberrationBlur(e.w, e.h);
+    const Image image = k->apply(e, [blur](int, const IRect& r) { return r.outset(3 * blur + 6); },
+                                 {source, Vector::of(e.w, e.h), 40.0, 0.0, double(blur)});
+    ContextOptions options;
+    options.workingSpace = WorkingSpace::deviceRGB;
+    options.maxThreads = 1;
+    const Context ctx(options);
+    const IRect quarter{e.x, e.y + e.h / 2, e.w / 2, e.h / 2};
+    // What runs without holding anything: the sampled way's measured choice, or Highway's.
+    const int64_t measured = aberrationSampledTarget();
+    hwy::SetSupportedTargetsForTest(target);
+    holdAberrationSampledTarget(target);
+    for (auto _ : state) benchmark::DoNotOptimize(ctx.createBitmap(image, quarter));
+    holdAberrationSampledTarget(0);
+    hwy::SetSupportedTargetsForTest(0);
+    const bool chosen = target == (measured ? measured : targets.front());
+    state.SetLabel(std::string(hwy::TargetName(target)) + (chosen ? " (chosen at run time)" : ""));
+}
+BENCHMARK(BM_AberrationTarget)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

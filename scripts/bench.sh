@@ -103,10 +103,23 @@ peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }  # kilobytes
   echo "ffmpeg12 $(peak sh -c "$ffmpeg_chain")"
 } | tee "$results/memory.txt"
 
+echo "== minor page faults, peak memory and CPU time (user + system), medians of $runs runs =="
+# Load-independent figures: what a render faults in and what its threads compute.
+counts() {  # prints the medians of: faults, peak KB, user + system seconds
+  for _ in $(seq "$runs"); do /usr/bin/time -f '%R %M %U %S' "$@" 2>&1 >/dev/null | tail -1; done |
+    python3 -c 'import sys, statistics as s; r = [l.split() for l in sys.stdin]; print(int(s.median(int(x[0]) for x in r)), int(s.median(int(x[1]) for x in r)), "%.3f" % s.median(float(x[2]) + float(x[3]) for x in r))'
+}
+{
+  echo "ours12 $(counts $ours)"
+  echo "peer12 $(counts $peer)"
+  echo "floor12 $(counts sh -c "$floor")"
+} | tee "$results/counts.txt"
+
 echo "== engine benchmarks on the same photo =="
 BRIMLUX_BENCH_PHOTO="$photo" "$root/build/bench/brimlux-engine-bench" \
-  --benchmark_filter='BM_CubePreload|BM_PreviewRender|BM_Thumbnails' --benchmark_repetitions="$runs" \
-  --benchmark_report_aggregates_only=true | tee "$results/engine.txt"
+  --benchmark_filter='BM_CubePreload|BM_PreviewRender|BM_Thumbnails|BM_AberrationTarget' --benchmark_repetitions="$runs" \
+  --benchmark_report_aggregates_only=true --benchmark_out="$results/engine.json" --benchmark_out_format=json |
+  tee "$results/engine.txt"
 
 pixels() { identify -format '%w %h' "$1"; }
 echo
@@ -137,6 +150,33 @@ for mp, size in (("12", size12), ("24", size24)):
     holds = ours <= bound and (mp != "12" or ours < peer)
     extra = " and < libvips" if mp == "12" else ""
     row(f"4. {mp} MP peak RSS <= decoded {decoded(size):.0f} MB + 40 MB{extra}", ours, peer, ours / peer, holds, "MB")
+counts = {}
+for line in open(f"{results}/counts.txt"):
+    key, faults, kb, cpu = line.split()
+    counts[key] = (int(faults), int(kb) / 1024, float(cpu))
+ours, peer = counts["ours12"], counts["peer12"]
+rows.append(f"| 1. 12 MP minor page faults <= 30,000 | {ours[0]} | {peer[0]} | {ours[0] / peer[0]:.2f} | "
+            f"{'holds' if ours[0] <= 30000 else 'NOT MET'} |")
+bound = decoded(size12) + 40
+row(f"1. 12 MP peak RSS (same runs) <= decoded {decoded(size12):.0f} MB + 40 MB", ours[1], peer[1], ours[1] / peer[1],
+    ours[1] <= bound, "MB")
+with open(f"{results}/engine.json") as f:
+    engine = json.load(f)["benchmarks"]
+# Medians where the runs were repeated, the single run otherwise.
+repeated = any(b.get("aggregate_name") == "median" for b in engine)
+engine = [b for b in engine if not repeated or b.get("aggregate_name") == "median"]
+preview = next(b for b in engine if b["name"].startswith("BM_PreviewRender"))
+preview_cpu = preview["cpu_time"] / 1000 if preview["time_unit"] == "ms" else preview["cpu_time"]
+budget = 1.2 * (16 * preview_cpu + counts["floor12"][2])
+row(f"2. 12 MP CPU <= 1.2 x (16 x preview {preview_cpu:.3f} s + decode/encode {counts['floor12'][2]:.3f} s) = {budget:.3f} s",
+    ours[2], peer[2], ours[2] / budget, ours[2] <= budget, "s")
+targets = [b for b in engine if b["name"].startswith("BM_AberrationTarget") and not b.get("error_occurred")]
+if targets:
+    chosen = targets[0]["cpu_time"]
+    fastest = min(b["cpu_time"] for b in targets)
+    rows.append(f"| 3. aberration, target chosen at run time ({targets[0].get('label', '').split(' (')[0]}) is the fastest | "
+                f"{chosen:.1f} ms | fastest {fastest:.1f} ms | {chosen / fastest:.2f} | "
+                f"{'holds' if chosen <= fastest * 1.03 else 'NOT MET'} |")
 ours_tp, peer_tp = 8 / batch["batch"], 8 / batch["libvips-xargs-P2"]
 row("5. batch of 8 x 12 MP, photos/s: ours >= 1.6 x libvips (xargs -P 2)", ours_tp, peer_tp, ours_tp / peer_tp,
     ours_tp / peer_tp >= 1.6, "/s")

@@ -86,8 +86,10 @@ Result<Image> AssetStore::textureNamed(const std::string& name) {
         auto bytes = readWholeFile(path);
         if (!bytes) return Result<Image>::failure(bytes.error());
         const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-        if (auto grey = codec::decodeGreyPng(data, path, DecodeOptions{}.maxPixels))
-            return Image::fromGrey(grey->width, grey->height, std::move(grey->values));
+        if (auto grey = codec::decodeGreyPng(data, path, DecodeOptions{}.maxPixels)) {
+            codec::GreyPlane plane = std::move(grey).value();  // moved, not copied: 16 MB a texture
+            return Image::fromGrey(plane.width, plane.height, std::move(plane.values));
+        }
     }
     auto picture = readAsset(name, path);
     if (!picture) return Result<Image>::failure(picture.error());

@@ -134,6 +134,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
     std::condition_variable moved;  // a stripe was released or a band handed over
     std::mutex emitting;            // one thread hands bands to the sink at a time, in order
     std::vector<std::unique_ptr<Band>> bands(static_cast<size_t>(bandCount));
+    std::vector<std::unique_ptr<Band>> spare;  // bands the sink took, for later bands
     std::vector<Stripe> stripeState(static_cast<size_t>(stripes));
     int nextToEmit = 0;
     bool failed = false;
@@ -170,7 +171,17 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
                 stripe->claimed = true;
                 b = stripe->nextBand;
                 const int h = std::min(bandHeight, rect.h - b * bandHeight);
-                if (!bands[size_t(b)]) bands[size_t(b)] = std::make_unique<Band>(Band{Bitmap(rect.w, h), stripes});
+                if (!bands[size_t(b)]) {
+                    // Every stripe writes its columns of every row, so a band handed
+                    // over already is as good as fresh memory, and costs no page faults.
+                    if (!spare.empty() && spare.back()->bitmap.height() == h) {
+                        bands[size_t(b)] = std::move(spare.back());
+                        spare.pop_back();
+                        bands[size_t(b)]->remaining = stripes;
+                    } else {
+                        bands[size_t(b)] = std::make_unique<Band>(Band{Bitmap(rect.w, h), stripes});
+                    }
+                }
                 band = bands[size_t(b)].get();
             }
             const int top = b * bandHeight, h = band->bitmap.height();
@@ -214,6 +225,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
                         ++nextToEmit;
                     else
                         failed = true;
+                    spare.push_back(std::move(ready));
                 }
                 moved.notify_all();
                 if (!taken) break;

@@ -34,11 +34,11 @@ Mapped& mapped() {
 }
 
 void* mapHuge(size_t bytes) {
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t page = pageSize();
     const size_t size = (bytes + page - 1) / page * page;
     // Huge pages for the whole 2 MiB runs only: a last huge page would make the
     // block's tail resident in full (a 2.7 MB tile held 4 MB).
-    const size_t hugeRun = bytes / kHugePage * kHugePage;
+    const size_t hugeRun = bytes / kHugePage * kHugePage;  // from the block's start, which is aligned
     // One huge page more than needed, so an aligned run fits; the rest goes back.
     const size_t reserved = size + kHugePage;
     void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -49,10 +49,7 @@ void* mapHuge(size_t bytes) {
     const uintptr_t end = begin + reserved, used = aligned + size;
     if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
     void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    // Only advice: where huge pages are off or scarce the kernel ignores it.
-    madvise(block, hugeRun, MADV_HUGEPAGE);
-#endif
+    adviseHugePages(block, hugeRun);
     try {
         std::lock_guard lock(mapped().mutex);
         mapped().sizes.emplace(block, size);
@@ -73,27 +70,47 @@ void* allocateLarge(size_t bytes) {
     return block;
 }
 
-void* reserveLarge(size_t bytes) {
-    void* range =
-        mmap(nullptr, std::max<size_t>(bytes, 1), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (range == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_NOHUGEPAGE
-    // Pieces are given back a few rows at a time; a huge page would keep 2 MiB
-    // resident for every row still in use.
-    madvise(range, std::max<size_t>(bytes, 1), MADV_NOHUGEPAGE);
+void adviseHugePages(void* begin, size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + kHugePage - 1) / kHugePage * kHugePage;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) / kHugePage * kHugePage;
+    // Only advice: where huge pages are off or scarce the kernel ignores it.
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)begin, (void)bytes;
 #endif
-    return range;
 }
 
-void unreserveLarge(void* range, size_t bytes) noexcept {
-    if (range) munmap(range, std::max<size_t>(bytes, 1));
-}
-
-void releasePages(void* begin, size_t bytes) noexcept {
+size_t pageSize() noexcept {
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) / page * page;
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    return page;
+}
+
+void* mapMirroredRings(size_t bytes, int count) noexcept {
+    if (bytes == 0 || count <= 0 || bytes % pageSize() != 0) return nullptr;
+    const size_t total = bytes * size_t(count);
+    const int fd = memfd_create("brimlux-rows", MFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    void* base = MAP_FAILED;
+    if (ftruncate(fd, off_t(total)) == 0)
+        base = mmap(nullptr, 2 * total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    bool mapped = base != MAP_FAILED;
+    for (int i = 0; mapped && i < count; ++i) {
+        auto* ring = static_cast<uint8_t*>(base) + 2 * bytes * size_t(i);
+        for (int copy = 0; mapped && copy < 2; ++copy)
+            mapped = mmap(ring + bytes * size_t(copy), bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd,
+                          off_t(bytes * size_t(i))) != MAP_FAILED;
+    }
+    close(fd);  // the mappings keep the memory
+    if (!mapped) {
+        if (base != MAP_FAILED) munmap(base, 2 * total);
+        return nullptr;
+    }
+    return base;
+}
+
+void unmapMirroredRings(void* rings, size_t bytes, int count) noexcept {
+    if (rings) munmap(rings, 2 * bytes * size_t(count));
 }
 
 void freeLarge(void* block) noexcept {

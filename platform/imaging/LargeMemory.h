@@ -18,14 +18,21 @@ namespace brimlux::imaging {
 void* allocateLarge(size_t bytes);
 void freeLarge(void* block) noexcept;
 
-/// Address space for a buffer that is filled and emptied piece by piece (a
-/// window of rows sliding down a photo): nothing is resident until written,
-/// and releasePages gives pieces back at once. Reads as zero until written.
-/// Never returns null (throws std::bad_alloc).
-void* reserveLarge(size_t bytes);
-void unreserveLarge(void* range, size_t bytes) noexcept;
-/// Gives back the whole pages inside [begin, begin + bytes) of a reserved range.
-void releasePages(void* begin, size_t bytes) noexcept;
+/// `count` rings of `bytes` each (a multiple of the page size), one after
+/// another, each directly followed by a mirror of itself: byte i of a ring and
+/// byte `bytes + i` are the same memory. Any run of up to `bytes` that starts
+/// inside a ring is then contiguous, however it wraps, so a window of rows
+/// sliding down a photo reuses the same pages instead of faulting in fresh
+/// ones. Reads as zero until written. Null where the system cannot map memory
+/// twice; the caller then does without.
+void* mapMirroredRings(size_t bytes, int count) noexcept;
+void unmapMirroredRings(void* rings, size_t bytes, int count) noexcept;
+size_t pageSize() noexcept;
+
+/// Asks for huge pages over the whole 2 MiB runs inside [begin, begin + bytes)
+/// of memory not yet touched (a large vector just reserved): filling it then
+/// costs a page fault per 2 MiB instead of one per 4 KiB. Only advice.
+void adviseHugePages(void* begin, size_t bytes) noexcept;
 
 struct LargeMemoryDeleter {
     void operator()(void* block) const noexcept { freeLarge(block); }

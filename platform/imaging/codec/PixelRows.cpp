@@ -2,6 +2,7 @@
 #include "PixelRows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace brimlux::imaging::codec {
@@ -29,6 +30,14 @@ void unpremultiplyRow(const uint8_t* in, uint8_t* out, int width) {
 }
 
 bool overWhiteRow(const uint8_t* in, uint8_t* out, int width) {
+    // Photos are opaque: a pass over the alpha bytes alone, which vectorises,
+    // usually says there is nothing to lay on white.
+    uint8_t alpha = 255;
+    for (int x = 0; x < width; ++x) alpha &= in[size_t(x) * 4 + 3];
+    if (alpha == 255) {
+        if (out != in) std::memcpy(out, in, size_t(std::max(width, 0)) * 4);
+        return false;
+    }
     bool transparent = false;
     for (int x = 0; x < width; ++x, in += 4, out += 4) {
         const unsigned clear = 255u - in[3];

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "../LargeMemory.h"
 #include "ColourProfile.h"
 #include "DataBudget.h"
 #include "ImageFile.h"
@@ -272,7 +273,10 @@ Result<GreyPlane> decodeGreyPng(std::span<const uint8_t> bytes, const std::strin
     if (Status size = checkImageSize(name, reading.width, reading.height, maxPixels); !size) return Plane::failure(size.error());
 
     GreyPlane plane{int(reading.width), int(reading.height), {}};
-    plane.values.resize(size_t(reading.width) * size_t(reading.height));
+    const size_t size = size_t(reading.width) * size_t(reading.height);
+    plane.values.reserve(size);
+    adviseHugePages(plane.values.data(), size);  // a 4096² texture: 8 page faults instead of 4096
+    plane.values.resize(size);
     std::vector<png_bytep> rows(reading.height);
     for (png_uint_32 y = 0; y < reading.height; ++y) rows[y] = plane.values.data() + size_t(y) * reading.width;
     if (!readPixels(&reading, rows.data())) return Plane::failure(failure(name, reading.error));

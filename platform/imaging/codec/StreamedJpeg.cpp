@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "../LargeMemory.h"
 #include "../render/Evaluator.h"
 #include "../render/PixelConversion.h"
 #include "AtomicFile.h"
@@ -158,7 +159,7 @@ private:
     std::unique_ptr<JpegRowDecoder> decoder_;
     std::string name_;
     int ringRows_;
-    mutable std::vector<uint8_t> ring_;
+    mutable ByteBuffer ring_;  // in huge pages where it can be; every row is decoded before it is read
     mutable std::mutex mutex_;  // guards everything below, the decoder and the ring
     mutable int decoded_ = 0;   // rows 0 .. decoded_ - 1 were decoded
     mutable std::string error_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+
 #include "KernelRegistry.h"
 
 namespace brimlux::imaging {
@@ -14,6 +16,14 @@ void chromaticAberrationLiteral(const KernelTileArgs& args);
 /// elsewhere sampled with the red, green and blue lines sharing their
 /// positions and bilinear weights where they overlap.
 void chromaticAberrationFast(const KernelTileArgs& args);
+
+/// The SIMD target the sampled way of the fast evaluation runs on: the fastest
+/// of those giving the same bytes, measured once a process (0 where there is
+/// no such choice and Highway's dispatch decides).
+int64_t aberrationSampledTarget();
+/// Holds the sampled way to `target` (a Highway target bit; 0 lets it choose
+/// again), so benchmarks and tests can compare targets.
+void holdAberrationSampledTarget(int64_t target);
 
 /// The input tile's layout and the kernel's arguments, as both evaluations read them.
 struct AberrationGeometry {

@@ -15,7 +15,11 @@
 // Gathers dominate this kernel, so everything above serves to make fewer of them.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationSimd.cpp"
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 #include <vector>
@@ -37,7 +41,11 @@ constexpr float kFixedScale = float(kFixedTop) / 3.f;
 constexpr int kWeightOne = 1 << 14;
 
 struct AberrationRowArgs : AberrationGeometry {
-    const int16_t* planes[3];  // fixed point, one row of padding at the end
+    /// Per pixel (x, y) of each plane, in fixed point, the pixel in the low 16
+    /// bits and the one below it, (x, y + 1), in the high ones (the last row
+    /// repeats itself): one 64-bit gather fetches the four taps of a bilinear
+    /// sample, this column's pair and the next one's. Two elements of padding.
+    const uint32_t* columns[3];
 };
 
 }  // namespace brimlux::imaging
@@ -74,6 +82,13 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
     const auto low16 = hn::Set(di, 0xFFFF);
 #else
     const hn::Repartition<int16_t, decltype(di)> d16;
+    const hn::Repartition<int64_t, decltype(di)> d64;
+    const hn::Half<decltype(di)> dh;
+    const hn::Repartition<uint8_t, decltype(di)> d8;
+    alignas(64) static constexpr uint8_t kToRows[64] = {
+        0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15,
+        0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15};
+    const auto toRows = hn::Load(d8, kToRows);
 #endif
     const auto weightOne = hn::Set(di, kWeightOne);
     const auto weightScale = hn::Set(df, float(kWeightOne));
@@ -106,7 +121,6 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         const auto hiY = hn::ConvertTo(di, hn::Sub(hn::Floor(hn::Max(endY0, endY1)), tileY));
         const bool interior = hn::AllTrue(
             di, hn::And(hn::And(hn::Gt(loX, minusOne), hn::Lt(hiX, maxX)), hn::And(hn::Gt(loY, minusOne), hn::Lt(hiY, maxY))));
-        const auto strideBytes = hn::ShiftLeft<1>(stride);
 
         auto accR = hn::Zero(df), accG = hn::Zero(df), accB = hn::Zero(df);
         for (int m = 0; m < 2 * n; ++m) {
@@ -119,9 +133,9 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
             hn::Vec<decltype(di)> top, bottom, wq;
             if (interior) {
                 wq = hn::NearestInt(hn::Mul(ax, weightScale));
-                top = floatOffsets ? hn::ShiftLeft<1>(hn::ConvertTo(di, hn::MulAdd(fly, strideF, flx)))
-                                   : hn::ShiftLeft<1>(hn::Add(hn::Mul(hn::ConvertTo(di, fly), stride), hn::ConvertTo(di, flx)));
-                bottom = hn::Add(top, strideBytes);
+                top = floatOffsets ? hn::ConvertTo(di, hn::MulAdd(fly, strideF, flx))
+                                   : hn::Add(hn::Mul(hn::ConvertTo(di, fly), stride), hn::ConvertTo(di, flx));
+                bottom = top;  // the columns hold the row below
             } else {
                 const auto ix = hn::ConvertTo(di, flx), iy = hn::ConvertTo(di, fly);
                 // Pairs (x0, x0 + 1) are read together; where x is clamped at an edge
@@ -131,8 +145,8 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
                 const auto x0i = hn::Min(hn::Max(ix, zeroI), maxX);
                 const auto y0i = hn::Mul(hn::Min(hn::Max(iy, zeroI), maxY), stride);
                 const auto y1i = hn::Mul(hn::Min(hn::Max(hn::Add(iy, oneI), zeroI), maxY), stride);
-                top = hn::ShiftLeft<1>(hn::Add(y0i, x0i));
-                bottom = hn::ShiftLeft<1>(hn::Add(y1i, x0i));
+                top = hn::Add(y0i, x0i);
+                bottom = hn::Add(y1i, x0i);
             }
             // The left tap's weight in the low half of each 32-bit lane, the
             // right one's in the high half, matching the pixel pairs read.
@@ -141,27 +155,61 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
 #else
             const auto weights = hn::BitCast(d16, hn::Or(hn::Sub(weightOne, wq), hn::ShiftLeft<16>(wq)));
 #endif
-            auto sample = [&](const int16_t* plane) {
-                const auto* base = reinterpret_cast<const int32_t*>(plane);
-                auto pairs = [&](const auto& offsets) {
-                    const auto pair = hn::GatherOffset(di, base, offsets);
+            // Two pixel pairs, each 16-bit tap weighed and the pair summed, as floats.
+            auto weigh = [&](const auto& pair) {
 #if HWY_TARGET == HWY_SCALAR
-                    const auto weighed =
-                        hn::Add(hn::Mul(hn::And(pair, low16), leftWeight), hn::Mul(hn::ShiftRight<16>(pair), wq));
-                    return hn::ConvertTo(df, weighed);
+                const auto weighed = hn::Add(hn::Mul(hn::And(pair, low16), leftWeight), hn::Mul(hn::ShiftRight<16>(pair), wq));
+                return hn::ConvertTo(df, weighed);
 #else
-                    auto odd = hn::Zero(di);
-                    const auto even = hn::ReorderWidenMulAccumulate(di, hn::BitCast(d16, pair), weights, hn::Zero(di), odd);
-                    return hn::ConvertTo(df, hn::RearrangeToOddPlusEven(even, odd));
+                auto odd = hn::Zero(di);
+                const auto even = hn::ReorderWidenMulAccumulate(di, hn::BitCast(d16, pair), weights, hn::Zero(di), odd);
+                return hn::ConvertTo(df, hn::RearrangeToOddPlusEven(even, odd));
 #endif
-                };
-                const auto upper = pairs(top);
-                const auto lower = pairs(bottom);
+            };
+            // The taps at `at` (pixel indices): the pairs (x, x + 1) of the upper
+            // row and of the lower one.
+            auto pairsAt = [&](const uint32_t* q, const auto& at, auto& upper, auto& lower) {
+#if HWY_TARGET == HWY_SCALAR
+                uint64_t v;
+                std::memcpy(&v, q + hn::GetLane(at), sizeof v);
+                upper = hn::Set(di, int32_t((v & 0xFFFF) | ((v >> 16) & 0xFFFF0000u)));
+                lower = hn::Set(di, int32_t(((v >> 16) & 0xFFFF) | ((v >> 32) & 0xFFFF0000u)));
+#else
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+                // 32-bit indices scaled by the element's 4 bytes, as the instruction takes them.
+                const hn::Vec<decltype(d64)> first{_mm512_i32gather_epi64(hn::LowerHalf(dh, at).raw, q, 4)};
+                const hn::Vec<decltype(d64)> second{_mm512_i32gather_epi64(hn::UpperHalf(dh, at).raw, q, 4)};
+#elif HWY_TARGET == HWY_AVX2
+                const auto* base = reinterpret_cast<const long long*>(q);
+                const hn::Vec<decltype(d64)> first{_mm256_i32gather_epi64(base, hn::LowerHalf(dh, at).raw, 4)};
+                const hn::Vec<decltype(d64)> second{_mm256_i32gather_epi64(base, hn::UpperHalf(dh, at).raw, 4)};
+#else
+                const auto* base = reinterpret_cast<const int64_t*>(q);
+                const auto first = hn::GatherOffset(d64, base, hn::ShiftLeft<2>(hn::PromoteTo(d64, hn::LowerHalf(dh, at))));
+                const auto second = hn::GatherOffset(d64, base, hn::ShiftLeft<2>(hn::PromoteTo(d64, hn::UpperHalf(dh, at))));
+#endif
+                // (x, y), (x, y + 1), (x + 1, y), (x + 1, y + 1) to rows' pairs.
+                const auto a = hn::BitCast(di, hn::TableLookupBytes(hn::BitCast(d8, first), toRows));
+                const auto b = hn::BitCast(di, hn::TableLookupBytes(hn::BitCast(d8, second), toRows));
+                upper = hn::ConcatEven(di, b, a);
+                lower = hn::ConcatOdd(di, b, a);
+#endif
+            };
+            auto sample = [&](const uint32_t* q) {
+                hn::Vec<decltype(di)> upperPair, lowerPair;
+                pairsAt(q, top, upperPair, lowerPair);
+                if (!interior) {
+                    // Rows clamped one by one: the lower pair is its own row's upper one.
+                    hn::Vec<decltype(di)> unused;
+                    pairsAt(q, bottom, lowerPair, unused);
+                }
+                const auto upper = weigh(upperPair);
+                const auto lower = weigh(lowerPair);
                 return hn::MulAdd(hn::Sub(lower, upper), ay, upper);
             };
-            if (m < n) accR = hn::Add(accR, sample(a.planes[0]));
-            if (m >= halfN && m < n + halfN) accG = hn::Add(accG, sample(a.planes[1]));
-            if (m >= n) accB = hn::Add(accB, sample(a.planes[2]));
+            if (m < n) accR = hn::Add(accR, sample(a.columns[0]));
+            if (m >= halfN && m < n + halfN) accG = hn::Add(accG, sample(a.columns[1]));
+            if (m >= n) accB = hn::Add(accB, sample(a.columns[2]));
         }
         // The mean of n samples q / scale + low.
         hn::StoreU(hn::MulAdd(accR, fixedToValue, low), df, outR + i);
@@ -185,6 +233,26 @@ void ToFixed(const float* in, int16_t* out, size_t count) {
     }
 }
 
+/// One plane of `rows` rows of `stride` floats as the columns AberrationRowArgs reads.
+void ToFixedColumns(const float* plane, int stride, int rows, uint32_t* out) {
+    thread_local std::vector<int16_t> fixed;
+    const size_t w = size_t(stride);
+    if (fixed.size() < 2 * w) fixed.resize(2 * w);
+    int16_t* upper = fixed.data();
+    int16_t* lower = fixed.data() + w;
+    ToFixed(plane, lower, w);
+    for (int y = 0; y < rows; ++y) {
+        std::swap(upper, lower);
+        if (y + 1 < rows)
+            ToFixed(plane + size_t(y + 1) * w, lower, w);
+        else
+            std::copy(upper, upper + w, lower);
+        uint32_t* q = out + size_t(y) * w;
+        for (size_t x = 0; x < w; ++x) q[x] = uint32_t(uint16_t(upper[x])) | uint32_t(uint16_t(lower[x])) << 16;
+    }
+    out[w * size_t(rows)] = out[w * size_t(rows) + 1] = 0;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace brimlux::imaging
 HWY_AFTER_NAMESPACE();
@@ -193,9 +261,82 @@ HWY_AFTER_NAMESPACE();
 namespace brimlux::imaging {
 
 HWY_EXPORT(AberrationRow);
-HWY_EXPORT(ToFixed);
+HWY_EXPORT(ToFixedColumns);
 
 namespace {
+
+using SampledRow = void (*)(const AberrationRowArgs&, int, int, int, float*, float*, float*);
+
+/// The sampled way compiled for `target`, among those that give the same bytes
+/// (fused multiply-adds in the same order: AVX-512 and AVX2); null for others.
+SampledRow sampledRowFor(int64_t target) {
+#if HWY_TARGETS & HWY_AVX3_DL
+    if (target == HWY_AVX3_DL) return &N_AVX3_DL::AberrationRow;
+#endif
+#if HWY_TARGETS & HWY_AVX3
+    if (target == HWY_AVX3) return &N_AVX3::AberrationRow;
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    if (target == HWY_AVX2) return &N_AVX2::AberrationRow;
+#endif
+    (void)target;
+    return nullptr;
+}
+
+struct Measured {
+    int64_t target = 0;  // 0: Highway's choice
+    SampledRow row = nullptr;
+};
+
+/// The fastest of the targets that give the same bytes, timed on a corner of
+/// a made-up photo where lines are long. Gathers are most of this kernel, and
+/// some processors with AVX-512 gather more slowly with it than with AVX2, so
+/// the widest vectors are not taken on trust.
+Measured measureSampledRow() {
+    std::vector<int64_t> candidates;
+    for (int64_t t : hwy::SupportedAndGeneratedTargets())
+        if (sampledRowFor(t)) candidates.push_back(t);
+    if (candidates.size() < 2) return {};
+    // A 512 x 192 tile at the photo's corner: lines of up to 84 pixels towards
+    // its centre stay inside it.
+    constexpr int kW = 512, kH = 192, kCount = 256;
+    const AberrationGeometry geometry{kW, 0, 0, kW, kH, 4032.f, 3024.f, 0.f, 28.f, 40.f, 40};
+    std::vector<uint32_t> columns(size_t(kW) * kH * 3 + 6);
+    uint32_t v = 12345;
+    for (uint32_t& c : columns) c = (v = v * 1103515245u + 12345u) & 0x3FFF3FFFu;
+    const size_t plane = size_t(kW) * kH + 2;
+    const AberrationRowArgs args{geometry, {columns.data(), columns.data() + plane, columns.data() + 2 * plane}};
+    std::vector<float> out(3 * size_t(kCount + 64));
+    auto time = [&](SampledRow row) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int y = 96; y < 104; ++y)
+            row(args, y, 100, kCount, out.data(), out.data() + kCount + 64, out.data() + 2 * (kCount + 64));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> best(candidates.size(), INFINITY);
+    for (int round = 0; round < 6; ++round)  // interleaved, the first round warms up
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const double t = time(sampledRowFor(candidates[i]));
+            if (round > 0) best[i] = std::min(best[i], t);
+        }
+    const size_t fastest = size_t(std::min_element(best.begin(), best.end()) - best.begin());
+    return {candidates[fastest], sampledRowFor(candidates[fastest])};
+}
+
+std::atomic<int64_t> heldTarget{0};
+
+/// What the sampled way runs on: a held target, else the fastest measured
+/// (once a process), else Highway's choice.
+SampledRow sampledRow(int64_t* target = nullptr) {
+    if (const int64_t held = heldTarget.load(std::memory_order_relaxed)) {
+        if (target) *target = held;
+        if (SampledRow row = sampledRowFor(held)) return row;
+        return HWY_DYNAMIC_DISPATCH(AberrationRow);
+    }
+    static const Measured measured = measureSampledRow();
+    if (target) *target = measured.target;
+    return measured.row ? measured.row : HWY_DYNAMIC_DISPATCH(AberrationRow);
+}
 
 /// Whether the cell-by-cell sums are the cheaper way for a line whose channel
 /// part spans `length` pixels: a step per cell crossed (about length · √2 + 2
@@ -238,17 +379,19 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     }
 
     // The planes in fixed point for the sampled way, made when a row first needs them.
-    thread_local std::vector<int16_t> fixed;
+    thread_local std::vector<uint32_t> columns;
     bool fixedReady = false;
     AberrationRowArgs sampled{};
+    SampledRow sampledRowFn = nullptr;
     auto ensureFixed = [&] {
         if (fixedReady) return;
-        const size_t planeSize = size_t(src.stride()) * size_t(sr.h);
-        // One element more so the last pair read stays inside.
-        if (fixed.size() < planeSize * 3 + 16) fixed.resize(planeSize * 3 + 16);
-        const auto toFixed = HWY_DYNAMIC_DISPATCH(ToFixed);
-        for (int c = 0; c < 3; ++c) toFixed(src.plane(c), fixed.data() + planeSize * size_t(c), planeSize);
-        sampled = AberrationRowArgs{geometry, {fixed.data(), fixed.data() + planeSize, fixed.data() + 2 * planeSize}};
+        sampledRowFn = sampledRow();
+        // Two elements more a plane for the last pixel's 64-bit read.
+        const size_t planeSize = size_t(src.stride()) * size_t(sr.h) + 2;
+        if (columns.size() < planeSize * 3) columns.resize(planeSize * 3);
+        const auto toColumns = HWY_DYNAMIC_DISPATCH(ToFixedColumns);
+        for (int c = 0; c < 3; ++c) toColumns(src.plane(c), src.stride(), sr.h, columns.data() + planeSize * size_t(c));
+        sampled = AberrationRowArgs{geometry, {columns.data(), columns.data() + planeSize, columns.data() + 2 * planeSize}};
         fixedReady = true;
     };
 
@@ -259,7 +402,6 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
     thread_local std::vector<float> rowR, rowG, rowB;
     for (auto* row : {&rowR, &rowG, &rowB})
         if (row->size() < padded) row->resize(padded);
-    const auto sampledRow = HWY_DYNAMIC_DISPATCH(AberrationRow);
     for (int y = r.y; y < r.top(); ++y) {
         // The pixels within the radius: an interval of x around the centre. Only
         // speed depends on where it is cut, both ways give the kernel's values.
@@ -281,7 +423,7 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         // which then overwrites it.
         if (cellsFrom > r.x) {
             ensureFixed();
-            sampledRow(sampled, y, r.x, cellsFrom - r.x, rowR.data(), rowG.data(), rowB.data());
+            sampledRowFn(sampled, y, r.x, cellsFrom - r.x, rowR.data(), rowG.data(), rowB.data());
         }
         if (cellsTo > cellsFrom) {
             const size_t at = size_t(cellsFrom - r.x);
@@ -290,7 +432,7 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         if (r.right() > cellsTo) {
             ensureFixed();
             const size_t at = size_t(cellsTo - r.x);
-            sampledRow(sampled, y, cellsTo, r.right() - cellsTo, rowR.data() + at, rowG.data() + at, rowB.data() + at);
+            sampledRowFn(sampled, y, cellsTo, r.right() - cellsTo, rowR.data() + at, rowG.data() + at, rowB.data() + at);
         }
         const int off = r.x - out.rect().x;
         std::copy(rowR.begin(), rowR.begin() + r.w, out.row(0, y) + off);
@@ -299,6 +441,14 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         std::fill(out.row(3, y) + off, out.row(3, y) + off + r.w, 1.f);
     }
 }
+
+int64_t aberrationSampledTarget() {
+    int64_t target = 0;
+    sampledRow(&target);
+    return target;
+}
+
+void holdAberrationSampledTarget(int64_t target) { heldTarget.store(target, std::memory_order_relaxed); }
 
 }  // namespace brimlux::imaging
 #endif

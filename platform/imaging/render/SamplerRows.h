@@ -10,9 +10,11 @@
 namespace brimlux::imaging {
 
 /// The input rows a kernel reads, kept while a render walks down a photo in
-/// bands: each row is computed once, when a band first needs it, and given
-/// back when the band reading it last is done, so a band's halo costs neither
-/// recomputation nor more memory than the rows themselves. Kernels see their
+/// bands: each row is computed once, when a band first needs it, and kept
+/// until the rows below it take its place, so a band's halo costs neither
+/// recomputation nor more memory than the rows themselves. The rows live in a
+/// ring (Tile::mirroredRing) sized by the tallest request: the same pages serve
+/// the whole photo, with no page faults after the first rows. Kernels see their
 /// input as a view of the kept rows, not a copy. Requests must keep the same
 /// columns and move downwards (lower y); any other request is computed afresh.
 /// One per thread of a render (a band renderer's stripe); not shared.
@@ -32,12 +34,16 @@ public:
 private:
     struct Window {
         NodePtr node;
-        Tile whole;          // every row of the input over the window's columns, mostly not resident
-        int lo = 0, hi = 0;  // rows lo .. hi - 1 are computed and resident
-        int resident = 0;    // rows hi .. resident - 1 are read no more but not yet given back
+        Tile ring;           // its rows, Tile::mirroredRing
+        int capacity = 0;    // rows the ring holds
+        int lo = 0, hi = 0;  // rows lo .. hi - 1 are computed and still read
+        int valid = 0;       // rows hi .. valid - 1 are read no more but still hold their values
     };
+    Tile view(const Window& w, int y0, int y1) const;
     void compute(Evaluator& ev, Window& w, int y0, int y1);
-    void release(Window& w, int y0, int y1);
+    /// Makes room for `rows` rows, keeping those computed.
+    bool reserve(Window& w, int rows);
+    void account(ptrdiff_t bytes);
 
     int lookahead_;
     std::vector<std::unique_ptr<Window>> windows_;  // nested kernels add windows while one is in use

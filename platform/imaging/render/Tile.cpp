@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <numeric>
 
 #include "../LargeMemory.h"
 
@@ -91,35 +92,35 @@ Tile Tile::rowsOf(Tile& whole, int y0, int y1) {
     view.rect_ = IRect{whole.rect_.x, y0, whole.rect_.w, y1 - y0};
     view.stride_ = whole.stride_;
     view.planeSize_ = whole.planeSize_;
+    view.mapping_ = whole.mapping_;
     view.data_ = whole.row(0, y0);
     return view;
 }
 
-Tile Tile::reserved(IRect rect) {
+Tile Tile::mirroredRing(int x, int width, int rows) {
     Tile t;
-    t.rect_ = rect;
-    t.stride_ = strideFor(rect);
-    t.planeSize_ = size_t(t.stride_) * size_t(std::max(rect.h, 0));
-    const size_t bytes = t.planeSize_ * 4 * sizeof(float);
-    if (bytes == 0) return t;
-    void* range = reserveLarge(bytes);
-    t.reservation_ = std::shared_ptr<void>(range, [bytes](void* p) { unreserveLarge(p, bytes); });
-    t.data_ = static_cast<float*>(range);
+    if (width <= 0 || rows <= 0) return t;
+    const int stride = strideFor(IRect{x, 0, width, 1});
+    // Whole pages a plane: the mirror maps pages.
+    const size_t rowBytes = size_t(stride) * sizeof(float), page = pageSize();
+    const size_t unit = page / std::gcd(rowBytes, page);
+    const size_t ringRows = (size_t(rows) + unit - 1) / unit * unit;
+    const size_t bytes = ringRows * rowBytes;
+    void* rings = mapMirroredRings(bytes, 4);
+    if (!rings) return t;
+    t.rect_ = IRect{x, 0, width, int(2 * ringRows)};
+    t.stride_ = stride;
+    t.planeSize_ = 2 * ringRows * size_t(stride);
+    t.mapping_ = std::shared_ptr<void>(rings, [bytes](void* p) { unmapMirroredRings(p, bytes, 4); });
+    t.data_ = static_cast<float*>(rings);
     return t;
-}
-
-void Tile::releaseRows(int y0, int y1) {
-    y0 = std::max(y0, rect_.y);
-    y1 = std::min(y1, rect_.top());
-    if (!reservation_ || y1 <= y0) return;
-    for (int c = 0; c < 4; ++c) releasePages(row(c, y0), size_t(y1 - y0) * size_t(stride_) * sizeof(float));
 }
 
 void Tile::reset(IRect rect) {
     rect_ = rect;
     stride_ = strideFor(rect);
     planeSize_ = size_t(stride_) * size_t(std::max(rect.h, 0));
-    reservation_.reset();
+    mapping_.reset();
     memory_ = TileMemory(planeSize_ * 4);
     data_ = memory_.data();
     if (stride_ > rect.w)

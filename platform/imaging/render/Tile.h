@@ -41,14 +41,15 @@ public:
     Tile() = default;
     explicit Tile(IRect rect) { reset(rect); }
     /// Rows `y0 .. y1 - 1` of `whole`, sharing its memory (nothing is copied
-    /// and nothing owned: `whole` must outlive the view). Writes go to `whole`.
+    /// and nothing owned but a ring's mapping: `whole` must outlive the view
+    /// unless it is a ring). Writes go to `whole`.
     static Tile rowsOf(Tile& whole, int y0, int y1);
-    /// A tile over `rect` whose memory is only reserved: pages are committed as
-    /// rows are written, and given back by releaseRows. Its padding reads as zero.
-    static Tile reserved(IRect rect);
-    /// Returns the memory of rows `y0 .. y1 - 1` to the system (a reserved tile);
-    /// they read as zero afterwards.
-    void releaseRows(int y0, int y1);
+    /// A ring of at least `rows` rows over columns x .. x + width - 1: a tile
+    /// over rows 0 .. 2n - 1 in which row r + n is row r itself (n, the ring's
+    /// rows, is rect().h / 2). Any n consecutive rows of it are a plain tile
+    /// (rowsOf), so rows kept while a window slides down a photo reuse the same
+    /// memory. Empty where the system cannot map memory twice.
+    static Tile mirroredRing(int x, int width, int rows);
 
     void reset(IRect rect);
     /// Sets every pixel to transparent black.
@@ -75,8 +76,8 @@ private:
     int stride_ = 0;
     size_t planeSize_ = 0;
     TileMemory memory_;
-    std::shared_ptr<void> reservation_;  // the address range of a reserved tile
-    float* data_ = nullptr;              // memory_'s, a reservation's, or a viewed tile's
+    std::shared_ptr<void> mapping_;  // the memory of a ring
+    float* data_ = nullptr;          // memory_'s, a ring's, or a viewed tile's
 };
 
 }  // namespace brimlux::imaging

@@ -2,6 +2,7 @@
 // The kernel facility and the chromatic aberration kernel.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include "RenderSupport.h"
 #include "platform/imaging/Kernel.h"
@@ -224,6 +225,41 @@ TEST(Aberration, FastEvaluationAgreesWithTheLiteralSamplesInFloat) {
                     worst = std::max(worst, d);
                 }
         EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+}
+
+TEST(Aberration, FastEvaluationGivesTheSameBytesOnEveryTargetWithFusedMultiplyAdd) {
+    // The kernel's path may be picked by measuring which is fastest, so the
+    // targets it picks among must agree to the byte.
+    std::vector<int64_t> targets;
+    for (int64_t t : hwy::SupportedAndGeneratedTargets())
+        if (t & (HWY_AVX3_DL | HWY_AVX3 | HWY_AVX2)) targets.push_back(t);
+    if (targets.size() < 2) GTEST_SKIP() << "fewer than two such targets on this machine";
+    // Whatever was measured fastest is one of them.
+    const int64_t chosen = aberrationSampledTarget();
+    EXPECT_TRUE(std::find(targets.begin(), targets.end(), chosen) != targets.end()) << hwy::TargetName(chosen);
+    const auto input = realPhoto(333, 250);
+    // Long lines (the sampled way), short ones (cells), and an edge-heavy small photo.
+    struct Case {
+        BitmapPtr input;
+        int blur;
+    } cases[] = {{input, 24}, {input, 3}, {photoLike(61, 47, 5), 9}};
+    for (const Case& c : cases) {
+        BitmapPtr first;
+        for (int64_t t : targets) {
+            hwy::SetSupportedTargetsForTest(t);
+            holdAberrationSampledTarget(t);
+            const auto out = aberrate(c.input, {.evaluation = KernelEvaluation::fast, .blur = float(c.blur)}, 3 * c.blur + 6);
+            holdAberrationSampledTarget(0);
+            hwy::SetSupportedTargetsForTest(0);
+            ASSERT_TRUE(out);
+            if (!first) {
+                first = out;
+                continue;
+            }
+            EXPECT_TRUE(std::equal(first->data(), first->data() + first->byteSize(), out->data()))
+                << hwy::TargetName(t) << " against " << hwy::TargetName(targets.front()) << ", blur " << c.blur;
+        }
     }
 }
 
