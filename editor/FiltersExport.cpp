@@ -123,6 +123,7 @@ void FiltersViewController::fullSizePhotoArrived(std::optional<imaging::Picture>
     originalFullSizePhotoCI = imaging::Image::fromPicture(*originalFullSizePhoto);
     foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.OriginalImageSize"),
                                                  {{QStringLiteral("Size"), sizeParameter(*originalFullSizePhoto)}});
+    scheduleDetail();  // a zoomed-in photo can show its own pixels now
     if (savingWaitsForOriginalImage && saveParameters) {
         const SaveParameters parameters = *saveParameters;
         saveParameters.reset();

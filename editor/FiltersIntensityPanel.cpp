@@ -57,7 +57,8 @@ void FiltersViewController::intencityEditCancel() {
         // back over the restored preview.
         shownPreview_ = previewGeneration_;
         pendingPreview_.reset();
-        if (!originalIsShown) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
+        if (shownLook_) shownLook_->intensity = previousIntensity / 100.0;
+        if (!originalIsShown) showOnPhotoView(*visibleFilteredImage);
     } else {
         // The panel opened before the look's first preview arrived: there is
         // nothing to restore, so the confirmed strength is rendered afresh.

@@ -82,7 +82,8 @@ void FiltersViewController::showWithoutLook() {
     intensitySlider->setValue(100);
     originalIsShown = false;
     originalLabelView->hide();
-    if (originalImage_) photoImageView->setImage(ui::toQImage(*originalImage_));
+    shownLook_.reset();
+    if (originalImage_) showOnPhotoView(*originalImage_);
 }
 
 void FiltersViewController::showLookMenu(ui::IndexPath indexPath, QPoint globalPosition) {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The photo in its zooming view: fitting, centring, and the gestures on it.
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 #include "FiltersViewController.h"
+#include "PhotoDetail.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -25,6 +27,56 @@ double restingZoom(const ui::ScrollView& view) { return std::max(0.5, view.minim
 QWidget* FiltersViewController::viewForZoomingInScrollView(ui::ScrollView&) { return photoImageView; }
 
 void FiltersViewController::scrollViewDidZoom(ui::ScrollView&) { updatePhotoConstraints(); }
+
+void FiltersViewController::scrollViewDidScroll(ui::ScrollView&) { scheduleDetail(); }
+
+void FiltersViewController::showOnPhotoView(const imaging::Picture& picture) {
+    photoImageView->setImage(ui::toQImage(picture));  // without the detail of what was shown before
+    if (photoDetail_) photoDetail_->cancel();
+    scheduleDetail();
+}
+
+void FiltersViewController::scheduleDetail() {
+    if (detailTimer_) detailTimer_->start();
+}
+
+void FiltersViewController::refineZoomedPhoto() {
+    if (!photoDetail_ || originalFullSizePhotoCI.empty()) return;
+    const QImage& shown = photoImageView->image();
+    const imaging::IRect photo = originalFullSizePhotoCI.extent();
+    if (shown.isNull() || photo.empty()) return;
+    const QRectF frame(photoImageView->geometry());
+    const double ratio = photoImageView->devicePixelRatioF();
+    // Up to the preview's own resolution the preview is as sharp as the screen.
+    if (frame.width() * ratio <= shown.width() * 1.02) {
+        photoDetail_->cancel();
+        photoImageView->clearDetail();
+        return;
+    }
+    const QRectF visible = frame.intersected(QRectF(QPointF(0, 0), QSizeF(photoZoomScrollView->size())));
+    if (visible.isEmpty()) return;
+    PhotoDetailRequest request;
+    // The detail of what the view shows: the preview's look, or the photo as it is.
+    if (imageFiltered && !originalIsShown && shownLook_) {
+        request.look = shownLook_->filter;
+        request.dust = shownLook_->dust;
+        request.intensity = shownLook_->intensity;
+    }
+    request.photo = originalFullSizePhotoCI;
+    request.region = QRectF((visible.x() - frame.x()) / frame.width(), (visible.y() - frame.y()) / frame.height(),
+                            visible.width() / frame.width(), visible.height() / frame.height());
+    request.scale = std::min(1.0, frame.width() * ratio / photo.w);
+    const bool covered = !photoImageView->detail().isNull() && photoImageView->detailRegion().contains(request.region) &&
+                         std::abs(shownDetailScale_ - request.scale) < 1e-3;
+    if (covered) return photoDetail_->cancel();
+    photoDetail_->request(std::move(request));
+}
+
+void FiltersViewController::photoDetailRendered(const PhotoDetail& detail) {
+    shownDetailScale_ = detail.scale;
+    photoImageView->setDetail(ui::toQImage(imaging::Picture(detail.bitmap)), detail.region);
+    emit photoDetailShown();
+}
 
 void FiltersViewController::updateMinZoomScale() {
     if (!originalImage_ || photoImageView->image().isNull()) return;
@@ -89,13 +141,13 @@ void FiltersViewController::photoImageViewTappedWithGesture(ui::GestureRecognize
             originalIsShown = true;
             originalLabelView->show();
             originalLabelView->raise();
-            photoImageView->setImage(ui::toQImage(*originalImage_));
+            showOnPhotoView(*originalImage_);
             foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.ShowOriginalImage"));
             break;
         case ui::GestureState::ended:
             originalIsShown = false;
             originalLabelView->hide();
-            if (visibleFilteredImage) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
+            if (visibleFilteredImage) showOnPhotoView(*visibleFilteredImage);
             break;
         case ui::GestureState::cancelled:
         case ui::GestureState::failed:
@@ -103,7 +155,7 @@ void FiltersViewController::photoImageViewTappedWithGesture(ui::GestureRecognize
             // photo comes back, or the screen would keep showing the original.
             originalIsShown = false;
             originalLabelView->hide();
-            if (visibleFilteredImage) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
+            if (visibleFilteredImage) showOnPhotoView(*visibleFilteredImage);
             break;
         default: break;
     }

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "ExportButton.h"
 #include "PersonalLooks.h"
+#include "PhotoDetail.h"
 #include "RatingPrompt.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Analytics.h"
@@ -62,7 +64,7 @@ void FiltersViewController::setOriginalImage(imaging::Picture image) {
     // Handed over after the view was built (the view is laid out early for
     // the zoom transition): shown now, as the set-up would have.
     if (isViewLoaded() && !imageFiltered) {
-        photoImageView->setImage(ui::toQImage(*originalImage_));
+        showOnPhotoView(*originalImage_);
         photoZoomScrollView->setZoomingViewSize({originalImage_->width(), originalImage_->height()});
         updateMinZoomScale();
     }
@@ -163,6 +165,16 @@ void FiltersViewController::viewDidLoad() {
 
     if (originalImage_) photoImageView->setImage(ui::toQImage(*originalImage_));
     photoImageView->setAccessibilityIgnoresInvertColors(true);
+    photoDetail_ = std::make_unique<PhotoDetailRenderer>(
+        filterManager, [this](const PhotoDetail& detail) { photoDetailRendered(detail); },
+        // The details a person waits for go before what may be wanted next.
+        [this] { return previewComposer_ ? previewComposer_->holdBackground() : nullptr; });
+    detailTimer_ = new QTimer(this);
+    detailTimer_->setSingleShot(true);
+    // Long enough to let a pan or an animated zoom go by without rendering
+    // every step of it, short enough to feel like the photo sharpening as it stops.
+    detailTimer_->setInterval(120);
+    connect(detailTimer_, &QTimer::timeout, this, [this] { refineZoomedPhoto(); });
     if (originalImage_) photoZoomScrollView->setZoomingViewSize({originalImage_->width(), originalImage_->height()});
 
     ui::setCornerRadius(originalLabelView, 4, true);
@@ -245,6 +257,9 @@ void FiltersViewController::hideKeptBanner() {
 
 void FiltersViewController::renderPreview(const engine::Look& filter, engine::Dust dust, double intensity) {
     hideKeptBanner();  // a reason for a failure stays until the next change
+    // A detail still on its way is of the look on screen until now; the one
+    // shown goes with its preview when the new one arrives.
+    if (photoDetail_) photoDetail_->cancel();
     const uint64_t generation = ++previewGeneration_;
     pendingPreview_ = PendingPreview{filter, dust, intensity, generation};
     // One render at a time uses every core already; a request made meanwhile
@@ -272,21 +287,22 @@ void FiltersViewController::startPendingPreview() {
                 // so the last of these calls is for the newest request.
                 composer->warmAround(request.filter, request.dust);
             }
-            dispatch::mainQueue().async([self, generation = request.generation, bitmap = std::move(bitmap)] {
-                if (self) self->previewRendered(generation, bitmap);
+            dispatch::mainQueue().async([self, request, bitmap = std::move(bitmap)] {
+                if (self) self->previewRendered(request, bitmap);
             });
         });
 }
 
-void FiltersViewController::previewRendered(uint64_t generation, imaging::BitmapPtr bitmap) {
+void FiltersViewController::previewRendered(const PendingPreview& request, imaging::BitmapPtr bitmap) {
     previewInFlight_ = false;
     // Never replace a newer preview with an older one.
-    if (bitmap && generation > shownPreview_ && originalImage_) {
-        shownPreview_ = generation;
+    if (bitmap && request.generation > shownPreview_ && originalImage_) {
+        shownPreview_ = request.generation;
+        shownLook_ = request;
         visibleFilteredImage = imaging::Picture(std::move(bitmap), originalImage_->scale(), originalImage_->orientation());
         imageFiltered = true;
-        if (!originalIsShown) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
-        emit previewShown(generation);
+        if (!originalIsShown) showOnPhotoView(*visibleFilteredImage);
+        emit previewShown(request.generation);
     }
     startPendingPreview();
 }

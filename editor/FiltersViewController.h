@@ -28,6 +28,7 @@
 class QLabel;
 class QPushButton;
 class QShortcut;
+class QTimer;
 
 namespace Ui {
 class FiltersViewController;
@@ -42,6 +43,8 @@ class Slider;
 namespace brimlux {
 
 class ExportButton;
+class PhotoDetailRenderer;
+struct PhotoDetail;
 
 /// The editing screen: the photo large in a zooming view, the strip of the
 /// 33 looks and the person's own made from it, the strength panel, dust swipes, hold to compare, and
@@ -187,6 +190,7 @@ public:
     // The photo view and its gestures (FiltersPhotoView.cpp).
     QWidget* viewForZoomingInScrollView(ui::ScrollView& scrollView) override;
     void scrollViewDidZoom(ui::ScrollView& scrollView) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void updateMinZoomScale();
     void updatePhotoConstraints();
     void photoImageViewTappedWithGesture(ui::GestureRecognizer& gesture);
@@ -231,6 +235,8 @@ signals:
     void previewShown(quint64 request);
     /// An export has ended: saved into the library, or not.
     void exportFinished(bool saved);
+    /// The zoomed-in photo shows its own pixels where it is seen.
+    void photoDetailShown();
 
 private:
     void installKeyboardShortcuts();
@@ -242,8 +248,22 @@ private:
     /// A short line over the photo (the hashtag copied, the dust now on,
     /// where an export went).
     void showNotice(const QString& text);
+    struct PendingPreview {
+        engine::Look filter;
+        engine::Dust dust;
+        double intensity;
+        uint64_t generation;
+    };
     void startPendingPreview();
-    void previewRendered(uint64_t generation, imaging::BitmapPtr bitmap);
+    void previewRendered(const PendingPreview& request, imaging::BitmapPtr bitmap);
+    /// Puts `picture` (a preview or the original) on the photo view; a
+    /// zoomed-in view is made sharp for it anew.
+    void showOnPhotoView(const imaging::Picture& picture);
+    /// Asks for the sharp detail of the zoomed-in photo once zoom and pan have
+    /// rested a moment; what is shown meanwhile stays.
+    void scheduleDetail();
+    void refineZoomedPhoto();
+    void photoDetailRendered(const PhotoDetail& detail);
     void fullSizePhotoArrived(std::optional<imaging::Picture> picture, const std::string& error);
     void exportSaved(const std::string& localIdentifier, double thumbnailSize);
 
@@ -253,17 +273,18 @@ private:
     /// for an older request is dropped.
     uint64_t previewGeneration_ = 0;
     uint64_t shownPreview_ = 0;
-    struct PendingPreview {
-        engine::Look filter;
-        engine::Dust dust;
-        double intensity;
-        uint64_t generation;
-    };
     std::optional<PendingPreview> pendingPreview_;
+    /// The look, dust and strength of the preview on screen.
+    std::optional<PendingPreview> shownLook_;
     bool previewInFlight_ = false;
     PreviewRenderer previewRenderer_;
     /// One per photo: its parts belong to that photo alone.
     std::shared_ptr<engine::PreviewComposer> previewComposer_;
+    /// The zoomed-in photo's sharp details, and the pause after zoom and pan
+    /// before one is asked for.
+    std::unique_ptr<PhotoDetailRenderer> photoDetail_;
+    QTimer* detailTimer_ = nullptr;
+    double shownDetailScale_ = 0;
     QString lastExportError_;
     /// The banner that stays until the next change (a failed export's reason).
     QPointer<QWidget> keptBanner_;
