@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -130,6 +131,24 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
             if (photo) QCoreApplication::sendEvent(photo, &release);
             QTimer::singleShot(300, &tour, next);
+        });
+    });
+    tour.add([&tour, editor](auto next) {
+        if (!*editor) return next();
+        // Zoomed in three steps as a double click does, about the middle: the
+        // upscaled preview first, then the photo's own pixels where it is seen.
+        ui::ScrollView& view = *(*editor)->photoZoomScrollView;
+        auto sharp = std::make_shared<bool>(false);
+        QObject::connect(*editor, &FiltersViewController::photoDetailShown, &tour, [sharp] { *sharp = true; });
+        const double zoom = 3 * std::max(0.5, view.minimumZoomScale());
+        const QSizeF size(view.width() / zoom, view.height() / zoom);
+        const QPointF centre(view.zoomingViewSize().width() / 2, view.zoomingViewSize().height() / 2);
+        view.zoomToRect(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), false);
+        tour.save(tour.window_, QStringLiteral("9a-zoomed-upscaled.png"));
+        tour.waitUntil([sharp] { return *sharp; }, 30000, [&tour, editor, next] {
+            tour.save(tour.window_, QStringLiteral("9b-zoomed-sharp.png"));
+            if (*editor) (*editor)->zoomStep(0);
+            QTimer::singleShot(400, &tour, next);
         });
     });
     tour.add([&tour, editor](auto next) {
