@@ -41,9 +41,9 @@ void FiltersViewController::scheduleDetail() {
 }
 
 void FiltersViewController::refineZoomedPhoto() {
-    if (!photoDetail_ || originalFullSizePhotoCI.empty()) return;
+    if (!photoDetail_ || originalFullSizePhotoCI().empty()) return;
     const QImage& shown = photoImageView->image();
-    const imaging::IRect photo = originalFullSizePhotoCI.extent();
+    const imaging::IRect photo = originalFullSizePhotoCI().extent();
     if (shown.isNull() || photo.empty()) return;
     const QRectF frame(photoImageView->geometry());
     const double ratio = photoImageView->devicePixelRatioF();
@@ -62,7 +62,7 @@ void FiltersViewController::refineZoomedPhoto() {
         request.dust = shownLook_->dust;
         request.intensity = shownLook_->intensity;
     }
-    request.photo = originalFullSizePhotoCI;
+    request.photo = originalFullSizePhotoCI();
     request.region = QRectF((visible.x() - frame.x()) / frame.width(), (visible.y() - frame.y()) / frame.height(),
                             visible.width() / frame.width(), visible.height() / frame.height());
     request.scale = std::min(1.0, frame.width() * ratio / photo.w);

@@ -33,21 +33,20 @@ FiltersViewController::FiltersViewController(std::shared_ptr<engine::LutManager>
     : ui::ViewController(parent),
       filterManager(std::make_shared<engine::FilterManager>(std::move(lutManager))),
       filtersAvailable{engine::builtInLooks()},
-      dustAvailable(engine::kAllDust.begin(), engine::kAllDust.end()) {
+      dustAvailable(engine::kAllDust.begin(), engine::kAllDust.end()),
+      exportJob_(new ExportJob(filterManager, this)) {
     Q_ASSERT_X(filterManager->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
     for (engine::Look& look : PersonalLooks::looks()) {
         lookStamps_[look.personal()->path] = PersonalLooks::stampOf(look);
         filtersAvailable[0].push_back(std::move(look));
     }
     connect(&PersonalLooks::shared(), &PersonalLooks::changed, this, [this] { reloadLooks(); });
+    connectExportJob();
 }
 
-FiltersViewController::~FiltersViewController() {
-    // The full-size photo is no longer wanted; an export in flight goes on
-    // without the screen.
-    *alive_ = false;
-    if (fullSizeRequest_) photos::SharedPhotoLibrary::shared().cancelImageRequest(fullSizeRequest_);
-}
+// The export job goes with the screen: the full-size download stops, an
+// export in flight is saved without the screen.
+FiltersViewController::~FiltersViewController() = default;
 
 double FiltersViewController::screenScale() const {
     if (const QScreen* screen = this->screen()) return screen->devicePixelRatio();
@@ -220,7 +219,7 @@ void FiltersViewController::viewWillAppear(bool animated) { ui::ViewController::
 
 void FiltersViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (!fullSizeRequested_) requestFullSizePhoto();
+    if (!exportJob_->photoRequested()) requestFullSizePhoto();
     updateMinZoomScale();
     // The photo holds the keyboard: Space shows the original from there.
     photoZoomScrollView->setFocus();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EditorShortcuts.h"
+#include "ExportJob.h"
 #include "FiltersCollectionViewCell.h"
 #include "engine/FilterManager.h"
 #include "engine/PreviewComposer.h"
@@ -120,19 +121,17 @@ public:
     std::optional<double> highlightDuration;
     std::optional<bool> showAnimatedHighlight;
 
-    // Export (see FiltersExport.cpp).
-    struct SaveParameters {
-        engine::Look filter;
-        int intensity = 100;
-        double thumbnailSize = 0;
-    };
-    bool savingInProgress = false;
-    bool savingWaitsForOriginalImage = false;
-    std::optional<SaveParameters> saveParameters;
-    std::optional<imaging::Picture> originalFullSizePhoto;
-    imaging::Image originalFullSizePhotoCI;
-    /// The full-size photo could not be had: exports fail at once instead of waiting.
-    bool originalFullSizePhotoFailed = false;
+    // Export (FiltersExport.cpp): its state is the ExportJob's.
+    using SaveParameters = ExportJob::Parameters;
+    /// An export is under way: waiting for the full-size photo, rendering or saving.
+    bool savingInProgress() const;
+    /// An export waits for the full-size photo, with these parameters.
+    bool savingWaitsForOriginalImage() const;
+    std::optional<SaveParameters> saveParameters() const;
+    /// The full-size photo, once arrived, and its recipe.
+    const std::optional<imaging::Picture>& originalFullSizePhoto() const;
+    const imaging::Image& originalFullSizePhotoCI() const;
+    const ExportJob& exportJob() const;
 
     // Strength panel.
     std::optional<imaging::Picture> uneditedFilteredImage;
@@ -228,7 +227,7 @@ public:
     using PreviewRenderer = std::function<imaging::BitmapPtr(const engine::Look&, engine::Dust, const imaging::Image&, double)>;
     void setPreviewRendererForTesting(PreviewRenderer renderer) { previewRenderer_ = std::move(renderer); }
     /// Why the last export failed, empty when none did.
-    const QString& lastExportError() const { return lastExportError_; }
+    const QString& lastExportError() const { return exportJob_->error(); }
 
 signals:
     /// A preview has been put on screen (benchmarks and tests wait for it).
@@ -264,8 +263,9 @@ private:
     void scheduleDetail();
     void refineZoomedPhoto();
     void photoDetailRendered(const PhotoDetail& detail);
-    void fullSizePhotoArrived(std::optional<imaging::Picture> picture, const std::string& error);
-    void exportSaved(const std::string& localIdentifier, double thumbnailSize);
+    void connectExportJob();
+    /// The export is in the library: said on screen and on the gallery button.
+    void exportSaved();
 
     std::unique_ptr<Ui::FiltersViewController> form_;
     std::optional<imaging::Picture> originalImage_;
@@ -285,26 +285,20 @@ private:
     std::unique_ptr<PhotoDetailRenderer> photoDetail_;
     QTimer* detailTimer_ = nullptr;
     double shownDetailScale_ = 0;
-    QString lastExportError_;
+    /// The export and the full-size photo it is made from; a child of the screen.
+    ExportJob* exportJob_;
     /// The banner that stays until the next change (a failed export's reason).
     QPointer<QWidget> keptBanner_;
     /// The files of the person's looks in the strip, by path, as they were read.
     std::map<std::string, std::string> lookStamps_;
     /// The third export was made: the rating question comes as the editor closes.
     bool reviewDue_ = false;
-    /// Held from the tap on export until the photo is in the library or the
-    /// export failed: quitting waits for it.
-    std::shared_ptr<void> exportWork_;
-    int64_t fullSizeRequest_ = 0;
-    bool fullSizeRequested_ = false;
     /// The gallery button shows a photo saved from this screen.
     bool galleryShowsExport_ = false;
     /// What the renderer holds weakly as its delegate: owned by the screen
     /// alone, so it expires with the screen even while a thumbnail run keeps
     /// the renderer alive.
     std::shared_ptr<engine::FilterManagerDelegate> delegateHandle_;
-    /// False once the screen is gone: the full-size download stops at its next report.
-    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace brimlux

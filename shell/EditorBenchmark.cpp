@@ -149,7 +149,7 @@ private:
                               figures_.stripMs.push_back(ms(*clock));
                               // Memory is compared between editors in the same state: all
                               // loaded, the full-size photo included.
-                              waitUntil([this] { return editor_ && editor_->originalFullSizePhoto.has_value(); }, kWaitMs,
+                              waitUntil([this] { return editor_ && editor_->originalFullSizePhoto().has_value(); }, kWaitMs,
                                         [this, next](bool) {
                                             figures_.openMemory.push_back(residentMemoryMiB());
                                             next();
@@ -323,7 +323,7 @@ private:
     }
 
     void exportPhoto(std::function<void()> next) {
-        waitUntil([this] { return editor_->originalFullSizePhoto.has_value(); }, kWaitMs,
+        waitUntil([this] { return editor_->originalFullSizePhoto().has_value(); }, kWaitMs,
                   [this, next](bool ok) {
                       if (!ok) return fail("the full-size photo did not come");
                       auto clock = std::make_shared<QElapsedTimer>();

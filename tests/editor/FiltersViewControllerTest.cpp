@@ -376,7 +376,7 @@ private slots:
         QVERIFY(editor);
         QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
         editor->saveFilteredImage();  // no look yet: nothing happens
-        QVERIFY(!editor->savingInProgress);
+        QVERIFY(!editor->savingInProgress());
         QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
 
         select(*editor, 6);
@@ -385,17 +385,17 @@ private slots:
         editor->intensityChanged();
         editor->intensityEditDone();
         editor->stepDust(+1);  // D2
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         const int haptics = ui::impactCount(ui::ImpactStyle::light);
         editor->saveFilteredImage();
-        QVERIFY(editor->savingInProgress);
+        QVERIFY(editor->savingInProgress());
         QVERIFY(editor->saveFilteredPhotoButton->isLoading());
         editor->saveFilteredImage();  // a second click while it runs is ignored
         QVERIFY(finished.wait(kEditorWaitMs));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), true);
-        QVERIFY(!editor->savingInProgress);
+        QVERIFY(!editor->savingInProgress());
         QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
         QCOMPARE(ui::impactCount(ui::ImpactStyle::light), haptics + 1);
         QCOMPARE(foundation::UserDefaults::standard().integerForKey(QStringLiteral("ExportCount")), 1);
@@ -440,17 +440,17 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         select(*editor, 1);
-        QVERIFY(!editor->originalFullSizePhoto);
+        QVERIFY(!editor->originalFullSizePhoto());
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         editor->saveFilteredImage();
-        QVERIFY(editor->savingWaitsForOriginalImage);
-        QVERIFY(editor->saveParameters.has_value());
+        QVERIFY(editor->savingWaitsForOriginalImage());
+        QVERIFY(editor->saveParameters().has_value());
         QVERIFY(editor->saveFilteredPhotoButton->isLoading());
         editor->stepDust(-1);  // the dust of the moment the render starts is the one saved
         QVERIFY(finished.wait(kEditorWaitMs));
         QCOMPARE(finished.first().first().toBool(), true);
-        QVERIFY(!editor->savingWaitsForOriginalImage);
-        QVERIFY(!editor->saveParameters);
+        QVERIFY(!editor->savingWaitsForOriginalImage());
+        QVERIFY(!editor->saveParameters());
         QVERIFY(sandbox.waitForPhotos(2));
     }
 
@@ -477,7 +477,7 @@ private slots:
         editor->saveFilteredImage();
         QVERIFY(finished.wait(kEditorWaitMs));
         QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY(!editor->savingInProgress);
+        QVERIFY(!editor->savingInProgress());
         QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
         QVERIFY(!editor->lastExportError().isEmpty());
         // The reason is said, and stays until the next change.
@@ -489,9 +489,9 @@ private slots:
         ui::setAnimationsEnabled(true);
         // Another try is possible (and fails the same way, cleanly).
         editor->saveFilteredImage();
-        QVERIFY(editor->savingInProgress);
+        QVERIFY(editor->savingInProgress());
         QVERIFY(finished.wait(kEditorWaitMs));
-        QVERIFY(!editor->savingInProgress);
+        QVERIFY(!editor->savingInProgress());
     }
 
     void exportRenderFailure() {
@@ -499,16 +499,14 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         select(*editor, 2);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
-        // A full-size photo that no render can read.
-        editor->originalFullSizePhotoCI = imaging::Image();
-        editor->originalFullSizePhoto = imaging::Picture();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
+        // A full-size photo that no render can read.
         editor->exportFilteredPhoto(imaging::Picture(), imaging::Image(), filterAt(2), 100, 50);
-        editor->savingInProgress = true;
+        QVERIFY(editor->savingInProgress());
         QVERIFY(finished.wait(kEditorWaitMs));
         QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY(!editor->savingInProgress);
+        QVERIFY(!editor->savingInProgress());
         QCOMPARE(photos::SharedPhotoLibrary::shared().fetchAssets().size(), size_t(1));
     }
 
@@ -527,7 +525,7 @@ private slots:
             return true;
         });
         select(*editor, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         for (int exportNumber = 1; exportNumber <= 4; ++exportNumber) {
             QSignalSpy finished(editor, &FiltersViewController::exportFinished);
             editor->saveFilteredImage();
@@ -603,10 +601,10 @@ private slots:
         key(Qt::Key_0);
         QTRY_COMPARE(editor->photoZoomScrollView->zoomScale(), editor->photoZoomScrollView->minimumZoomScale());
 
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         key(Qt::Key_E, Qt::ControlModifier);
-        QVERIFY(editor->savingInProgress);
+        QVERIFY(editor->savingInProgress());
         QVERIFY(finished.wait(kEditorWaitMs));
 
         QPointer<FiltersViewController> guard(editor);
@@ -619,7 +617,7 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         select(*editor, 8);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QPointer<FiltersViewController> guard(editor);
         editor->saveFilteredImage();
         editor->openGallery();

@@ -213,7 +213,7 @@ private slots:
         }
 
         // The export renders the full-size photo through the same chain.
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         editor->saveFilteredImage();
         QVERIFY(finished.wait(kEditorWaitMs));

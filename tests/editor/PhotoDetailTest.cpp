@@ -53,10 +53,7 @@ class PhotoDetailTest : public QObject {
     QTemporaryDir userFolders_;
 
 private slots:
-    void initTestCase() {
-        test::prepareScreenTests(userFolders_);
-        test::sharedLutManager();
-    }
+    void initTestCase() { test::prepareEditorTests(userFolders_); }
     void cleanup() { ui::setAnimationsEnabled(true); }
 
     // The detail is the export's render of that region: the chain is made for
@@ -168,7 +165,7 @@ private slots:
         EditorSandbox sandbox(options);
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor->originalFullSizePhotoCI.empty(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->originalFullSizePhotoCI().empty(), kEditorWaitMs);
         QSignalSpy previews(editor, &FiltersViewController::previewShown);
         editor->didSelectItemAt(*editor->filtersCollectionView, {0, 4});
         QVERIFY(previews.wait(kEditorWaitMs));
@@ -182,7 +179,7 @@ private slots:
             QVERIFY2(details.wait(kEditorWaitMs), step);
             ui::ImageView& photoView = *editor->photoImageView;
             const imaging::Bitmap whole = exportPixels(*editor->filterManager, editor->activeFilter(), editor->currentDust(),
-                                                       editor->previousIntensity / 100.0, editor->originalFullSizePhotoCI);
+                                                       editor->previousIntensity / 100.0, editor->originalFullSizePhotoCI());
             QCOMPARE(photoView.width(), whole.width());
             // Where the photo is seen, the screen has the export's pixels.
             const QRect seen = photoView.geometry().intersected(view.rect()).translated(-photoView.pos());
