@@ -35,7 +35,7 @@ QString dustParameter(engine::Dust dust) {
 
 void FiltersViewController::connectExportJob() {
     exportJob_->currentDust = [this] { return currentDust(); };
-    exportJob_->holdBackground = [this] { return previewComposer_ ? previewComposer_->holdBackground() : nullptr; };
+    exportJob_->holdBackground = [this] { return previewComposer() ? previewComposer()->holdBackground() : nullptr; };
     connect(exportJob_, &ExportJob::photoArrived, this, [this] {
         foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.OriginalImageSize"),
                                                      {{QStringLiteral("Size"), sizeParameter(*exportJob_->photo())}});

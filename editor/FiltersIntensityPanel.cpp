@@ -55,8 +55,7 @@ void FiltersViewController::intencityEditCancel() {
         uneditedFilteredImage.reset();
         // Renders still running for values of the cancelled edit must not come
         // back over the restored preview.
-        shownPreview_ = previewGeneration_;
-        pendingPreview_.reset();
+        previews_.cancel();
         if (shownLook_) shownLook_->intensity = previousIntensity / 100.0;
         if (!originalIsShown) showOnPhotoView(*visibleFilteredImage);
     } else {

@@ -47,12 +47,12 @@ void FiltersViewController::reloadLooks() {
         if (!contains(strip, look)) changed.push_back(look);
     for (const engine::Look& look : changed) {
         filterManager->forgetLook(look);
-        if (previewComposer_) previewComposer_->forget(look);
+        if (previewComposer()) previewComposer()->forget(look);
         filtersIntensity.erase(look);
     }
 
     filtersAvailable[0] = std::move(strip);
-    if (previewComposer_) previewComposer_->setStrip(filtersAvailable[0]);
+    if (previewComposer()) previewComposer()->setStrip(filtersAvailable[0]);
     if (!sourceCIImage.empty() && !added.empty()) filterManager->generateThumbnails(sourceCIImage, added);
     if (applied) {
         const auto& looks = filtersAvailable[0];
@@ -73,8 +73,7 @@ void FiltersViewController::showWithoutLook() {
         closeIntensityPanel();
     }
     // Renders still on their way for the look that went must not come back.
-    pendingPreview_.reset();
-    shownPreview_ = previewGeneration_;
+    previews_.cancel();
     visibleFilteredImage.reset();
     imageFiltered = false;
     previousIntensity = 100;

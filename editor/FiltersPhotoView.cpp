@@ -66,6 +66,8 @@ void FiltersViewController::refineZoomedPhoto() {
     request.region = QRectF((visible.x() - frame.x()) / frame.width(), (visible.y() - frame.y()) / frame.height(),
                             visible.width() / frame.width(), visible.height() / frame.height());
     request.scale = std::min(1.0, frame.width() * ratio / photo.w);
+    // The detail a person waits for goes before what may be wanted next.
+    request.holdsBack = previewComposer();
     const bool covered = !photoImageView->detail().isNull() && photoImageView->detailRegion().contains(request.region) &&
                          std::abs(shownDetailScale_ - request.scale) < 1e-3;
     if (covered) return photoDetail_->cancel();

@@ -34,7 +34,10 @@ FiltersViewController::FiltersViewController(std::shared_ptr<engine::LutManager>
       filterManager(std::make_shared<engine::FilterManager>(std::move(lutManager))),
       filtersAvailable{engine::builtInLooks()},
       dustAvailable(engine::kAllDust.begin(), engine::kAllDust.end()),
-      exportJob_(new ExportJob(filterManager, this)) {
+      exportJob_(new ExportJob(filterManager, this)),
+      previews_(filterManager, [this](uint64_t generation, const PreviewPipeline::Settings& settings, imaging::BitmapPtr bitmap) {
+          previewRendered(generation, settings, std::move(bitmap));
+      }) {
     Q_ASSERT_X(filterManager->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
     for (engine::Look& look : PersonalLooks::looks()) {
         lookStamps_[look.personal()->path] = PersonalLooks::stampOf(look);
@@ -56,8 +59,7 @@ double FiltersViewController::screenScale() const {
 void FiltersViewController::setOriginalImage(imaging::Picture image) {
     originalImage_ = std::move(image);
     sourceCIImage = imaging::Image::fromPicture(*originalImage_);
-    previewComposer_ = std::make_shared<engine::PreviewComposer>(filterManager, sourceCIImage);
-    previewComposer_->setStrip(filtersAvailable[0]);
+    previews_.setPhoto(sourceCIImage, filtersAvailable[0]);
     filterManager->setScreenScale(screenScale());
     filterManager->generateThumbnails(sourceCIImage, filtersAvailable[0]);
     // Handed over after the view was built (the view is laid out early for
@@ -164,10 +166,8 @@ void FiltersViewController::viewDidLoad() {
 
     if (originalImage_) photoImageView->setImage(ui::toQImage(*originalImage_));
     photoImageView->setAccessibilityIgnoresInvertColors(true);
-    photoDetail_ = std::make_unique<PhotoDetailRenderer>(
-        filterManager, [this](const PhotoDetail& detail) { photoDetailRendered(detail); },
-        // The details a person waits for go before what may be wanted next.
-        [this] { return previewComposer_ ? previewComposer_->holdBackground() : nullptr; });
+    photoDetail_ = std::make_unique<PhotoDetailRenderer>(filterManager,
+                                                         [this](const PhotoDetail& detail) { photoDetailRendered(detail); });
     detailTimer_ = new QTimer(this);
     detailTimer_->setSingleShot(true);
     // Long enough to let a pan or an animated zoom go by without rendering
@@ -238,7 +238,7 @@ void FiltersViewController::viewWillTransitionToSize(QSize size, ui::TransitionC
 void FiltersViewController::filterThumbnailsDidUpdate() {
     // The strip is ready: what the first look will need is prepared now, so
     // it does not compete with the thumbnails a person is waiting for.
-    if (previewComposer_ && !activeFilterIndexPath) previewComposer_->warmAround(filtersAvailable[0][0], currentDust());
+    if (previewComposer() && !activeFilterIndexPath) previewComposer()->warmAround(filtersAvailable[0][0], currentDust());
     if (!filtersCollectionView) return;
     // The cells just outside the view too: they come into it without being asked for again.
     const auto prepared = filtersCollectionView->indexPathsForPreparedItems();
@@ -259,51 +259,17 @@ void FiltersViewController::renderPreview(const engine::Look& filter, engine::Du
     // A detail still on its way is of the look on screen until now; the one
     // shown goes with its preview when the new one arrives.
     if (photoDetail_) photoDetail_->cancel();
-    const uint64_t generation = ++previewGeneration_;
-    pendingPreview_ = PendingPreview{filter, dust, intensity, generation};
-    // One render at a time uses every core already; a request made meanwhile
-    // waits, and only the newest waiting one is rendered when it ends.
-    if (!previewInFlight_) startPendingPreview();
+    previews_.render({filter, dust, intensity});
 }
 
-void FiltersViewController::startPendingPreview() {
-    if (!pendingPreview_ || sourceCIImage.empty()) {
-        pendingPreview_.reset();
-        return;
-    }
-    const PendingPreview request = *pendingPreview_;
-    pendingPreview_.reset();
-    previewInFlight_ = true;
-    QPointer<FiltersViewController> self(this);
-    dispatch::globalQueue(dispatch::QoS::userInitiated)
-        .async([self, request, composer = previewComposer_, source = sourceCIImage, renderer = previewRenderer_] {
-            imaging::BitmapPtr bitmap;
-            if (renderer) {
-                bitmap = renderer(request.filter, request.dust, source, request.intensity);
-            } else {
-                bitmap = composer->render(request.filter, request.dust, request.intensity);
-                // Around the newest look asked for: one render runs at a time,
-                // so the last of these calls is for the newest request.
-                composer->warmAround(request.filter, request.dust);
-            }
-            dispatch::mainQueue().async([self, request, bitmap = std::move(bitmap)] {
-                if (self) self->previewRendered(request, bitmap);
-            });
-        });
-}
-
-void FiltersViewController::previewRendered(const PendingPreview& request, imaging::BitmapPtr bitmap) {
-    previewInFlight_ = false;
-    // Never replace a newer preview with an older one.
-    if (bitmap && request.generation > shownPreview_ && originalImage_) {
-        shownPreview_ = request.generation;
-        shownLook_ = request;
-        visibleFilteredImage = imaging::Picture(std::move(bitmap), originalImage_->scale(), originalImage_->orientation());
-        imageFiltered = true;
-        if (!originalIsShown) showOnPhotoView(*visibleFilteredImage);
-        emit previewShown(request.generation);
-    }
-    startPendingPreview();
+void FiltersViewController::previewRendered(uint64_t generation, const PreviewPipeline::Settings& settings,
+                                            imaging::BitmapPtr bitmap) {
+    if (!bitmap || !originalImage_) return;
+    shownLook_ = settings;
+    visibleFilteredImage = imaging::Picture(std::move(bitmap), originalImage_->scale(), originalImage_->orientation());
+    imageFiltered = true;
+    if (!originalIsShown) showOnPhotoView(*visibleFilteredImage);
+    emit previewShown(generation);
 }
 
 // ---- hashtag and leaving

@@ -15,6 +15,7 @@
 
 #include "EditorShortcuts.h"
 #include "ExportJob.h"
+#include "PreviewPipeline.h"
 #include "FiltersCollectionViewCell.h"
 #include "engine/FilterManager.h"
 #include "engine/PreviewComposer.h"
@@ -218,14 +219,14 @@ public:
     void showAppliedLookMenu();
 
     /// What the previews of the current photo are made from; empty before it is set.
-    const std::shared_ptr<engine::PreviewComposer>& previewComposer() const { return previewComposer_; }
+    const std::shared_ptr<engine::PreviewComposer>& previewComposer() const { return previews_.composer(); }
 
     /// How many previews have been asked for and the one on screen (tests).
-    uint64_t previewRequests() const { return previewGeneration_; }
-    uint64_t shownPreviewRequest() const { return shownPreview_; }
+    uint64_t previewRequests() const { return previews_.requested(); }
+    uint64_t shownPreviewRequest() const { return previews_.shown(); }
     /// Replaces the preview render (tests that make renders finish out of order).
-    using PreviewRenderer = std::function<imaging::BitmapPtr(const engine::Look&, engine::Dust, const imaging::Image&, double)>;
-    void setPreviewRendererForTesting(PreviewRenderer renderer) { previewRenderer_ = std::move(renderer); }
+    using PreviewRenderer = PreviewPipeline::Renderer;
+    void setPreviewRendererForTesting(PreviewRenderer renderer) { previews_.setRendererForTesting(std::move(renderer)); }
     /// Why the last export failed, empty when none did.
     const QString& lastExportError() const { return exportJob_->error(); }
 
@@ -247,14 +248,7 @@ private:
     /// A short line over the photo (the hashtag copied, the dust now on,
     /// where an export went).
     void showNotice(const QString& text);
-    struct PendingPreview {
-        engine::Look filter;
-        engine::Dust dust;
-        double intensity;
-        uint64_t generation;
-    };
-    void startPendingPreview();
-    void previewRendered(const PendingPreview& request, imaging::BitmapPtr bitmap);
+    void previewRendered(uint64_t generation, const PreviewPipeline::Settings& settings, imaging::BitmapPtr bitmap);
     /// Puts `picture` (a preview or the original) on the photo view; a
     /// zoomed-in view is made sharp for it anew.
     void showOnPhotoView(const imaging::Picture& picture);
@@ -269,17 +263,8 @@ private:
 
     std::unique_ptr<Ui::FiltersViewController> form_;
     std::optional<imaging::Picture> originalImage_;
-    /// Newest preview request and the newest one shown; a render that finishes
-    /// for an older request is dropped.
-    uint64_t previewGeneration_ = 0;
-    uint64_t shownPreview_ = 0;
-    std::optional<PendingPreview> pendingPreview_;
     /// The look, dust and strength of the preview on screen.
-    std::optional<PendingPreview> shownLook_;
-    bool previewInFlight_ = false;
-    PreviewRenderer previewRenderer_;
-    /// One per photo: its parts belong to that photo alone.
-    std::shared_ptr<engine::PreviewComposer> previewComposer_;
+    std::optional<PreviewPipeline::Settings> shownLook_;
     /// The zoomed-in photo's sharp details, and the pause after zoom and pan
     /// before one is asked for.
     std::unique_ptr<PhotoDetailRenderer> photoDetail_;
@@ -287,6 +272,8 @@ private:
     double shownDetailScale_ = 0;
     /// The export and the full-size photo it is made from; a child of the screen.
     ExportJob* exportJob_;
+    /// The previews of the photo, newest first.
+    PreviewPipeline previews_;
     /// The banner that stays until the next change (a failed export's reason).
     QPointer<QWidget> keptBanner_;
     /// The files of the person's looks in the strip, by path, as they were read.

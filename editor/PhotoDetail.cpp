@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/Filter.h"
 
 namespace brimlux {
@@ -46,71 +45,29 @@ PhotoDetail renderPhotoDetail(engine::FilterManager& manager, const PhotoDetailR
     return detail;
 }
 
-struct PhotoDetailRenderer::State {
-    std::shared_ptr<engine::FilterManager> manager;
-    Delivery deliver;
-    Hold hold;
-    Renderer renderer;
-    uint64_t generation = 0;
-    bool inFlight = false;
-    std::optional<std::pair<uint64_t, PhotoDetailRequest>> pending;
-};
-
 namespace {
 
-void startPending(const std::shared_ptr<PhotoDetailRenderer::State>& state);
-
-void finished(const std::shared_ptr<PhotoDetailRenderer::State>& state, uint64_t generation, const PhotoDetail& detail) {
-    state->inFlight = false;
-    // Only the newest request's detail fits what is on screen.
-    if (generation == state->generation && detail && state->deliver) state->deliver(detail);
-    startPending(state);
-}
-
-void startPending(const std::shared_ptr<PhotoDetailRenderer::State>& state) {
-    if (!state->pending) return;
-    auto [generation, request] = std::move(*state->pending);
-    state->pending.reset();
-    state->inFlight = true;
-    std::shared_ptr<void> hold = state->hold ? state->hold() : nullptr;
-    std::weak_ptr<PhotoDetailRenderer::State> weak = state;
-    dispatch::globalQueue(dispatch::QoS::userInitiated)
-        .async([weak, generation, request = std::move(request), manager = state->manager, renderer = state->renderer,
-                hold = std::move(hold)]() mutable {
-            PhotoDetail detail = renderer ? renderer(request) : renderPhotoDetail(*manager, request);
-            hold.reset();
-            dispatch::mainQueue().async([weak, generation, detail = std::move(detail)] {
-                if (auto state = weak.lock()) finished(state, generation, detail);
-            });
-        });
+/// The render, holding the previews' background preparation back meanwhile.
+PhotoDetail renderHeld(engine::FilterManager& manager, const PhotoDetailRenderer::Renderer& renderer,
+                       const PhotoDetailRequest& request) {
+    const std::shared_ptr<void> hold = request.holdsBack ? request.holdsBack->holdBackground() : nullptr;
+    return renderer ? renderer(request) : renderPhotoDetail(manager, request);
 }
 
 }  // namespace
 
-PhotoDetailRenderer::PhotoDetailRenderer(std::shared_ptr<engine::FilterManager> manager, Delivery deliver, Hold hold)
-    : state_(std::make_shared<State>()) {
-    state_->manager = std::move(manager);
-    state_->deliver = std::move(deliver);
-    state_->hold = std::move(hold);
+PhotoDetailRenderer::PhotoDetailRenderer(std::shared_ptr<engine::FilterManager> manager, Delivery deliver)
+    : manager_(std::move(manager)),
+      queue_([manager = manager_](const PhotoDetailRequest& request) { return renderHeld(*manager, {}, request); },
+             [deliver = std::move(deliver)](uint64_t, const PhotoDetailRequest&, const PhotoDetail& detail) {
+                 if (detail) deliver(detail);
+             },
+             NewestWins<PhotoDetailRequest, PhotoDetail>::Delivery::newestOnly) {}
+
+void PhotoDetailRenderer::setRendererForTesting(Renderer renderer) {
+    queue_.setWork([manager = manager_, renderer = std::move(renderer)](const PhotoDetailRequest& request) {
+        return renderHeld(*manager, renderer, request);
+    });
 }
-
-PhotoDetailRenderer::~PhotoDetailRenderer() = default;
-
-void PhotoDetailRenderer::request(PhotoDetailRequest request) {
-    state_->pending.emplace(++state_->generation, std::move(request));
-    // One render at a time: it uses every core already.
-    if (!state_->inFlight) startPending(state_);
-}
-
-void PhotoDetailRenderer::cancel() {
-    ++state_->generation;
-    state_->pending.reset();
-}
-
-bool PhotoDetailRenderer::busy() const { return state_->inFlight || state_->pending; }
-
-uint64_t PhotoDetailRenderer::generation() const { return state_->generation; }
-
-void PhotoDetailRenderer::setRendererForTesting(Renderer renderer) { state_->renderer = std::move(renderer); }
 
 }  // namespace brimlux

@@ -11,8 +11,10 @@
 #include "engine/Dust.h"
 #include "engine/FilterManager.h"
 #include "engine/Look.h"
+#include "engine/PreviewComposer.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/Image.h"
+#include "NewestWins.h"
 
 namespace brimlux {
 
@@ -32,6 +34,8 @@ struct PhotoDetailRequest {
     /// Pixels of the detail per pixel of the photo: the zoom's resolution,
     /// never above 1 (beyond that the photo's own pixels are magnified).
     double scale = 1;
+    /// Whose background preparation waits while the detail renders; may be empty.
+    std::shared_ptr<engine::PreviewComposer> holdsBack;
 };
 
 /// A rendered part of the photo.
@@ -58,31 +62,23 @@ PhotoDetail renderPhotoDetail(engine::FilterManager& manager, const PhotoDetailR
 class PhotoDetailRenderer {
 public:
     using Delivery = std::function<void(const PhotoDetail&)>;
-    /// What holds back other background work while a detail renders (the
-    /// previews' preparation); may be empty.
-    using Hold = std::function<std::shared_ptr<void>()>;
     using Renderer = std::function<PhotoDetail(const PhotoDetailRequest&)>;
 
-    PhotoDetailRenderer(std::shared_ptr<engine::FilterManager> manager, Delivery deliver, Hold hold = {});
-    /// A render in flight finishes unseen.
-    ~PhotoDetailRenderer();
-    PhotoDetailRenderer(const PhotoDetailRenderer&) = delete;
-    PhotoDetailRenderer& operator=(const PhotoDetailRenderer&) = delete;
+    PhotoDetailRenderer(std::shared_ptr<engine::FilterManager> manager, Delivery deliver);
 
-    void request(PhotoDetailRequest request);
+    void request(PhotoDetailRequest request) { queue_.request(std::move(request)); }
     /// Nothing asked for so far is delivered (what is on screen changed).
-    void cancel();
+    void cancel() { queue_.cancel(); }
     /// Whether a render runs or waits.
-    bool busy() const;
+    bool busy() const { return queue_.busy(); }
     /// How many requests were made; the newest is the only one delivered.
-    uint64_t generation() const;
+    uint64_t generation() const { return queue_.generation(); }
     /// Replaces the render (tests that gate or count renders).
     void setRendererForTesting(Renderer renderer);
 
-    struct State;
-
 private:
-    std::shared_ptr<State> state_;
+    std::shared_ptr<engine::FilterManager> manager_;
+    NewestWins<PhotoDetailRequest, PhotoDetail> queue_;
 };
 
 }  // namespace brimlux

@@ -77,7 +77,7 @@ private slots:
         const engine::Look look = engine::allFilters()[6];
         const imaging::Bitmap whole = exportPixels(*manager, look, Dust(dust), intensity, photo);
 
-        PhotoDetailRequest request{look, Dust(dust), intensity, photo, region, 1.0};
+        PhotoDetailRequest request{look, Dust(dust), intensity, photo, region, 1.0, nullptr};
         const PhotoDetail detail = renderPhotoDetail(*manager, request);
         QVERIFY(detail);
         // Grown to whole pixels around the region asked for.
@@ -93,7 +93,7 @@ private slots:
     void detailBelowThePhotosResolution() {
         auto manager = std::make_shared<engine::FilterManager>(test::sharedLutManager());
         const imaging::Image photo = imaging::Image::fromBitmap(test::photoLike(800, 600, 3));
-        PhotoDetailRequest request{std::nullopt, Dust::D0, 1, photo, QRectF(0.25, 0.25, 0.5, 0.5), 0.5};
+        PhotoDetailRequest request{std::nullopt, Dust::D0, 1, photo, QRectF(0.25, 0.25, 0.5, 0.5), 0.5, nullptr};
         const PhotoDetail detail = renderPhotoDetail(*manager, request);
         QVERIFY(detail);
         QCOMPARE(detail.bitmap->width(), 200);
