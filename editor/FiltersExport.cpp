@@ -73,7 +73,7 @@ void FiltersViewController::requestFullSizePhoto() {
 }
 
 void FiltersViewController::saveFilteredImage() {
-    if (savingInProgress() || !activeFilterIndexPath) return;
+    if (savingInProgress() || !strip_.applied()) return;
     saveFilteredPhotoButton->startLoading();
     const engine::Look filter = activeFilter();
     exportJob_->start({filter, confirmedIntensity(filter), kGalleryButtonSide * screenScale()});

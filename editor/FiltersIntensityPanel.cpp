@@ -35,12 +35,12 @@ void FiltersViewController::intensityChanged() {
     intensityValueLabel->setText(QString::number(value));
     if (value == previousIntensity) return;
     previousIntensity = value;
-    if (filterEditingInProgress && activeFilterIndexPath) renderPreview(activeFilter(), currentDust(), value / 100.0);
+    if (filterEditingInProgress && strip_.applied()) renderPreview(activeFilter(), currentDust(), value / 100.0);
 }
 
 void FiltersViewController::intensityEditDone() {
     uneditedFilteredImage.reset();
-    filtersIntensity[activeFilter()] = previousIntensity;
+    strip_.confirmIntensity(activeFilter(), previousIntensity);
     filterEditingInProgress = false;
     closeIntensityPanel();
 }
@@ -75,7 +75,7 @@ void FiltersViewController::closeIntensityPanel() {
             if (!self) return;
             // Reopened meanwhile: the panel stays.
             if (!self->filterEditingInProgress) self->intensityPanelView->hide();
-            if (self->activeFilterIndexPath)
+            if (self->activeFilterIndexPath())
                 self->intensitySlider->setValue(double(self->confirmedIntensity(self->activeFilter())));
             QPointer<QWidget> filtersPanel(self->filtersPanelView);
             ui::animate(0.2, [filtersPanel](ui::Animator& animator) { animator.set(filtersPanel, "alpha", 1.0); });

@@ -48,7 +48,7 @@ void FiltersViewController::perform(EditorAction action) {
         case EditorAction::previousLook: return selectNeighbourFilter(-1);
         case EditorAction::nextLook: return selectNeighbourFilter(+1);
         case EditorAction::openStrength:
-            if (activeFilterIndexPath) didSelectItemAt(*filtersCollectionView, *activeFilterIndexPath);
+            if (strip_.applied()) didSelectItemAt(*filtersCollectionView, *strip_.applied());
             return;
         case EditorAction::previousDust: return stepDust(-1);
         case EditorAction::nextDust: return stepDust(+1);
@@ -71,10 +71,10 @@ void FiltersViewController::perform(EditorAction action) {
 
 void FiltersViewController::selectNeighbourFilter(int step) {
     const int count = numberOfItemsInSection(*filtersCollectionView, 0);
-    if (count == 0 || (!activeFilterIndexPath && step < 0)) return;
+    if (count == 0 || (!strip_.applied() && step < 0)) return;
     // With no look applied yet, the first step forward applies the first look.
-    const int item = activeFilterIndexPath ? std::clamp(activeFilterIndexPath->item + step, 0, count - 1) : 0;
-    if (activeFilterIndexPath && activeFilterIndexPath->item == item) return;
+    const int item = strip_.applied() ? std::clamp(strip_.applied()->item + step, 0, count - 1) : 0;
+    if (strip_.applied() && strip_.applied()->item == item) return;
     // A key press is a quick tap: no flash of the cell.
     showAnimatedHighlight = false;
     didSelectItemAt(*filtersCollectionView, {0, item});

@@ -168,7 +168,7 @@ void FiltersViewController::dustSwipedLeftWithGesture(ui::GestureRecognizer&) { 
 void FiltersViewController::dustSwipedRightWithGesture(ui::GestureRecognizer&) { stepDust(-1); }
 
 void FiltersViewController::stepDust(int step) {
-    if (!activeFilterIndexPath) return;
+    if (!strip_.applied()) return;
     const int count = int(dustAvailable.size());
     activeDust = ((activeDust + step) % count + count) % count;
     renderPreview(activeFilter(), currentDust(), previousIntensity / 100.0);

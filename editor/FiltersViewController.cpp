@@ -32,17 +32,13 @@ using foundation::localizedText;
 FiltersViewController::FiltersViewController(std::shared_ptr<engine::LutManager> lutManager, QWidget* parent)
     : ui::ViewController(parent),
       filterManager(std::make_shared<engine::FilterManager>(std::move(lutManager))),
-      filtersAvailable{engine::builtInLooks()},
       dustAvailable(engine::kAllDust.begin(), engine::kAllDust.end()),
+      strip_(PersonalLooks::looks(), &PersonalLooks::stampOf),
       exportJob_(new ExportJob(filterManager, this)),
       previews_(filterManager, [this](uint64_t generation, const PreviewPipeline::Settings& settings, imaging::BitmapPtr bitmap) {
           previewRendered(generation, settings, std::move(bitmap));
       }) {
     Q_ASSERT_X(filterManager->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
-    for (engine::Look& look : PersonalLooks::looks()) {
-        lookStamps_[look.personal()->path] = PersonalLooks::stampOf(look);
-        filtersAvailable[0].push_back(std::move(look));
-    }
     connect(&PersonalLooks::shared(), &PersonalLooks::changed, this, [this] { reloadLooks(); });
     connectExportJob();
 }
@@ -59,9 +55,9 @@ double FiltersViewController::screenScale() const {
 void FiltersViewController::setOriginalImage(imaging::Picture image) {
     originalImage_ = std::move(image);
     sourceCIImage = imaging::Image::fromPicture(*originalImage_);
-    previews_.setPhoto(sourceCIImage, filtersAvailable[0]);
+    previews_.setPhoto(sourceCIImage, strip_.looks());
     filterManager->setScreenScale(screenScale());
-    filterManager->generateThumbnails(sourceCIImage, filtersAvailable[0]);
+    filterManager->generateThumbnails(sourceCIImage, strip_.looks());
     // Handed over after the view was built (the view is laid out early for
     // the zoom transition): shown now, as the set-up would have.
     if (isViewLoaded() && !imageFiltered) {
@@ -238,7 +234,7 @@ void FiltersViewController::viewWillTransitionToSize(QSize size, ui::TransitionC
 void FiltersViewController::filterThumbnailsDidUpdate() {
     // The strip is ready: what the first look will need is prepared now, so
     // it does not compete with the thumbnails a person is waiting for.
-    if (previewComposer() && !activeFilterIndexPath) previewComposer()->warmAround(filtersAvailable[0][0], currentDust());
+    if (previewComposer() && !strip_.applied()) previewComposer()->warmAround(strip_.looks()[0], currentDust());
     if (!filtersCollectionView) return;
     // The cells just outside the view too: they come into it without being asked for again.
     const auto prepared = filtersCollectionView->indexPathsForPreparedItems();

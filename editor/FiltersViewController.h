@@ -15,6 +15,7 @@
 
 #include "EditorShortcuts.h"
 #include "ExportJob.h"
+#include "FiltersStripModel.h"
 #include "PreviewPipeline.h"
 #include "FiltersCollectionViewCell.h"
 #include "engine/FilterManager.h"
@@ -111,9 +112,11 @@ public:
     void setLastGalleryImage(imaging::Picture image);
 
     const std::shared_ptr<engine::FilterManager> filterManager;
-    /// The strip: the built-in looks, then the person's own ("Yours").
-    std::vector<std::vector<engine::Look>> filtersAvailable;
-    std::optional<ui::IndexPath> activeFilterIndexPath;
+    /// The strip: the built-in looks, then the person's own ("Yours"), the
+    /// applied one and the confirmed strengths (the strip's model holds them).
+    const std::vector<std::vector<engine::Look>>& filtersAvailable() const { return strip_.sections(); }
+    const std::optional<ui::IndexPath>& activeFilterIndexPath() const { return strip_.applied(); }
+    const std::map<engine::Look, int>& filtersIntensity() const { return strip_.intensities(); }
     const std::vector<engine::Dust> dustAvailable;
     int activeDust = 1;
     double lastZoomScale = -1;
@@ -137,7 +140,6 @@ public:
     // Strength panel.
     std::optional<imaging::Picture> uneditedFilteredImage;
     int previousIntensity = 100;
-    std::map<engine::Look, int> filtersIntensity;
     bool filterEditingInProgress = false;
 
     /// Side of the gallery button, in points.
@@ -262,6 +264,7 @@ private:
     void exportSaved();
 
     std::unique_ptr<Ui::FiltersViewController> form_;
+    FiltersStripModel strip_;
     std::optional<imaging::Picture> originalImage_;
     /// The look, dust and strength of the preview on screen.
     std::optional<PreviewPipeline::Settings> shownLook_;
@@ -276,8 +279,6 @@ private:
     PreviewPipeline previews_;
     /// The banner that stays until the next change (a failed export's reason).
     QPointer<QWidget> keptBanner_;
-    /// The files of the person's looks in the strip, by path, as they were read.
-    std::map<std::string, std::string> lookStamps_;
     /// The third export was made: the rating question comes as the editor closes.
     bool reviewDue_ = false;
     /// The gallery button shows a photo saved from this screen.

@@ -168,7 +168,7 @@ private:
                 *step = nullptr;
                 return next();
             }
-            const int current = editor_->activeFilterIndexPath ? editor_->activeFilterIndexPath->item : 32;
+            const int current = editor_->activeFilterIndexPath() ? editor_->activeFilterIndexPath()->item : 32;
             const int item = (current + 7) % 33;  // never the applied one, which would open its strength
             // Changes in quick succession leave the background little time: most
             // of these meet looks not yet prepared, and count as such.
@@ -232,7 +232,7 @@ private:
             [this] { editor_->stepDust(+1); }, figures_.dustMs, next);
     }
 
-    int activeItem() const { return editor_->activeFilterIndexPath ? editor_->activeFilterIndexPath->item : 0; }
+    int activeItem() const { return editor_->activeFilterIndexPath() ? editor_->activeFilterIndexPath()->item : 0; }
 
     /// Steps along the strip to a neighbour the editor has prepared.
     void changeToReadyLooks(std::function<void()> next, int count) {
@@ -276,7 +276,7 @@ private:
                                                 false, 1.0);
             figures_.engineMs.push_back(ms(clock));
         }
-        editor_->didSelectItemAt(*editor_->filtersCollectionView, *editor_->activeFilterIndexPath);  // the strength panel
+        editor_->didSelectItemAt(*editor_->filtersCollectionView, *editor_->activeFilterIndexPath());  // the strength panel
         auto shown = std::make_shared<int>(0);
         // When each strength was asked for, to time the ones that reach the screen.
         auto asked = std::make_shared<std::map<quint64, std::shared_ptr<QElapsedTimer>>>();

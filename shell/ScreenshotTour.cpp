@@ -101,8 +101,8 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
     });
     tour.add([&tour, editor, whenPreviewShown](auto next) {
         // A look of the person's own, when the data folder holds one: the end of the strip.
-        if (!*editor || (*editor)->filtersAvailable.empty() || (*editor)->filtersAvailable[0].size() <= 33) return next();
-        const int last = int((*editor)->filtersAvailable[0].size()) - 1;
+        if (!*editor || (*editor)->filtersAvailable().empty() || (*editor)->filtersAvailable()[0].size() <= 33) return next();
+        const int last = int((*editor)->filtersAvailable()[0].size()) - 1;
         (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, last});
         whenPreviewShown([&tour, editor, next] {
             tour.save(tour.window_, QStringLiteral("7-editor-yours.png"));

@@ -102,7 +102,7 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor(window);
         QVERIFY(editor);
         QCOMPARE(editor->photoImageView->image().size(), QSize(160, 120));
-        QVERIFY(!editor->activeFilterIndexPath);
+        QVERIFY(!editor->activeFilterIndexPath());
         QCOMPARE(editor->currentDust(), Dust::D1);
         QCOMPARE(editor->filtersCollectionView->numberOfItems(), 33);
         // The strip fills in with the photo through each look.
@@ -148,7 +148,7 @@ private slots:
         editor->intensitySlider->setValue(37.4);
         editor->intensityChanged();
         editor->intensityEditDone();
-        QCOMPARE(editor->filtersIntensity.at(filterAt(3)), 37);
+        QCOMPARE(editor->filtersIntensity().at(filterAt(3)), 37);
         select(*editor, 5);
         QCOMPARE(editor->intensitySlider->value(), 100.0);
         QVERIFY(waitForPreview(*editor));
@@ -168,15 +168,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().size() == 33, kEditorWaitMs);
         ui::CollectionView& strip = *editor->filtersCollectionView;
         // The strip laid out before its thumbnails are made, as on a large photo.
-        for (const engine::Look& look : editor->filtersAvailable[0]) editor->filterManager->forgetLook(look);
+        for (const engine::Look& look : editor->filtersAvailable()[0]) editor->filterManager->forgetLook(look);
         strip.reloadData();
         editor->filterManager->generateThumbnails(editor->sourceCIImage);
         QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().size() == 33, kEditorWaitMs);
         auto showsItsLook = [&](ui::IndexPath path) {
             auto* cell = static_cast<FiltersCollectionViewCell*>(strip.cellForItem(path));
             if (!cell) return true;  // left the view meanwhile
-            const engine::Look& look = editor->filtersAvailable[0][size_t(path.item)];
-            const bool applied = editor->activeFilterIndexPath == path;
+            const engine::Look& look = editor->filtersAvailable()[0][size_t(path.item)];
+            const bool applied = editor->activeFilterIndexPath() == path;
             return cell->filterLabel->text() == QString::fromStdString(engine::displayName(look)) &&
                    (applied || (!cell->filterExampleImage->image().isNull() && cell->filterExampleImage->isVisible() &&
                                 ui::alpha(cell->filterExampleImage) == 1.0));
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(editor->intensitySlider->value(), 100.0);
         QTest::qWait(300);
         QVERIFY(test::sameBytes(*editor->visibleFilteredImage->bitmap(), *before));
-        QVERIFY(editor->filtersIntensity.empty());
+        QVERIFY(editor->filtersIntensity().empty());
         // The strength in use is the confirmed one: a dust change renders at 100.
         editor->stepDust(+1);
         QVERIFY(waitForPreview(*editor));
@@ -560,13 +560,13 @@ private slots:
         auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(window, k, modifiers); };
 
         key(Qt::Key_Left);  // nothing applied yet: Left does nothing
-        QVERIFY(!editor->activeFilterIndexPath);
+        QVERIFY(!editor->activeFilterIndexPath());
         key(Qt::Key_Right);  // applies the first look
-        QCOMPARE(editor->activeFilterIndexPath->item, 0);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 0);
         key(Qt::Key_Right);
         key(Qt::Key_Right);
         key(Qt::Key_Left);
-        QCOMPARE(editor->activeFilterIndexPath->item, 1);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 1);
         key(Qt::Key_Down);
         QCOMPARE(editor->activeDust, 2);
         key(Qt::Key_Up);
@@ -582,12 +582,12 @@ private slots:
         QCOMPARE(editor->intensityValueLabel->text(), QStringLiteral("89"));
         key(Qt::Key_Return);  // Done
         QVERIFY(!editor->filterEditingInProgress);
-        QCOMPARE(editor->filtersIntensity.at(filterAt(1)), 89);
+        QCOMPARE(editor->filtersIntensity().at(filterAt(1)), 89);
         key(Qt::Key_Return);
         key(Qt::Key_Left);
         key(Qt::Key_Escape);  // Cancel, not leaving
         QVERIFY(!editor->filterEditingInProgress);
-        QCOMPARE(editor->filtersIntensity.at(filterAt(1)), 89);
+        QCOMPARE(editor->filtersIntensity().at(filterAt(1)), 89);
         QVERIFY(editor->isAppeared());
 
         ui::setPasteboardString(QString());

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(result.value(1).toStringList().isEmpty());
         // The open editor shows it at once, after the 33, as "Yours".
         QCOMPARE(editor->filtersCollectionView->numberOfItems(), 34);
-        const engine::Look look = editor->filtersAvailable[0][33];
+        const engine::Look look = editor->filtersAvailable()[0][33];
         QVERIFY(look.personal());
         QCOMPARE(engine::displayName(look), std::string("Teal Fade"));
         editor->filtersCollectionView->scrollToItem({0, 33}, false);
@@ -190,7 +190,7 @@ private slots:
         editor->intensitySlider->setValue(40);
         editor->intensityChanged();
         editor->intensityEditDone();
-        QCOMPARE(editor->filtersIntensity.at(look), 40);
+        QCOMPARE(editor->filtersIntensity().at(look), 40);
         editor->stepDust(+1);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, directRender(*editor, *cube, Dust::D2, 0.4)));
@@ -208,8 +208,8 @@ private slots:
         // An editor opened later finds the look too.
         {
             FiltersViewController later(test::sharedLutManager());
-            QCOMPARE(later.filtersAvailable[0].size(), size_t(34));
-            QCOMPARE(later.filtersAvailable[0].back(), look);
+            QCOMPARE(later.filtersAvailable()[0].size(), size_t(34));
+            QCOMPARE(later.filtersAvailable()[0].back(), look);
         }
 
         // The export renders the full-size photo through the same chain.
@@ -244,10 +244,10 @@ private slots:
         QVERIFY(engine::addLook(store, file.toStdString(), std::nullopt));  // as `brimlux-cli looks add` does
         QTRY_COMPARE_WITH_TIMEOUT(editor->filtersCollectionView->numberOfItems(), 34, kEditorWaitMs);
         select(*editor, 33);
-        QVERIFY(editor->activeFilterIndexPath);
+        QVERIFY(editor->activeFilterIndexPath());
         QVERIFY(store.remove("Teal Fade"));  // as `brimlux-cli looks remove` does
         QTRY_COMPARE_WITH_TIMEOUT(editor->filtersCollectionView->numberOfItems(), 33, kEditorWaitMs);
-        QVERIFY(!editor->activeFilterIndexPath);
+        QVERIFY(!editor->activeFilterIndexPath());
     }
 
     void removingALookAsksFirst() {
@@ -296,7 +296,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(editor->filtersCollectionView->numberOfItems(), 35);
         QVERIFY(QFile::exists(lookFolder() + QStringLiteral("/Beta.cube")));
-        QCOMPARE(editor->activeFilterIndexPath->item, 34);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 34);
 
         // A right click on another of them removes it; the applied look stays
         // applied where the strip now has it.
@@ -308,7 +308,7 @@ private slots:
         removeFromMenu(QStringLiteral("Alpha"), QMessageBox::DestructiveRole);
         QTRY_COMPARE(editor->filtersCollectionView->numberOfItems(), 34);
         QVERIFY(!QFile::exists(lookFolder() + QStringLiteral("/Alpha.cube")));
-        QCOMPARE(editor->activeFilterIndexPath->item, 33);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 33);
         QCOMPARE(engine::displayName(editor->activeFilter()), std::string("Beta"));
         QCOMPARE(editor->visibleFilteredImage->bitmap(), betaPreview);
 
@@ -316,13 +316,13 @@ private slots:
         key(Qt::Key_F10, Qt::ShiftModifier);
         removeFromMenu(QStringLiteral("Beta"), QMessageBox::DestructiveRole);
         QTRY_COMPARE(editor->filtersCollectionView->numberOfItems(), 33);
-        QVERIFY(!editor->activeFilterIndexPath);
+        QVERIFY(!editor->activeFilterIndexPath());
         QVERIFY(!editor->imageFiltered);
         QCOMPARE(editor->photoImageView->image(), original);
         QVERIFY(folderContents(lookFolder()).empty());
         // The strip's keys start from the first look again.
         key(Qt::Key_Right);
-        QCOMPARE(editor->activeFilterIndexPath->item, 0);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 0);
 
         // The built-in looks have no menu.
         key(Qt::Key_Menu);
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(import({writeFile(QStringLiteral("Kept.cube"), tealFade(), QStringLiteral("earlier"))}, editor).value(0).toInt(),
                  1);
         const auto before = folderContents(lookFolder());
-        const auto strip = editor->filtersAvailable[0];
+        const auto strip = editor->filtersAvailable()[0];
         QCOMPARE(strip.size(), size_t(34));
 
         const QList<QVariant> result = import({writeFile(name, contents)}, editor);
@@ -381,7 +381,7 @@ private slots:
         QVERIFY2(!message->text().contains(files_.path()), "the whole path says no more than the name");
         // Nothing else changed: no copy, no leftover, the same strip.
         QVERIFY(folderContents(lookFolder()) == before);
-        QVERIFY(editor->filtersAvailable[0] == strip);
+        QVERIFY(editor->filtersAvailable()[0] == strip);
         QCOMPARE(editor->filtersCollectionView->numberOfItems(), 34);
         clickButton(*message, QMessageBox::AcceptRole);
     }
@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(result.value(1).toStringList().size(), 1);
         QVERIFY(result.value(1).toStringList().first().startsWith(QStringLiteral("Bad.cube: ")));
         QCOMPARE(editor->filtersCollectionView->numberOfItems(), 34);
-        QCOMPARE(engine::displayName(editor->filtersAvailable[0].back()), std::string("Good"));
+        QCOMPARE(engine::displayName(editor->filtersAvailable()[0].back()), std::string("Good"));
         QVERIFY(waitForWindow<QMessageBox>(QStringLiteral("lookImportRefusals")));
     }
 };
