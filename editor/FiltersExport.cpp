@@ -64,17 +64,15 @@ const std::optional<imaging::Picture>& FiltersViewController::originalFullSizePh
 
 const imaging::Image& FiltersViewController::originalFullSizePhotoCI() const { return exportJob_->photoImage(); }
 
-const ExportJob& FiltersViewController::exportJob() const { return *exportJob_; }
-
 void FiltersViewController::requestFullSizePhoto() {
     // Without its photo yet (the view was built before the browser handed it
     // over) the request waits for the appearance.
-    exportJob_->requestPhoto({photoAsset, photoFilePath});
+    exportJob_->requestPhoto({photoAsset_, photoFilePath_});
 }
 
 void FiltersViewController::saveFilteredImage() {
     if (savingInProgress() || !strip_.applied()) return;
-    saveFilteredPhotoButton->startLoading();
+    saveFilteredPhotoButton_->startLoading();
     const engine::Look filter = activeFilter();
     exportJob_->start({filter, confirmedIntensity(filter), kGalleryButtonSide * screenScale()});
     foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.ExportButton"),
@@ -85,8 +83,8 @@ void FiltersViewController::saveFilteredImage() {
 void FiltersViewController::exportFilteredPhoto(const imaging::Picture& /*photo: its pixels are photoCI*/,
                                                 const imaging::Image& photoCI, const engine::Look& filter, int intensity,
                                                 double thumbnailSize) {
-    if (exportJob_->render(photoCI, {filter, intensity, thumbnailSize}) && !saveFilteredPhotoButton->isLoading())
-        saveFilteredPhotoButton->startLoading();
+    if (exportJob_->render(photoCI, {filter, intensity, thumbnailSize}) && !saveFilteredPhotoButton_->isLoading())
+        saveFilteredPhotoButton_->startLoading();
 }
 
 void FiltersViewController::exportSaved() {
@@ -99,7 +97,7 @@ void FiltersViewController::exportSaved() {
             foundation::localizedText("FiltersVC.Export.SavedIn", "Notice after an export; %1 is the folder it was saved in")
                 .arg(folder));
     }
-    saveFilteredPhotoButton->stopLoading();
+    saveFilteredPhotoButton_->stopLoading();
     animateGalleryButton(exportJob_->savedThumbnail());
     registerExport();
     emit exportFinished(true);
@@ -107,13 +105,13 @@ void FiltersViewController::exportSaved() {
 
 void FiltersViewController::exportFailed(const QString& reason) {
     qWarning("Export not saved: %s", qPrintable(reason));
-    if (saveFilteredPhotoButton && saveFilteredPhotoButton->isLoading()) saveFilteredPhotoButton->stopLoading();
+    if (saveFilteredPhotoButton_ && saveFilteredPhotoButton_->isLoading()) saveFilteredPhotoButton_->stopLoading();
     // What failed and where, kept on screen until the next change.
-    notSavedLabel->setText(foundation::localizedText("FiltersVC.Export.NotSavedBecause",
+    notSavedLabel_->setText(foundation::localizedText("FiltersVC.Export.NotSavedBecause",
                                                      "Banner when an export could not be saved; %1 is the reason")
                                .arg(reason));
-    notSavedView->setToolTip(reason);
-    showBanner(notSavedView, true);
+    notSavedView_->setToolTip(reason);
+    showBanner(notSavedView_, true);
     emit exportFinished(false);
 }
 
@@ -121,7 +119,7 @@ void FiltersViewController::animateGalleryButton(std::optional<imaging::Picture>
     // The button grows by 14 points about its centre, takes the saved photo
     // and shrinks back.
     galleryShowsExport_ = true;
-    QPointer<QPushButton> button(photoGalleryButton);
+    QPointer<QPushButton> button(photoGalleryButton_);
     QPointer<FiltersViewController> self(this);
     const double grown = (kGalleryButtonSide + 14) / kGalleryButtonSide;
     ui::animate(

@@ -16,31 +16,31 @@ namespace brimlux {
 void FiltersViewController::reloadLooks() {
     const FiltersStripModel::Reload reload = strip_.reload(PersonalLooks::looks());
     for (const engine::Look& look : reload.changed) {
-        filterManager->forgetLook(look);
+        filterManager_->forgetLook(look);
         if (previewComposer()) previewComposer()->forget(look);
     }
     if (previewComposer()) previewComposer()->setStrip(strip_.looks());
-    if (!sourceCIImage.empty() && !reload.added.empty()) filterManager->generateThumbnails(sourceCIImage, reload.added);
+    if (!sourceCIImage_.empty() && !reload.added.empty()) filterManager_->generateThumbnails(sourceCIImage_, reload.added);
     if (reload.appliedGone) showWithoutLook();
-    if (isViewLoaded()) filtersCollectionView->reloadData();
+    if (isViewLoaded()) filtersCollectionView_->reloadData();
 }
 
 void FiltersViewController::showWithoutLook() {
     strip_.setApplied(std::nullopt);
-    if (filterEditingInProgress) {
-        filterEditingInProgress = false;
-        uneditedFilteredImage.reset();
+    if (filterEditingInProgress_) {
+        filterEditingInProgress_ = false;
+        uneditedFilteredImage_.reset();
         closeIntensityPanel();
     }
     // Renders still on their way for the look that went must not come back.
     previews_.cancel();
-    visibleFilteredImage.reset();
-    imageFiltered = false;
-    previousIntensity = 100;
+    visibleFilteredImage_.reset();
+    imageFiltered_ = false;
+    previousIntensity_ = 100;
     if (!isViewLoaded()) return;
-    intensitySlider->setValue(100);
-    originalIsShown = false;
-    originalLabelView->hide();
+    intensitySlider_->setValue(100);
+    originalIsShown_ = false;
+    originalLabelView_->hide();
     shownLook_.reset();
     if (originalImage_) showOnPhotoView(*originalImage_);
 }
@@ -61,9 +61,9 @@ void FiltersViewController::showLookMenu(ui::IndexPath indexPath, QPoint globalP
 
 void FiltersViewController::showAppliedLookMenu() {
     if (!strip_.applied()) return;
-    filtersCollectionView->scrollToItem(*strip_.applied(), false);
-    QWidget* cell = filtersCollectionView->cellForItem(*strip_.applied());
-    QWidget* anchor = cell ? cell : static_cast<QWidget*>(filtersCollectionView);
+    filtersCollectionView_->scrollToItem(*strip_.applied(), false);
+    QWidget* cell = filtersCollectionView_->cellForItem(*strip_.applied());
+    QWidget* anchor = cell ? cell : static_cast<QWidget*>(filtersCollectionView_);
     showLookMenu(*strip_.applied(), anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height() / 2)));
 }
 

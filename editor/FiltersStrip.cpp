@@ -30,8 +30,8 @@ int FiltersViewController::numberOfItemsInSection(ui::CollectionView&, int secti
 ui::CollectionViewCell* FiltersViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     const engine::Look& filter = strip_.lookAt(indexPath);
     auto* cell =
-        static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID, indexPath));
-    const auto& thumbnails = filterManager->filterThumbnails();
+        static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID_, indexPath));
+    const auto& thumbnails = filterManager_->filterThumbnails();
     const auto thumbnail = thumbnails.find(filter);
     // Named at once; the picture comes with the renderer's report of new
     // thumbnails, which reloads every cell the strip holds.
@@ -41,15 +41,15 @@ ui::CollectionViewCell* FiltersViewController::cellForItemAt(ui::CollectionView&
 }
 
 void FiltersViewController::didHighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
-    highlightDuration = now();
+    highlightDuration_ = now();
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 0.5);
 }
 
 void FiltersViewController::didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
-    if (!highlightDuration)
-        showAnimatedHighlight.reset();
+    if (!highlightDuration_)
+        showAnimatedHighlight_.reset();
     else
-        showAnimatedHighlight = now() - *highlightDuration < 0.005;
+        showAnimatedHighlight_ = now() - *highlightDuration_ < 0.005;
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 1.0);
 }
 
@@ -66,7 +66,7 @@ void FiltersViewController::didSelectItemAt(ui::CollectionView& collectionView, 
     collectionView.scrollToItem(indexPath, ui::ScrollPosition::centeredHorizontally, true);
     const engine::Look filter = strip_.lookAt(indexPath);
 
-    if (showAnimatedHighlight.value_or(false)) {
+    if (showAnimatedHighlight_.value_or(false)) {
         if (QPointer<ui::CollectionViewCell> cell = collectionView.cellForItem(indexPath)) {
             ui::animate(
                 0.1, 0, [cell](ui::Animator& animator) { animator.set(cell, "alpha", 0.8); },
@@ -88,13 +88,13 @@ void FiltersViewController::didSelectItemAt(ui::CollectionView& collectionView, 
                 previous->deactivate();
         strip_.setApplied(indexPath);
         if (auto* cell = static_cast<FiltersCollectionViewCell*>(collectionView.cellForItem(indexPath))) cell->activate();
-        hapticEngine.lightImpactFeedbackGenerator.impactOccurred();
+        hapticEngine_.lightImpactFeedbackGenerator.impactOccurred();
         const int intensity = confirmedIntensity(filter);
-        intensitySlider->setValue(double(intensity));
-        previousIntensity = intensity;
+        intensitySlider_->setValue(double(intensity));
+        previousIntensity_ = intensity;
         renderPreview(filter, currentDust(), intensity / 100.0);
     }
-    saveFilteredPhotoButton->setHidden(false);
+    saveFilteredPhotoButton_->setHidden(false);
 }
 
 }  // namespace brimlux

@@ -66,64 +66,72 @@ public:
     explicit FiltersViewController(std::shared_ptr<engine::LutManager> lutManager, QWidget* parent = nullptr);
     ~FiltersViewController() override;
 
-    // Views of the form.
-    QPointer<QLabel> copiedLabel;
-    QPointer<QWidget> copiedView;
-    QPointer<QPushButton> hashtagButton;
-    QPointer<QLabel> originalLabel;
-    QPointer<QWidget> originalLabelView;
-    QPointer<ui::ImageView> photoImageView;
-    QPointer<QWidget> filtersPanelView;
-    QPointer<ExportButton> saveFilteredPhotoButton;
-    QPointer<QLabel> titleLabel;
-    QPointer<QPushButton> photoGalleryButton;
-    QPointer<ui::CollectionView> filtersCollectionView;
-    QPointer<QWidget> intensityPanelView;
-    QPointer<QLabel> intensityTitleLabel;
-    QPointer<QLabel> intensityValueLabel;
-    QPointer<ui::Slider> intensitySlider;
-    QPointer<QPushButton> filterIntensityDoneButton;
-    QPointer<QPushButton> filterIntensityCancelButton;
-    QPointer<ui::ScrollView> photoZoomScrollView;
+    // Views of the form (outlets), for the transition and for tests.
+    const QPointer<QLabel>& copiedLabel() const { return copiedLabel_; }
+    const QPointer<QWidget>& copiedView() const { return copiedView_; }
+    const QPointer<QPushButton>& hashtagButton() const { return hashtagButton_; }
+    const QPointer<QLabel>& originalLabel() const { return originalLabel_; }
+    const QPointer<QWidget>& originalLabelView() const { return originalLabelView_; }
+    const QPointer<ui::ImageView>& photoImageView() const { return photoImageView_; }
+    const QPointer<QWidget>& filtersPanelView() const { return filtersPanelView_; }
+    const QPointer<ExportButton>& saveFilteredPhotoButton() const { return saveFilteredPhotoButton_; }
+    const QPointer<QLabel>& titleLabel() const { return titleLabel_; }
+    const QPointer<QPushButton>& photoGalleryButton() const { return photoGalleryButton_; }
+    const QPointer<ui::CollectionView>& filtersCollectionView() const { return filtersCollectionView_; }
+    const QPointer<QWidget>& intensityPanelView() const { return intensityPanelView_; }
+    const QPointer<QLabel>& intensityTitleLabel() const { return intensityTitleLabel_; }
+    const QPointer<QLabel>& intensityValueLabel() const { return intensityValueLabel_; }
+    const QPointer<ui::Slider>& intensitySlider() const { return intensitySlider_; }
+    const QPointer<QPushButton>& filterIntensityDoneButton() const { return filterIntensityDoneButton_; }
+    const QPointer<QPushButton>& filterIntensityCancelButton() const { return filterIntensityCancelButton_; }
+    const QPointer<ui::ScrollView>& photoZoomScrollView() const { return photoZoomScrollView_; }
     /// A short banner that says an export did not reach the library.
-    QPointer<QWidget> notSavedView;
-    QPointer<QLabel> notSavedLabel;
+    const QPointer<QWidget>& notSavedView() const { return notSavedView_; }
+    const QPointer<QLabel>& notSavedLabel() const { return notSavedLabel_; }
 
-    HapticEngine hapticEngine;
-    const QString availableFilterReusableID = QStringLiteral("Filter");
+    HapticEngine& hapticEngine() { return hapticEngine_; }
+    const QString& availableFilterReusableID() const { return availableFilterReusableID_; }
 
-    /// The photo being edited, when it comes from the library; must be set
-    /// before the view loads (the full-size photo is fetched with it).
-    std::optional<photos::Asset> photoAsset;
+    /// The photo being edited, when it comes from the library; set before the
+    /// view loads (the full-size photo is fetched with it).
+    const std::optional<photos::Asset>& photoAsset() const { return photoAsset_; }
+    void setPhotoAsset(photos::Asset asset) { photoAsset_ = std::move(asset); }
     /// A photo opened from outside the library (a file given on the command
     /// line), used in place of `photoAsset`.
-    std::optional<std::string> photoFilePath;
+    const std::optional<std::string>& photoFilePath() const { return photoFilePath_; }
+    void setPhotoFilePath(std::string path) { photoFilePath_ = std::move(path); }
 
     /// The preview-size photo. Setting it makes the render source and starts
     /// the strip's thumbnails.
     const std::optional<imaging::Picture>& originalImage() const { return originalImage_; }
     void setOriginalImage(imaging::Picture image);
-    imaging::Image sourceCIImage;
-    std::optional<imaging::Picture> visibleFilteredImage;
+    const imaging::Image& sourceCIImage() const { return sourceCIImage_; }
+    /// The newest preview delivered.
+    const std::optional<imaging::Picture>& visibleFilteredImage() const { return visibleFilteredImage_; }
     /// The newest library photo, small, for the gallery button. It arrives on
     /// its own time, often after the view was built: the button takes it as
     /// long as no saved photo has taken its place.
-    std::optional<imaging::Picture> lastGalleryImage;
+    const std::optional<imaging::Picture>& lastGalleryImage() const { return lastGalleryImage_; }
     void setLastGalleryImage(imaging::Picture image);
 
-    const std::shared_ptr<engine::FilterManager> filterManager;
+    const std::shared_ptr<engine::FilterManager>& filterManager() const { return filterManager_; }
     /// The strip: the built-in looks, then the person's own ("Yours"), the
     /// applied one and the confirmed strengths (the strip's model holds them).
     const std::vector<std::vector<engine::Look>>& filtersAvailable() const { return strip_.sections(); }
     const std::optional<ui::IndexPath>& activeFilterIndexPath() const { return strip_.applied(); }
     const std::map<engine::Look, int>& filtersIntensity() const { return strip_.intensities(); }
-    const std::vector<engine::Dust> dustAvailable;
-    int activeDust = 1;
-    double lastZoomScale = -1;
-    bool originalIsShown = false;
-    bool imageFiltered = false;
-    std::optional<double> highlightDuration;
-    std::optional<bool> showAnimatedHighlight;
+    const std::vector<engine::Dust>& dustAvailable() const { return dustAvailable_; }
+    /// Index into dustAvailable of the dust in use.
+    int activeDust() const { return activeDust_; }
+    double lastZoomScale() const { return lastZoomScale_; }
+    /// The original is shown while the photo is held.
+    bool originalIsShown() const { return originalIsShown_; }
+    /// A preview has been delivered.
+    bool imageFiltered() const { return imageFiltered_; }
+    /// When a strip item was last highlighted, and whether the next selection
+    /// flashes its cell (a quick tap).
+    const std::optional<double>& highlightDuration() const { return highlightDuration_; }
+    const std::optional<bool>& showAnimatedHighlight() const { return showAnimatedHighlight_; }
 
     // Export (FiltersExport.cpp): its state is the ExportJob's.
     using SaveParameters = ExportJob::Parameters;
@@ -135,12 +143,12 @@ public:
     /// The full-size photo, once arrived, and its recipe.
     const std::optional<imaging::Picture>& originalFullSizePhoto() const;
     const imaging::Image& originalFullSizePhotoCI() const;
-    const ExportJob& exportJob() const;
 
-    // Strength panel.
-    std::optional<imaging::Picture> uneditedFilteredImage;
-    int previousIntensity = 100;
-    bool filterEditingInProgress = false;
+    // Strength panel: the preview as it was when it opened, the strength in
+    // use (0 to 100), whether it is open.
+    const std::optional<imaging::Picture>& uneditedFilteredImage() const { return uneditedFilteredImage_; }
+    int previousIntensity() const { return previousIntensity_; }
+    bool filterEditingInProgress() const { return filterEditingInProgress_; }
 
     /// Side of the gallery button, in points.
     static constexpr double kGalleryButtonSide = 50;
@@ -159,8 +167,6 @@ public:
     void renderPreview(const engine::Look& filter, engine::Dust dust, double intensity);
     void hashtagButtonTapped();
     void openGallery();
-    /// Pixels per point of the screen the editor is on.
-    double screenScale() const;
 
     // The strip (FiltersStrip.cpp).
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
@@ -169,18 +175,9 @@ public:
     void didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
     void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
     engine::Look activeFilter() const;
-    engine::Dust currentDust() const { return dustAvailable[size_t(activeDust)]; }
+    engine::Dust currentDust() const { return dustAvailable_[size_t(activeDust_)]; }
     /// Confirmed strength of a look, 100 without one.
     int confirmedIntensity(const engine::Look& filter) const;
-    /// Reads the person's looks again and shows them after the built-in ones;
-    /// the applied look stays applied, or the photo is shown without a look
-    /// when it is gone.
-    void reloadLooks();
-    /// The menu of a person's look (Remove Look...) at `globalPosition`;
-    /// nothing for a built-in look.
-    void showLookMenu(ui::IndexPath indexPath, QPoint globalPosition);
-    /// The photo without a look, as the editor opens.
-    void showWithoutLook();
 
     // The strength panel (FiltersIntensityPanel.cpp).
     void openIntensityPanel(const QString& name);
@@ -209,16 +206,10 @@ public:
                              int intensity, double thumbnailSize);
     void animateGalleryButton(std::optional<imaging::Picture> thumbnail);
     void registerExport();
-    /// Ends an export that could not reach the library: the button comes
-    /// back, another export may start, and a short banner says so.
-    void exportFailed(const QString& reason);
 
     // The keyboard (FiltersKeyboard.cpp).
     void perform(EditorAction action);
-    void selectNeighbourFilter(int step);
     void stepDust(int step);
-    /// The applied look's menu, under its cell (the Menu key, Shift+F10).
-    void showAppliedLookMenu();
 
     /// What the previews of the current photo are made from; empty before it is set.
     const std::shared_ptr<engine::PreviewComposer>& previewComposer() const { return previews_.composer(); }
@@ -241,6 +232,23 @@ signals:
     void photoDetailShown();
 
 private:
+    /// Pixels per point of the screen the editor is on.
+    double screenScale() const;
+    /// Reads the person's looks again and shows them after the built-in ones;
+    /// the applied look stays applied, or the photo is shown without a look
+    /// when it is gone.
+    void reloadLooks();
+    /// The menu of a person's look (Remove Look...) at `globalPosition`;
+    /// nothing for a built-in look.
+    void showLookMenu(ui::IndexPath indexPath, QPoint globalPosition);
+    /// The photo without a look, as the editor opens.
+    void showWithoutLook();
+    /// Ends an export that could not reach the library: the button comes
+    /// back, another export may start, and a short banner says so.
+    void exportFailed(const QString& reason);
+    void selectNeighbourFilter(int step);
+    /// The applied look's menu, under its cell (the Menu key, Shift+F10).
+    void showAppliedLookMenu();
     void installKeyboardShortcuts();
     void setGalleryButtonImage(const std::optional<imaging::Picture>& picture);
     /// Fades `banner` in; out again after a moment, or with the next change
@@ -264,6 +272,45 @@ private:
     void exportSaved();
 
     std::unique_ptr<Ui::FiltersViewController> form_;
+    QPointer<QLabel> copiedLabel_;
+    QPointer<QWidget> copiedView_;
+    QPointer<QPushButton> hashtagButton_;
+    QPointer<QLabel> originalLabel_;
+    QPointer<QWidget> originalLabelView_;
+    QPointer<ui::ImageView> photoImageView_;
+    QPointer<QWidget> filtersPanelView_;
+    QPointer<ExportButton> saveFilteredPhotoButton_;
+    QPointer<QLabel> titleLabel_;
+    QPointer<QPushButton> photoGalleryButton_;
+    QPointer<ui::CollectionView> filtersCollectionView_;
+    QPointer<QWidget> intensityPanelView_;
+    QPointer<QLabel> intensityTitleLabel_;
+    QPointer<QLabel> intensityValueLabel_;
+    QPointer<ui::Slider> intensitySlider_;
+    QPointer<QPushButton> filterIntensityDoneButton_;
+    QPointer<QPushButton> filterIntensityCancelButton_;
+    QPointer<ui::ScrollView> photoZoomScrollView_;
+    QPointer<QWidget> notSavedView_;
+    QPointer<QLabel> notSavedLabel_;
+
+    HapticEngine hapticEngine_;
+    const QString availableFilterReusableID_ = QStringLiteral("Filter");
+    std::optional<photos::Asset> photoAsset_;
+    std::optional<std::string> photoFilePath_;
+    imaging::Image sourceCIImage_;
+    std::optional<imaging::Picture> visibleFilteredImage_;
+    std::optional<imaging::Picture> lastGalleryImage_;
+    const std::shared_ptr<engine::FilterManager> filterManager_;
+    const std::vector<engine::Dust> dustAvailable_;
+    int activeDust_ = 1;  // the screen starts with D1
+    double lastZoomScale_ = -1;  // the first fitting never adds the small step
+    bool originalIsShown_ = false;
+    bool imageFiltered_ = false;
+    std::optional<double> highlightDuration_;
+    std::optional<bool> showAnimatedHighlight_;
+    std::optional<imaging::Picture> uneditedFilteredImage_;
+    int previousIntensity_ = 100;
+    bool filterEditingInProgress_ = false;
     FiltersStripModel strip_;
     std::optional<imaging::Picture> originalImage_;
     /// The look, dust and strength of the preview on screen.

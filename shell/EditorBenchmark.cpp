@@ -91,8 +91,8 @@ public:
         add([this](auto next) {
             figures_.layerMiB = editor_->previewComposer()->layerBytes() / 1048576.0;
             figures_.budgetMiB = editor_->previewComposer()->budgetBytes() / 1048576.0;
-            figures_.previewWidth = editor_->sourceCIImage.extent().w;
-            figures_.previewHeight = editor_->sourceCIImage.extent().h;
+            figures_.previewWidth = editor_->sourceCIImage().extent().w;
+            figures_.previewHeight = editor_->sourceCIImage().extent().h;
             next();
         });
         add([this](auto next) { exportPhoto(next); });
@@ -133,8 +133,8 @@ private:
         waitUntil(
             [this] {
                 editor_ = picker_.openEditor();
-                return editor_ && editor_->isAppeared() && editor_->photoImageView->isVisible() &&
-                       !editor_->photoImageView->image().isNull();
+                return editor_ && editor_->isAppeared() && editor_->photoImageView()->isVisible() &&
+                       !editor_->photoImageView()->image().isNull();
             },
             kWaitMs,
             [this, clock, next](bool ok) {
@@ -142,7 +142,7 @@ private:
                 paint();
                 figures_.openMs.push_back(ms(*clock));
                 clock->restart();
-                waitUntil([this] { return editor_ && editor_->filterManager->filterThumbnails().size() >= 33; }, kWaitMs,
+                waitUntil([this] { return editor_ && editor_->filterManager()->filterThumbnails().size() >= 33; }, kWaitMs,
                           [this, clock, next](bool ready) {
                               if (!ready) return fail("the strip's thumbnails did not come");
                               paint();
@@ -175,7 +175,7 @@ private:
             const bool ready = editor_->previewComposer()->lookReady(engine::allFilters()[size_t(item)]);
             auto clock = std::make_shared<QElapsedTimer>();
             clock->start();
-            editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item});
+            editor_->didSelectItemAt(*editor_->filtersCollectionView(), {0, item});
             const uint64_t request = editor_->previewRequests();
             // Told by the editor rather than polled: a polling loop would take
             // a core from the render it measures.
@@ -228,7 +228,7 @@ private:
     void changeDusts(std::function<void()> next) {
         repeatChanges(
             kInteractions,
-            [this] { return editor_->previewComposer()->dustReady(engine::kAllDust[size_t((editor_->activeDust + 1) % 6)]); },
+            [this] { return editor_->previewComposer()->dustReady(engine::kAllDust[size_t((editor_->activeDust() + 1) % 6)]); },
             [this] { editor_->stepDust(+1); }, figures_.dustMs, next);
     }
 
@@ -240,7 +240,7 @@ private:
         repeatChanges(
             count, [this, neighbour] { return editor_->previewComposer()->lookReady(engine::allFilters()[size_t(neighbour())]); },
             [this, neighbour] {
-                editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, neighbour()});
+                editor_->didSelectItemAt(*editor_->filtersCollectionView(), {0, neighbour()});
             },
             figures_.readyLookMs, next);
     }
@@ -261,7 +261,7 @@ private:
             if (item < 0) return next();
             timeChange(
                 [this, item] {
-                    editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item});
+                    editor_->didSelectItemAt(*editor_->filtersCollectionView(), {0, item});
                 },
                 figures_.coldLookMs, [=, this] { changeToColdLooks(next, count - 1); });
         });
@@ -272,11 +272,11 @@ private:
         for (int i = 0; i < 15; ++i) {
             QElapsedTimer clock;
             clock.start();
-            editor_->filterManager->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1, editor_->sourceCIImage,
+            editor_->filterManager()->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1, editor_->sourceCIImage(),
                                                 false, 1.0);
             figures_.engineMs.push_back(ms(clock));
         }
-        editor_->didSelectItemAt(*editor_->filtersCollectionView, *editor_->activeFilterIndexPath());  // the strength panel
+        editor_->didSelectItemAt(*editor_->filtersCollectionView(), *editor_->activeFilterIndexPath());  // the strength panel
         auto shown = std::make_shared<int>(0);
         // When each strength was asked for, to time the ones that reach the screen.
         auto asked = std::make_shared<std::map<quint64, std::shared_ptr<QElapsedTimer>>>();
@@ -290,7 +290,7 @@ private:
             auto clock = std::make_shared<QElapsedTimer>();
             clock->start();
             const uint64_t before = editor_->previewRequests();
-            editor_->intensitySlider->setValue(value);
+            editor_->intensitySlider()->setValue(value);
             editor_->intensityChanged();
             if (editor_->previewRequests() != before) (*asked)[editor_->previewRequests()] = clock;
         };
@@ -313,7 +313,7 @@ private:
                           figures_.dragFrames = *shown;
                           QObject::disconnect(*connection);
                           figures_.dragEndedOnLastValue =
-                              editor_->shownPreviewRequest() == editor_->previewRequests() && editor_->previousIntensity == 100;
+                              editor_->shownPreviewRequest() == editor_->previewRequests() && editor_->previousIntensity() == 100;
                           editor_->intensityEditDone();
                           next();
                       },

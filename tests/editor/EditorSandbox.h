@@ -83,7 +83,7 @@ public:
         host->show();
         if (!QTest::qWaitForWindowExposed(host.get())) return nullptr;
         auto* editor = new FiltersViewController(sharedLutManager());
-        editor->photoAsset = asset;
+        editor->setPhotoAsset(asset);
         editor->setOriginalImage(imaging::Picture(photoLike(photo->width() / 2, photo->height() / 2, 7)));
         host->present(editor, false);
         if (!QTest::qWaitFor([editor] { return editor->isAppeared(); }, kEditorWaitMs)) return nullptr;

@@ -167,19 +167,19 @@ private slots:
         QVERIFY(editor);
         QTRY_VERIFY_WITH_TIMEOUT(!editor->originalFullSizePhotoCI().empty(), kEditorWaitMs);
         QSignalSpy previews(editor, &FiltersViewController::previewShown);
-        editor->didSelectItemAt(*editor->filtersCollectionView, {0, 4});
+        editor->didSelectItemAt(*editor->filtersCollectionView(), {0, 4});
         QVERIFY(previews.wait(kEditorWaitMs));
         // The photo's pixels one to one on the screen: twice the half-size preview.
-        ui::ScrollView& view = *editor->photoZoomScrollView;
+        ui::ScrollView& view = *editor->photoZoomScrollView();
         QSignalSpy details(editor, &FiltersViewController::photoDetailShown);
         view.setZoomScale(double(photoWidth) / editor->originalImage()->width() / editor->devicePixelRatioF());
         view.setContentOffset(view.contentOffset() + pan);
 
         auto checkShown = [&](const char* step) {
             QVERIFY2(details.wait(kEditorWaitMs), step);
-            ui::ImageView& photoView = *editor->photoImageView;
-            const imaging::Bitmap whole = exportPixels(*editor->filterManager, editor->activeFilter(), editor->currentDust(),
-                                                       editor->previousIntensity / 100.0, editor->originalFullSizePhotoCI());
+            ui::ImageView& photoView = *editor->photoImageView();
+            const imaging::Bitmap whole = exportPixels(*editor->filterManager(), editor->activeFilter(), editor->currentDust(),
+                                                       editor->previousIntensity() / 100.0, editor->originalFullSizePhotoCI());
             QCOMPARE(photoView.width(), whole.width());
             // Where the photo is seen, the screen has the export's pixels.
             const QRect seen = photoView.geometry().intersected(view.rect()).translated(-photoView.pos());
@@ -206,7 +206,7 @@ private slots:
             std::function<void()> make;
         };
         const std::vector<Change> changes{
-            {"another look", [&] { editor->didSelectItemAt(*editor->filtersCollectionView, {0, 11}); }},
+            {"another look", [&] { editor->didSelectItemAt(*editor->filtersCollectionView(), {0, 11}); }},
             {"next dust", [&] { editor->stepDust(+1); }},
             {"strength", [&] {
                  editor->perform(EditorAction::openStrength);
@@ -216,7 +216,7 @@ private slots:
         for (const Change& change : changes) {
             bool detailGoneWithPreview = false;
             auto connection = connect(editor, &FiltersViewController::previewShown, this,
-                                      [&] { detailGoneWithPreview = editor->photoImageView->detail().isNull(); });
+                                      [&] { detailGoneWithPreview = editor->photoImageView()->detail().isNull(); });
             details.clear();
             change.make();
             QVERIFY2(previews.wait(kEditorWaitMs), change.name);
