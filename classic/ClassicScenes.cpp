@@ -36,6 +36,15 @@ protected:
     }
 };
 
+/// Closes `screen`; the screen beneath takes the keyboard back, so that its
+/// own Escape answers next (it was shown all along, so FocusOnShow does not).
+void closeScreen(ui::ViewController* screen) {
+    QPointer<ui::ViewController> below(screen->presentingViewController());
+    screen->dismiss(true, [below] {
+        if (below && !below->isAncestorOf(QApplication::focusWidget())) below->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 }  // namespace
 
 void registerClassicScenes() {
@@ -54,12 +63,12 @@ void connectCloseButton(ui::ViewController& screen, QAbstractButton& button, std
     ui::ViewController* target = &screen;
     // Clicked: on the release, once the press was on the button too, so no
     // part of the click is left over for what the closing uncovers.
-    QObject::connect(&button, &QAbstractButton::clicked, target, [target] { target->dismiss(true); });
+    QObject::connect(&button, &QAbstractButton::clicked, target, [target] { closeScreen(target); });
     target->setFocusPolicy(Qt::StrongFocus);
     target->installEventFilter(new FocusOnShow(target));
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), target);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    if (!escape) escape = [target] { target->dismiss(true); };
+    if (!escape) escape = [target] { closeScreen(target); };
     QObject::connect(shortcut, &QShortcut::activated, target, std::move(escape));
 }
 
