@@ -175,8 +175,8 @@ bool ExportJob::render(const imaging::Image& photo, Parameters parameters) {
     };
     std::shared_ptr<void> hold = holdBackground ? holdBackground() : nullptr;
     dispatch::globalQueue(dispatch::QoS::userInitiated)
-        .async([manager = manager_, photo, filter = parameters.filter, intensity = parameters.intensity, dust, sourcePath,
-                fail, saved, saving, hold = std::move(hold)]() mutable {
+        .async([manager = manager_, photo, filter = parameters.filter, intensity = parameters.intensity, dust, sourcePath, fail,
+                saved, saving, hold = std::move(hold)]() mutable {
             // The camera's metadata of the source, with its capture time; the
             // file's modification date is the export's.
             std::optional<imaging::PhotoMetadata> source;

@@ -108,8 +108,8 @@ void FiltersViewController::exportFailed(const QString& reason) {
     if (saveFilteredPhotoButton_ && saveFilteredPhotoButton_->isLoading()) saveFilteredPhotoButton_->stopLoading();
     // What failed and where, kept on screen until the next change.
     notSavedLabel_->setText(foundation::localizedText("FiltersVC.Export.NotSavedBecause",
-                                                     "Banner when an export could not be saved; %1 is the reason")
-                               .arg(reason));
+                                                      "Banner when an export could not be saved; %1 is the reason")
+                                .arg(reason));
     notSavedView_->setToolTip(reason);
     showBanner(notSavedView_, true);
     emit exportFinished(false);

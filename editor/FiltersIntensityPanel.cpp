@@ -18,7 +18,7 @@ void FiltersViewController::openIntensityPanel(const QString& name) {
     intensityPanelView_->show();
     intensityPanelView_->raise();
     intensityTitleLabel_->setText(foundation::localizedText("FiltersVC.intensityLabel", "Intensity label") + QLatin1Char(' ') +
-                                 name);
+                                  name);
     intensityValueLabel_->setText(QString::number(int(intensitySlider_->value())));
     QPointer<QWidget> filtersPanel(filtersPanelView_);
     QPointer<QWidget> intensityPanel(intensityPanelView_);

@@ -23,9 +23,7 @@ QString dustParameter(engine::Dust dust) {
 
 }  // namespace
 
-int FiltersViewController::numberOfItemsInSection(ui::CollectionView&, int section) {
-    return strip_.numberOfItems(section);
-}
+int FiltersViewController::numberOfItemsInSection(ui::CollectionView&, int section) { return strip_.numberOfItems(section); }
 
 ui::CollectionViewCell* FiltersViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     const engine::Look& filter = strip_.lookAt(indexPath);
@@ -58,9 +56,7 @@ engine::Look FiltersViewController::activeFilter() const {
     return strip_.appliedLook();
 }
 
-int FiltersViewController::confirmedIntensity(const engine::Look& filter) const {
-    return strip_.confirmedIntensity(filter);
-}
+int FiltersViewController::confirmedIntensity(const engine::Look& filter) const { return strip_.confirmedIntensity(filter); }
 
 void FiltersViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     collectionView.scrollToItem(indexPath, ui::ScrollPosition::centeredHorizontally, true);

@@ -35,9 +35,8 @@ FiltersViewController::FiltersViewController(std::shared_ptr<engine::LutManager>
       dustAvailable_(engine::kAllDust.begin(), engine::kAllDust.end()),
       strip_(PersonalLooks::looks(), &PersonalLooks::stampOf),
       exportJob_(new ExportJob(filterManager_, this)),
-      previews_(filterManager_, [this](uint64_t generation, const PreviewPipeline::Settings& settings, imaging::BitmapPtr bitmap) {
-          previewRendered(generation, settings, std::move(bitmap));
-      }) {
+      previews_(filterManager_, [this](uint64_t generation, const PreviewPipeline::Settings& settings,
+                                       imaging::BitmapPtr bitmap) { previewRendered(generation, settings, std::move(bitmap)); }) {
     Q_ASSERT_X(filterManager_->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
     connect(&PersonalLooks::shared(), &PersonalLooks::changed, this, [this] { reloadLooks(); });
     connectExportJob();
@@ -158,12 +157,13 @@ void FiltersViewController::viewDidLoad() {
     filterIntensityCancelButton_->setText(localizedText("FiltersVC.IntenticyView.Cancel", "Intensity view cancel button title"));
     filterIntensityDoneButton_->setText(localizedText("FiltersVC.IntenticyView.Done", "Intensity view done button title"));
     titleLabel_->setText(localizedText("FiltersVC.titleLabel", "Title string on filters screen"));
-    notSavedLabel_->setText(localizedText("FiltersVC.Export.NotSaved", "Banner when an export could not be saved to the library"));
+    notSavedLabel_->setText(
+        localizedText("FiltersVC.Export.NotSaved", "Banner when an export could not be saved to the library"));
 
     if (originalImage_) photoImageView_->setImage(ui::toQImage(*originalImage_));
     photoImageView_->setAccessibilityIgnoresInvertColors(true);
-    photoDetail_ = std::make_unique<PhotoDetailRenderer>(filterManager_,
-                                                         [this](const PhotoDetail& detail) { photoDetailRendered(detail); });
+    photoDetail_ =
+        std::make_unique<PhotoDetailRenderer>(filterManager_, [this](const PhotoDetail& detail) { photoDetailRendered(detail); });
     detailTimer_ = new QTimer(this);
     detailTimer_->setSingleShot(true);
     // Long enough to let a pan or an animated zoom go by without rendering

@@ -15,9 +15,9 @@
 
 #include "EditorShortcuts.h"
 #include "ExportJob.h"
+#include "FiltersCollectionViewCell.h"
 #include "FiltersStripModel.h"
 #include "PreviewPipeline.h"
-#include "FiltersCollectionViewCell.h"
 #include "engine/FilterManager.h"
 #include "engine/PreviewComposer.h"
 #include "platform/imaging/Image.h"
@@ -302,7 +302,7 @@ private:
     std::optional<imaging::Picture> lastGalleryImage_;
     const std::shared_ptr<engine::FilterManager> filterManager_;
     const std::vector<engine::Dust> dustAvailable_;
-    int activeDust_ = 1;  // the screen starts with D1
+    int activeDust_ = 1;         // the screen starts with D1
     double lastZoomScale_ = -1;  // the first fitting never adds the small step
     bool originalIsShown_ = false;
     bool imageFiltered_ = false;

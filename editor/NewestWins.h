@@ -83,8 +83,8 @@ private:
 
     static void finished(const std::shared_ptr<State>& state, uint64_t generation, const Request& request, Result result) {
         state->inFlight = false;
-        const bool current = state->delivery == Delivery::newestOnly ? generation == state->generation
-                                                                      : generation > state->delivered;
+        const bool current =
+            state->delivery == Delivery::newestOnly ? generation == state->generation : generation > state->delivered;
         if (current && generation > state->delivered) {
             state->delivered = generation;
             state->deliver(generation, request, std::move(result));

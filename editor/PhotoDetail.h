@@ -8,13 +8,13 @@
 #include <memory>
 #include <optional>
 
+#include "NewestWins.h"
 #include "engine/Dust.h"
 #include "engine/FilterManager.h"
 #include "engine/Look.h"
 #include "engine/PreviewComposer.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/Image.h"
-#include "NewestWins.h"
 
 namespace brimlux {
 

@@ -272,8 +272,8 @@ private:
         for (int i = 0; i < 15; ++i) {
             QElapsedTimer clock;
             clock.start();
-            editor_->filterManager()->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1, editor_->sourceCIImage(),
-                                                false, 1.0);
+            editor_->filterManager()->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1,
+                                                  editor_->sourceCIImage(), false, 1.0);
             figures_.engineMs.push_back(ms(clock));
         }
         editor_->didSelectItemAt(*editor_->filtersCollectionView(), *editor_->activeFilterIndexPath());  // the strength panel

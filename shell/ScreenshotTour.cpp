@@ -145,11 +145,12 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
         const QPointF centre(view.zoomingViewSize().width() / 2, view.zoomingViewSize().height() / 2);
         view.zoomToRect(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), false);
         tour.save(tour.window_, QStringLiteral("9a-zoomed-upscaled.png"));
-        tour.waitUntil([sharp] { return *sharp; }, 30000, [&tour, editor, next] {
-            tour.save(tour.window_, QStringLiteral("9b-zoomed-sharp.png"));
-            if (*editor) (*editor)->zoomStep(0);
-            QTimer::singleShot(400, &tour, next);
-        });
+        tour.waitUntil([sharp] { return *sharp; }, 30000,
+                       [&tour, editor, next] {
+                           tour.save(tour.window_, QStringLiteral("9b-zoomed-sharp.png"));
+                           if (*editor) (*editor)->zoomStep(0);
+                           QTimer::singleShot(400, &tour, next);
+                       });
     });
     tour.add([&tour, editor](auto next) {
         if (!*editor) return next();

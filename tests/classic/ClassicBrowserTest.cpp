@@ -337,7 +337,8 @@ void ClassicBrowserTest::pickerStartsInTheLastFolderUsed() {
     if (folderRemoved) QVERIFY(folder.remove());
     picker.present(nullptr);
     QVERIFY(picker.dialog());
-    const QString expected = expectLastFolder ? QFileInfo(folder.path()).canonicalFilePath() : QDir(QDir::homePath()).canonicalPath();
+    const QString expected =
+        expectLastFolder ? QFileInfo(folder.path()).canonicalFilePath() : QDir(QDir::homePath()).canonicalPath();
     QCOMPARE(QFileInfo(picker.dialog()->directory().absolutePath()).canonicalFilePath(), expected);
     picker.dismiss();
 }

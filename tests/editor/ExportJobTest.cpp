@@ -55,12 +55,12 @@ private slots:
         QTest::newRow("started before the photo: it waits")
             << QStringLiteral("photo late")
             << std::vector<State>{State::waitingForPhoto, State::rendering, State::saving, State::done} << true;
-        QTest::newRow("the photo never comes") << QStringLiteral("photo gone")
-                                               << std::vector<State>{State::waitingForPhoto, State::failed} << false;
+        QTest::newRow("the photo never comes")
+            << QStringLiteral("photo gone") << std::vector<State>{State::waitingForPhoto, State::failed} << false;
         QTest::newRow("the library refuses the save")
             << QStringLiteral("save refused") << std::vector<State>{State::rendering, State::saving, State::failed} << false;
-        QTest::newRow("nothing to render") << QStringLiteral("no render")
-                                           << std::vector<State>{State::rendering, State::failed} << false;
+        QTest::newRow("nothing to render") << QStringLiteral("no render") << std::vector<State>{State::rendering, State::failed}
+                                           << false;
     }
     void eachRoadThroughTheStates() {
         QFETCH(QString, road);

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The strip's data alone: what a new reading of the person's looks changes,
 // and where the applied look and the confirmed strengths go.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 
 #include "editor/FiltersStripModel.h"
@@ -28,19 +27,28 @@ TEST(FiltersStripModel, ReloadSaysWhatChangedAndKeepsTheAppliedLook) {
         int appliedItem;  // where the applied look ("b") is after, -1 when gone
     };
     const std::vector<Case> cases{
-        {"a look added before the applied one", {personal("0"), personal("a"), personal("b")}, {}, {personal("0")},
-         {personal("0")}, false, int(builtIn) + 2},
+        {"a look added before the applied one",
+         {personal("0"), personal("a"), personal("b")},
+         {},
+         {personal("0")},
+         {personal("0")},
+         false,
+         int(builtIn) + 2},
         {"another look removed", {personal("b")}, {}, {}, {personal("a")}, false, int(builtIn)},
         {"the applied look removed", {personal("a")}, {}, {}, {personal("b")}, true, -1},
-        {"the applied look's file replaced", {personal("a"), personal("b")}, {"b"}, {personal("b")}, {personal("b")}, false,
+        {"the applied look's file replaced",
+         {personal("a"), personal("b")},
+         {"b"},
+         {personal("b")},
+         {personal("b")},
+         false,
          int(builtIn) + 1},
         {"nothing changed", {personal("a"), personal("b")}, {}, {}, {}, false, int(builtIn) + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::map<std::string, std::string> stamps;
-        FiltersStripModel model({personal("a"), personal("b")},
-                                [&](const Look& look) { return stamps[look.personal()->name]; });
+        FiltersStripModel model({personal("a"), personal("b")}, [&](const Look& look) { return stamps[look.personal()->name]; });
         ASSERT_EQ(model.looks().size(), builtIn + 2);
         model.setApplied(ui::IndexPath{0, int(builtIn) + 1});
         model.confirmIntensity(personal("b"), 40);

@@ -139,8 +139,8 @@ private slots:
         QVERIFY(editor->filterEditingInProgress());
         QVERIFY(editor->intensityPanelView()->isVisible());
         QCOMPARE(editor->intensityTitleLabel()->text(), foundation::localizedText("FiltersVC.intensityLabel", "") +
-                                                          QLatin1Char(' ') +
-                                                          QString::fromStdString(engine::displayName(filterAt(3))));
+                                                            QLatin1Char(' ') +
+                                                            QString::fromStdString(engine::displayName(filterAt(3))));
         QCOMPARE(editor->previewRequests(), renders);
         QCOMPARE(ui::impactCount(ui::ImpactStyle::light), haptics + 1);
 

@@ -206,9 +206,13 @@ private slots:
             std::function<void()> make;
         };
         const std::vector<Change> changes{
-            {"another look", [&] { editor->didSelectItemAt(*editor->filtersCollectionView(), {0, 11}); }},
+            {"another look",
+             [&] {
+                 editor->didSelectItemAt(*editor->filtersCollectionView(), {0, 11});
+             }},
             {"next dust", [&] { editor->stepDust(+1); }},
-            {"strength", [&] {
+            {"strength",
+             [&] {
                  editor->perform(EditorAction::openStrength);
                  editor->perform(EditorAction::strengthDownMore);
              }},
