@@ -18,6 +18,7 @@
 #include "editor/FiltersViewController.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 
 namespace brimlux {
@@ -67,6 +68,9 @@ struct Figures {
     double exportMs = 0;
     double residentBeforeExportMiB = 0, exportPeakMiB = 0;
     std::string exportedLook;
+    // The zoomed photo's sharp detail, and panning it.
+    double zoomDetailMs = 0, zoomScale = 0, panDetailMs = 0;
+    std::vector<double> panStepMs;
 };
 
 class EditorBenchmark : public StepSequence {
@@ -96,6 +100,7 @@ public:
             next();
         });
         add([this](auto next) { exportPhoto(next); });
+        add([this](auto next) { zoomToPixels(next); });
         add([this](auto next) { close(next); });
         run([this] { report(); });
     }
@@ -348,6 +353,45 @@ private:
                   });
     }
 
+    /// Zoomed to the photo's own pixels, as a double click on a large photo
+    /// goes: the time to the sharp detail on screen; then a pan in steps, each
+    /// step's work on the main thread, and the time to the new detail after it.
+    void zoomToPixels(std::function<void()> next) {
+        ui::ScrollView& view = *editor_->photoZoomScrollView();
+        auto shown = std::make_shared<int>(0);
+        QObject::connect(editor_, &FiltersViewController::photoDetailShown, editor_, [shown] { ++*shown; });
+        const double zoom = editor_->originalFullSizePhotoCI().extent().w / editor_->originalImage()->width() /
+                            editor_->photoZoomScrollView()->devicePixelRatioF();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        view.setZoomScale(zoom);
+        figures_.zoomScale = view.zoomScale();
+        paint();
+        waitUntil([shown] { return *shown > 0; }, kWaitMs,
+                  [this, shown, clock, next](bool ok) {
+                      if (!ok) return fail("the zoomed photo did not sharpen");
+                      figures_.zoomDetailMs = ms(*clock);
+                      ui::ScrollView& view = *editor_->photoZoomScrollView();
+                      for (int step = 0; step < 30; ++step) {
+                          QElapsedTimer frame;
+                          frame.start();
+                          view.setContentOffset(view.contentOffset() + QPointF(-12, -6));
+                          paint();
+                          figures_.panStepMs.push_back(ms(frame));
+                      }
+                      const int before = *shown;
+                      clock->restart();
+                      waitUntil([shown, before] { return *shown > before; }, kWaitMs,
+                                [this, clock, next](bool ok) {
+                                    if (!ok) return fail("the panned photo did not sharpen");
+                                    figures_.panDetailMs = ms(*clock);
+                                    next();
+                                },
+                                1);
+                  },
+                  1);
+    }
+
     void close(std::function<void()> next) {
         QPointer<FiltersViewController> editor(editor_);
         editor_->openGallery();
@@ -394,6 +438,14 @@ private:
             "memory with an editor open: %.0f MiB at the first opening, %.0f MiB at the %zuth after %zu look changes (%+.0f "
             "MiB)\n",
             first, last, figures_.openMemory.size(), figures_.lookMs.size(), last - first);
+        std::printf(
+            "zoom to the photo's own pixels (zoom %.2f), to its sharp detail on screen: %.0f ms, 120 ms of it the rest before "
+            "asking\n",
+            figures_.zoomScale, figures_.zoomDetailMs);
+        std::printf(
+            "pan of the zoomed photo: median %.1f ms a step on the main thread over %zu steps; sharp again %.0f ms after the "
+            "last\n",
+            median(figures_.panStepMs), figures_.panStepMs.size(), figures_.panDetailMs);
         std::printf("memory at each opening (MiB):");
         for (double m : figures_.openMemory) std::printf(" %.0f", m);
         std::printf("\n");
