@@ -55,6 +55,9 @@ PresentationContainer::PresentationContainer(QWidget* window, ViewController* pr
 
 PresentationContainer::~PresentationContainer() {
     if (window_) window_->removeEventFilter(this);
+    // The presented controller is a child, deleted after this destructor has
+    // run: its destroyed signal must not reach a container that is half gone.
+    if (presented_) disconnect(presented_, nullptr, this, nullptr);
 }
 
 QRect PresentationContainer::presentedFrame() const {
