@@ -35,7 +35,7 @@ void fly(ui::ImageView* view, QWidget* container) {
 
 void fade(FiltersViewController* editor, double alpha, double duration, std::function<void(bool)> completion = {}) {
     QPointer<FiltersViewController> target(editor);
-    QPointer<QWidget> panel(editor->filtersPanelView);
+    QPointer<QWidget> panel(editor->filtersPanelView());
     ui::animate(
         duration, 0,
         [target, panel, alpha](ui::Animator& animator) {
@@ -125,7 +125,7 @@ void FiltersSegueAnimator::animatePresentation(ui::TransitionContext& context) {
     if (QLayout* layout = editor->layout()) layout->activate();
 
     ui::setAlpha(editor, 0);
-    QPointer<QWidget> photoView(editor->photoImageView);
+    QPointer<QWidget> photoView(editor->photoImageView());
     auto showPhoto = [photoView] {
         if (photoView) photoView->show();
     };
@@ -140,8 +140,8 @@ void FiltersSegueAnimator::animatePresentation(ui::TransitionContext& context) {
     fly(view, container);
     editor->stackUnder(view);
     // The fly-in view stands in for the editor's photo until it has landed.
-    if (editor->photoImageView) editor->photoImageView->hide();
-    QWidget* photoBox = editor->photoZoomScrollView;
+    if (editor->photoImageView()) editor->photoImageView()->hide();
+    QWidget* photoBox = editor->photoZoomScrollView();
     const QRectF box =
         photoBox ? inContainer(container, photoBox, QRectF(QPointF(), QSizeF(photoBox->size()))) : QRectF(container->rect());
     const QRect end = landingFrame(box, *imageSize, container->devicePixelRatioF()).toRect();
@@ -168,7 +168,7 @@ void FiltersSegueAnimator::animateDismissal(ui::TransitionContext& context) {
 
     // A widget never draws outside its frame: the shrinking photo is clipped as it is.
     fly(view, container);
-    if (editor->photoImageView) editor->photoImageView->hide();
+    if (editor->photoImageView()) editor->photoImageView()->hide();
     std::optional<QRectF> target = currentPhotoFrame ? currentPhotoFrame() : std::nullopt;
     const QRect end = inContainer(container, context.toViewController(), target.value_or(*originalPhotoFrame)).toRect();
 

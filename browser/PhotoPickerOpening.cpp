@@ -88,7 +88,7 @@ void PhotoPickerViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPa
     std::unique_ptr<FiltersViewController> editor = makeEditor();
     if (!editor) return;
     requestLastGalleryImage(*editor, options, scale);
-    editor->photoAsset = asset;
+    editor->setPhotoAsset(asset);
 
     QPointer<PhotoPickerViewController> self(this);
     options.progressHandler = [self, newestTap = newestTap_, tap, identifier = asset.localIdentifier](double progress,
@@ -243,9 +243,9 @@ void PhotoPickerViewController::photoFileDecoded(const std::string& path, const 
     std::unique_ptr<FiltersViewController> editor = makeEditor();
     if (!editor) return;
     if (std::optional<photos::Asset> asset = libraryAssetForFile(path))
-        editor->photoAsset = *asset;
+        editor->setPhotoAsset(*asset);
     else
-        editor->photoFilePath = path;
+        editor->setPhotoFilePath(path);
     photos::ImageRequestOptions options;
     options.deliveryMode = photos::DeliveryMode::highQuality;
     options.networkAccessAllowed = true;

@@ -36,6 +36,15 @@ protected:
     }
 };
 
+/// Closes `screen`; the screen beneath takes the keyboard back, so that its
+/// own Escape answers next (it was shown all along, so FocusOnShow does not).
+void closeScreen(ui::ViewController* screen) {
+    QPointer<ui::ViewController> below(screen->presentingViewController());
+    screen->dismiss(true, [below] {
+        if (below && !below->isAncestorOf(QApplication::focusWidget())) below->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 }  // namespace
 
 void registerClassicScenes() {
@@ -50,14 +59,17 @@ imaging::Picture bundledImage(const char* name) {
     return picture ? *picture : imaging::Picture{};
 }
 
-void connectCloseButton(ui::ViewController& screen, QAbstractButton& button) {
+void connectCloseButton(ui::ViewController& screen, QAbstractButton& button, std::function<void()> escape) {
     ui::ViewController* target = &screen;
-    QObject::connect(&button, &QAbstractButton::clicked, target, [target] { target->dismiss(true); });
+    // Clicked: on the release, once the press was on the button too, so no
+    // part of the click is left over for what the closing uncovers.
+    QObject::connect(&button, &QAbstractButton::clicked, target, [target] { closeScreen(target); });
     target->setFocusPolicy(Qt::StrongFocus);
     target->installEventFilter(new FocusOnShow(target));
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), target);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(escape, &QShortcut::activated, target, [target] { target->dismiss(true); });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), target);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    if (!escape) escape = [target] { closeScreen(target); };
+    QObject::connect(shortcut, &QShortcut::activated, target, std::move(escape));
 }
 
 }  // namespace brimlux::classic

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/imaging/Picture.h"
@@ -26,19 +27,21 @@ void registerClassicScenes();
 /// The bundle's image of that name, or an empty picture when it is missing.
 imaging::Picture bundledImage(const char* name);
 
-/// `button` and Escape close `screen` (it dismisses itself, and whatever it presented).
-void connectCloseButton(ui::ViewController& screen, QAbstractButton& button);
+/// `button` closes `screen` (it dismisses itself, and whatever it presented);
+/// so does Escape, unless `escape` says what Escape does instead.
+void connectCloseButton(ui::ViewController& screen, QAbstractButton& button, std::function<void()> escape = {});
 
 /// Builds `screen` from its Designer form: the form's texts from the string
-/// table, its title label as the screen's title, its close button wired.
+/// table, its title label as the screen's title, its close button wired
+/// (and Escape, as connectCloseButton says).
 template <class Form>
-void setUpForm(ui::ViewController& screen, std::unique_ptr<Form>& form) {
+void setUpForm(ui::ViewController& screen, std::unique_ptr<Form>& form, std::function<void()> escape = {}) {
     form = std::make_unique<Form>();
     form->setupUi(&screen);
     screen.setAttribute(Qt::WA_StyledBackground);
     ui::localizeFormTexts(screen);
     screen.setTitle(form->titleLabel->text());
-    connectCloseButton(screen, *form->closeButton);
+    connectCloseButton(screen, *form->closeButton, std::move(escape));
 }
 
 }  // namespace brimlux::classic

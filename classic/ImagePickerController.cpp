@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ImagePickerController.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "platform/foundation/LocalizedString.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace brimlux::classic {
 
@@ -22,6 +25,14 @@ QStringList ImagePickerController::availableMediaTypes() {
         localizedText("ClassicVC.Picker.AllFiles", "Photo picker: the file type choice for every file") + QStringLiteral(" (*)")};
 }
 
+QString ImagePickerController::startingFolder() {
+    const QString last = foundation::UserDefaults::standard().stringForKey(kLastFolderKey);
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
+
 void ImagePickerController::present(QWidget* screen) {
     if (dialog_) return;
     auto* dialog = new QFileDialog(screen ? screen->window() : nullptr,
@@ -30,12 +41,12 @@ void ImagePickerController::present(QWidget* screen) {
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilters(mediaTypes_);
-    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty()) dialog->setDirectory(pictures.first());
+    dialog->setDirectory(startingFolder());
     dialog_ = dialog;
     // The dialog closes itself after either answer: it is no longer up when the delegate hears.
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
         dialog_ = nullptr;
+        foundation::UserDefaults::standard().setString(QFileInfo(path).absolutePath(), kLastFolderKey);
         if (delegate_) delegate_->imagePickerControllerDidFinishPicking(*this, path);
     });
     connect(dialog, &QDialog::rejected, this, [this] {

@@ -35,8 +35,14 @@ public:
     /// files, so that anything can be offered (and refused by its content).
     static QStringList availableMediaTypes();
 
-    /// Opens the dialog over `screen`'s window; a picker already up stays as it is.
+    /// Opens the dialog over `screen`'s window, in startingFolder(); a picker
+    /// already up stays as it is.
     void present(QWidget* screen);
+    /// The folder of the last photo picked, while it is there; else the
+    /// person's Pictures folder, else their home.
+    static QString startingFolder();
+    /// The user-defaults key of the last picked photo's folder.
+    static constexpr const char* kLastFolderKey = "ClassicVC.PickerFolder";
     /// Closes the dialog without telling the delegate.
     void dismiss();
     bool isPresented() const { return dialog_ != nullptr; }

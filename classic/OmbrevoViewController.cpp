@@ -82,7 +82,9 @@ OmbrevoViewController::OmbrevoViewController(QWidget* parent)
 OmbrevoViewController::~OmbrevoViewController() = default;
 
 void OmbrevoViewController::setupView() {
-    setUpForm(*this, form_);
+    // Its button goes back to the picker for another photo; Escape leaves the
+    // classic screens, as it does everywhere else, rather than open the picker.
+    setUpForm(*this, form_, [this] { leaveClassicScreens(); });
     filteredImage = form_->filteredImage;
     filteredImage->setContentMode(ui::ViewContentMode::scaleAspectFit);
     filteredImage->setAccessibilityIgnoresInvertColors(true);
@@ -139,6 +141,16 @@ void OmbrevoViewController::didSelectItemAt(ui::CollectionView& collectionView, 
     }
     form_->messageLabel->hide();
     filteredImage->setImage(ui::toQImage(imaging::Picture(*result, image->scale(), image->orientation())));
+}
+
+void OmbrevoViewController::leaveClassicScreens() {
+    ui::ViewController* start = presentingViewController();
+    ui::ViewController* below = start ? start->presentingViewController() : nullptr;
+    // What presented the start screen takes it away, and this screen with it.
+    if (below)
+        below->dismiss(true);
+    else
+        dismiss(true);
 }
 
 QString OmbrevoViewController::message() const {

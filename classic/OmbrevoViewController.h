@@ -57,6 +57,9 @@ public:
 
     /// What the screen says about the last look that could not be rendered (empty when none).
     QString message() const;
+    /// Closes the browser and the start screen beneath it (Escape): back to
+    /// the screen the classic screens were opened from.
+    void leaveClassicScreens();
 
 private:
     std::unique_ptr<Ui::OmbrevoViewController> form_;

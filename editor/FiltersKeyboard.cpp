@@ -33,7 +33,7 @@ void FiltersViewController::installKeyboardShortcuts() {
         shortcut->setAutoRepeat(true);
         connect(shortcut, &QShortcut::activated, this, [this, editorAction = actions.first, panelAction = actions.second] {
             if (!isAppeared()) return;  // on its way in or out
-            const auto action = filterEditingInProgress ? panelAction : editorAction;
+            const auto action = filterEditingInProgress_ ? panelAction : editorAction;
             if (action) perform(*action);
         });
     }
@@ -41,14 +41,14 @@ void FiltersViewController::installKeyboardShortcuts() {
 
 void FiltersViewController::perform(EditorAction action) {
     auto nudgeStrength = [this](int step) {
-        intensitySlider->setValue(std::clamp(int(intensitySlider->value()) + step, 0, 100));
+        intensitySlider_->setValue(std::clamp(int(intensitySlider_->value()) + step, 0, 100));
         intensityChanged();
     };
     switch (action) {
         case EditorAction::previousLook: return selectNeighbourFilter(-1);
         case EditorAction::nextLook: return selectNeighbourFilter(+1);
         case EditorAction::openStrength:
-            if (activeFilterIndexPath) didSelectItemAt(*filtersCollectionView, *activeFilterIndexPath);
+            if (strip_.applied()) didSelectItemAt(*filtersCollectionView_, *strip_.applied());
             return;
         case EditorAction::previousDust: return stepDust(-1);
         case EditorAction::nextDust: return stepDust(+1);
@@ -70,14 +70,14 @@ void FiltersViewController::perform(EditorAction action) {
 }
 
 void FiltersViewController::selectNeighbourFilter(int step) {
-    const int count = numberOfItemsInSection(*filtersCollectionView, 0);
-    if (count == 0 || (!activeFilterIndexPath && step < 0)) return;
+    const int count = numberOfItemsInSection(*filtersCollectionView_, 0);
+    if (count == 0 || (!strip_.applied() && step < 0)) return;
     // With no look applied yet, the first step forward applies the first look.
-    const int item = activeFilterIndexPath ? std::clamp(activeFilterIndexPath->item + step, 0, count - 1) : 0;
-    if (activeFilterIndexPath && activeFilterIndexPath->item == item) return;
+    const int item = strip_.applied() ? std::clamp(strip_.applied()->item + step, 0, count - 1) : 0;
+    if (strip_.applied() && strip_.applied()->item == item) return;
     // A key press is a quick tap: no flash of the cell.
-    showAnimatedHighlight = false;
-    didSelectItemAt(*filtersCollectionView, {0, item});
+    showAnimatedHighlight_ = false;
+    didSelectItemAt(*filtersCollectionView_, {0, item});
 }
 
 }  // namespace brimlux

@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QMenu>
 
-#include <algorithm>
-
 #include "FiltersViewController.h"
 #include "PersonalLooks.h"
 #include "platform/foundation/LocalizedString.h"
@@ -15,78 +13,40 @@
 
 namespace brimlux {
 
-namespace {
-
-bool contains(const std::vector<engine::Look>& looks, const engine::Look& look) {
-    return std::find(looks.begin(), looks.end(), look) != looks.end();
-}
-
-}  // namespace
-
 void FiltersViewController::reloadLooks() {
-    std::vector<engine::Look> strip = engine::builtInLooks();
-    for (engine::Look& look : PersonalLooks::looks()) strip.push_back(std::move(look));
-    const std::optional<engine::Look> applied = activeFilterIndexPath ? std::optional(activeFilter()) : std::nullopt;
-
-    // New looks, and looks whose file was replaced under the same name.
-    std::vector<engine::Look> added;
-    std::map<std::string, std::string> stamps;
-    for (const engine::Look& look : strip) {
-        if (!look.personal()) continue;
-        const std::string stamp = PersonalLooks::stampOf(look);
-        const auto before = lookStamps_.find(look.personal()->path);
-        if (!contains(filtersAvailable[0], look) || (before != lookStamps_.end() && before->second != stamp))
-            added.push_back(look);
-        stamps[look.personal()->path] = stamp;
+    const FiltersStripModel::Reload reload = strip_.reload(PersonalLooks::looks());
+    for (const engine::Look& look : reload.changed) {
+        filterManager_->forgetLook(look);
+        if (previewComposer()) previewComposer()->forget(look);
     }
-    lookStamps_ = std::move(stamps);
-    // A look that went, or came under a name that was used before, keeps
-    // nothing of what was made for the earlier one.
-    std::vector<engine::Look> changed = added;
-    for (const engine::Look& look : filtersAvailable[0])
-        if (!contains(strip, look)) changed.push_back(look);
-    for (const engine::Look& look : changed) {
-        filterManager->forgetLook(look);
-        if (previewComposer_) previewComposer_->forget(look);
-        filtersIntensity.erase(look);
-    }
-
-    filtersAvailable[0] = std::move(strip);
-    if (previewComposer_) previewComposer_->setStrip(filtersAvailable[0]);
-    if (!sourceCIImage.empty() && !added.empty()) filterManager->generateThumbnails(sourceCIImage, added);
-    if (applied) {
-        const auto& looks = filtersAvailable[0];
-        const auto at = std::find(looks.begin(), looks.end(), *applied);
-        if (at == looks.end())
-            showWithoutLook();
-        else
-            activeFilterIndexPath = ui::IndexPath{0, int(at - looks.begin())};
-    }
-    if (isViewLoaded()) filtersCollectionView->reloadData();
+    if (previewComposer()) previewComposer()->setStrip(strip_.looks());
+    if (!sourceCIImage_.empty() && !reload.added.empty()) filterManager_->generateThumbnails(sourceCIImage_, reload.added);
+    if (reload.appliedGone) showWithoutLook();
+    if (isViewLoaded()) filtersCollectionView_->reloadData();
 }
 
 void FiltersViewController::showWithoutLook() {
-    activeFilterIndexPath.reset();
-    if (filterEditingInProgress) {
-        filterEditingInProgress = false;
-        uneditedFilteredImage.reset();
+    strip_.setApplied(std::nullopt);
+    if (filterEditingInProgress_) {
+        filterEditingInProgress_ = false;
+        uneditedFilteredImage_.reset();
         closeIntensityPanel();
     }
     // Renders still on their way for the look that went must not come back.
-    pendingPreview_.reset();
-    shownPreview_ = previewGeneration_;
-    visibleFilteredImage.reset();
-    imageFiltered = false;
-    previousIntensity = 100;
+    previews_.cancel();
+    visibleFilteredImage_.reset();
+    imageFiltered_ = false;
+    previousIntensity_ = 100;
     if (!isViewLoaded()) return;
-    intensitySlider->setValue(100);
-    originalIsShown = false;
-    originalLabelView->hide();
-    if (originalImage_) photoImageView->setImage(ui::toQImage(*originalImage_));
+    intensitySlider_->setValue(100);
+    originalIsShown_ = false;
+    originalLabelView_->hide();
+    shownLook_.reset();
+    if (originalImage_) showOnPhotoView(*originalImage_);
 }
 
 void FiltersViewController::showLookMenu(ui::IndexPath indexPath, QPoint globalPosition) {
-    const auto& looks = filtersAvailable[0];
+    const auto& looks = strip_.looks();
     if (indexPath.section != 0 || indexPath.item < 0 || indexPath.item >= int(looks.size())) return;
     const engine::Look look = looks[size_t(indexPath.item)];
     if (!look.personal()) return;  // the built-in looks cannot be removed
@@ -100,11 +60,11 @@ void FiltersViewController::showLookMenu(ui::IndexPath indexPath, QPoint globalP
 }
 
 void FiltersViewController::showAppliedLookMenu() {
-    if (!activeFilterIndexPath) return;
-    filtersCollectionView->scrollToItem(*activeFilterIndexPath, false);
-    QWidget* cell = filtersCollectionView->cellForItem(*activeFilterIndexPath);
-    QWidget* anchor = cell ? cell : static_cast<QWidget*>(filtersCollectionView);
-    showLookMenu(*activeFilterIndexPath, anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height() / 2)));
+    if (!strip_.applied()) return;
+    filtersCollectionView_->scrollToItem(*strip_.applied(), false);
+    QWidget* cell = filtersCollectionView_->cellForItem(*strip_.applied());
+    QWidget* anchor = cell ? cell : static_cast<QWidget*>(filtersCollectionView_);
+    showLookMenu(*strip_.applied(), anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height() / 2)));
 }
 
 }  // namespace brimlux

@@ -19,51 +19,46 @@ double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
 }  // namespace
 
-int FiltersViewController::numberOfItemsInSection(ui::CollectionView&, int section) {
-    return section < int(filtersAvailable.size()) ? int(filtersAvailable[size_t(section)].size()) : 0;
-}
+int FiltersViewController::numberOfItemsInSection(ui::CollectionView&, int section) { return strip_.numberOfItems(section); }
 
 ui::CollectionViewCell* FiltersViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
-    const engine::Look& filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
+    const engine::Look& filter = strip_.lookAt(indexPath);
     auto* cell =
-        static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID, indexPath));
-    const auto& thumbnails = filterManager->filterThumbnails();
+        static_cast<FiltersCollectionViewCell*>(collectionView.dequeueReusableCell(availableFilterReusableID_, indexPath));
+    const auto& thumbnails = filterManager_->filterThumbnails();
     const auto thumbnail = thumbnails.find(filter);
     // Named at once; the picture comes with the renderer's report of new
     // thumbnails, which reloads every cell the strip holds.
-    cell->configure(filter, activeFilterIndexPath == indexPath,
+    cell->configure(filter, strip_.applied() == indexPath,
                     thumbnail == thumbnails.end() ? imaging::Picture{} : thumbnail->second);
     return cell;
 }
 
 void FiltersViewController::didHighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
-    highlightDuration = now();
+    highlightDuration_ = now();
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 0.5);
 }
 
 void FiltersViewController::didUnhighlightItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
-    if (!highlightDuration)
-        showAnimatedHighlight.reset();
+    if (!highlightDuration_)
+        showAnimatedHighlight_.reset();
     else
-        showAnimatedHighlight = now() - *highlightDuration < 0.005;
+        showAnimatedHighlight_ = now() - *highlightDuration_ < 0.005;
     if (auto* cell = collectionView.cellForItem(indexPath)) ui::setAlpha(cell, 1.0);
 }
 
 engine::Look FiltersViewController::activeFilter() const {
-    Q_ASSERT(activeFilterIndexPath);
-    return filtersAvailable[size_t(activeFilterIndexPath->section)][size_t(activeFilterIndexPath->item)];
+    Q_ASSERT(strip_.applied());
+    return strip_.appliedLook();
 }
 
-int FiltersViewController::confirmedIntensity(const engine::Look& filter) const {
-    const auto entry = filtersIntensity.find(filter);
-    return entry == filtersIntensity.end() ? 100 : entry->second;
-}
+int FiltersViewController::confirmedIntensity(const engine::Look& filter) const { return strip_.confirmedIntensity(filter); }
 
 void FiltersViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     collectionView.scrollToItem(indexPath, ui::ScrollPosition::centeredHorizontally, true);
-    const engine::Look filter = filtersAvailable[size_t(indexPath.section)][size_t(indexPath.item)];
+    const engine::Look filter = strip_.lookAt(indexPath);
 
-    if (showAnimatedHighlight.value_or(false)) {
+    if (showAnimatedHighlight_.value_or(false)) {
         if (QPointer<ui::CollectionViewCell> cell = collectionView.cellForItem(indexPath)) {
             ui::animate(
                 0.1, 0, [cell](ui::Animator& animator) { animator.set(cell, "alpha", 0.8); },
@@ -77,21 +72,21 @@ void FiltersViewController::didSelectItemAt(ui::CollectionView& collectionView, 
                                                  {{QStringLiteral("Filter"), QString::fromStdString(engine::displayName(filter))},
                                                   {QStringLiteral("Dust"), dustParameter(currentDust())}});
 
-    if (activeFilterIndexPath == indexPath) {
+    if (strip_.applied() == indexPath) {
         openIntensityPanel(QString::fromStdString(engine::displayName(filter)));
     } else {
-        if (activeFilterIndexPath)
-            if (auto* previous = static_cast<FiltersCollectionViewCell*>(collectionView.cellForItem(*activeFilterIndexPath)))
+        if (strip_.applied())
+            if (auto* previous = static_cast<FiltersCollectionViewCell*>(collectionView.cellForItem(*strip_.applied())))
                 previous->deactivate();
-        activeFilterIndexPath = indexPath;
+        strip_.setApplied(indexPath);
         if (auto* cell = static_cast<FiltersCollectionViewCell*>(collectionView.cellForItem(indexPath))) cell->activate();
-        hapticEngine.lightImpactFeedbackGenerator.impactOccurred();
+        hapticEngine_.lightImpactFeedbackGenerator.impactOccurred();
         const int intensity = confirmedIntensity(filter);
-        intensitySlider->setValue(double(intensity));
-        previousIntensity = intensity;
+        intensitySlider_->setValue(double(intensity));
+        previousIntensity_ = intensity;
         renderPreview(filter, currentDust(), intensity / 100.0);
     }
-    saveFilteredPhotoButton->setHidden(false);
+    saveFilteredPhotoButton_->setHidden(false);
 }
 
 }  // namespace brimlux

@@ -6,13 +6,17 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "ExportButton.h"
 #include "PersonalLooks.h"
+#include "PhotoDetail.h"
 #include "RatingPrompt.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/imaging/Orientation.h"
+#include "platform/photos/Resampling.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -29,23 +33,20 @@ using foundation::localizedText;
 
 FiltersViewController::FiltersViewController(std::shared_ptr<engine::LutManager> lutManager, QWidget* parent)
     : ui::ViewController(parent),
-      filterManager(std::make_shared<engine::FilterManager>(std::move(lutManager))),
-      filtersAvailable{engine::builtInLooks()},
-      dustAvailable(engine::kAllDust.begin(), engine::kAllDust.end()) {
-    Q_ASSERT_X(filterManager->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
-    for (engine::Look& look : PersonalLooks::looks()) {
-        lookStamps_[look.personal()->path] = PersonalLooks::stampOf(look);
-        filtersAvailable[0].push_back(std::move(look));
-    }
+      filterManager_(std::make_shared<engine::FilterManager>(std::move(lutManager))),
+      dustAvailable_(engine::kAllDust.begin(), engine::kAllDust.end()),
+      strip_(PersonalLooks::looks(), &PersonalLooks::stampOf),
+      exportJob_(new ExportJob(filterManager_, this)),
+      previews_(filterManager_, [this](uint64_t generation, const PreviewPipeline::Settings& settings,
+                                       imaging::BitmapPtr bitmap) { previewRendered(generation, settings, std::move(bitmap)); }) {
+    Q_ASSERT_X(filterManager_->lutManager(), "FiltersViewController", "the editor needs the application's cube loader");
     connect(&PersonalLooks::shared(), &PersonalLooks::changed, this, [this] { reloadLooks(); });
+    connectExportJob();
 }
 
-FiltersViewController::~FiltersViewController() {
-    // The full-size photo is no longer wanted; an export in flight goes on
-    // without the screen.
-    *alive_ = false;
-    if (fullSizeRequest_) photos::SharedPhotoLibrary::shared().cancelImageRequest(fullSizeRequest_);
-}
+// The export job goes with the screen: the full-size download stops, an
+// export in flight is saved without the screen.
+FiltersViewController::~FiltersViewController() = default;
 
 double FiltersViewController::screenScale() const {
     if (const QScreen* screen = this->screen()) return screen->devicePixelRatio();
@@ -55,31 +56,49 @@ double FiltersViewController::screenScale() const {
 void FiltersViewController::setOriginalImage(imaging::Picture image, bool cameraPreview) {
     originalImage_ = std::move(image);
     originalIsCameraPreview_ = cameraPreview;
-    sourceCIImage = imaging::Image::fromPicture(*originalImage_);
-    previewComposer_ = std::make_shared<engine::PreviewComposer>(filterManager, sourceCIImage);
-    previewComposer_->setStrip(filtersAvailable[0]);
-    filterManager->setScreenScale(screenScale());
-    filterManager->generateThumbnails(sourceCIImage, filtersAvailable[0]);
+    sourceCIImage_ = imaging::Image::fromPicture(*originalImage_);
+    previews_.setPhoto(sourceCIImage_, strip_.looks());
+    filterManager_->setScreenScale(screenScale());
+    filterManager_->generateThumbnails(sourceCIImage_, strip_.looks());
     // Handed over after the view was built (the view is laid out early for
     // the zoom transition): shown now, as the set-up would have.
-    if (isViewLoaded() && !imageFiltered) {
-        photoImageView->setImage(ui::toQImage(*originalImage_));
-        photoZoomScrollView->setZoomingViewSize({originalImage_->width(), originalImage_->height()});
+    if (isViewLoaded() && !imageFiltered_) {
+        showOnPhotoView(*originalImage_);
+        photoZoomScrollView_->setZoomingViewSize({originalImage_->width(), originalImage_->height()});
         updateMinZoomScale();
     }
 }
 
+void FiltersViewController::replaceCameraPreview(const imaging::Picture& developed) {
+    if (!originalImage_) return;
+    originalIsCameraPreview_ = false;
+    const photos::PixelSize size{originalImage_->pixelWidth(), originalImage_->pixelHeight()};
+    const double scale = originalImage_->scale();
+    QPointer<FiltersViewController> self(this);
+    dispatch::globalQueue(dispatch::QoS::userInitiated).async([self, developed, size, scale] {
+        imaging::Bitmap upright = imaging::applyOrientation(*developed.bitmap(), developed.orientation());
+        if (upright.width() != size.width || upright.height() != size.height) upright = photos::resampleArea(upright, size);
+        imaging::Picture picture(std::make_shared<const imaging::Bitmap>(std::move(upright)), scale);
+        dispatch::mainQueue().async([self, picture = std::move(picture)] {
+            if (!self) return;
+            self->setOriginalImage(picture);
+            if (self->activeFilterIndexPath())
+                self->renderPreview(self->activeFilter(), self->currentDust(), self->previousIntensity() / 100.0);
+        });
+    });
+}
+
 void FiltersViewController::setLastGalleryImage(imaging::Picture image) {
-    lastGalleryImage = std::move(image);
-    if (isViewLoaded() && !galleryShowsExport_) setGalleryButtonImage(*lastGalleryImage);
+    lastGalleryImage_ = std::move(image);
+    if (isViewLoaded() && !galleryShowsExport_) setGalleryButtonImage(*lastGalleryImage_);
 }
 
 void FiltersViewController::setGalleryButtonImage(const std::optional<imaging::Picture>& picture) {
-    if (!picture || picture->empty()) return photoGalleryButton->setIcon(QIcon());
+    if (!picture || picture->empty()) return photoGalleryButton_->setIcon(QIcon());
     // The button is square and shows its photo filling it, as a thumbnail does.
     const QImage image = ui::toQImage(*picture);
     const int side = std::min(image.width(), image.height());
-    photoGalleryButton->setIcon(
+    photoGalleryButton_->setIcon(
         QIcon(QPixmap::fromImage(image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side))));
 }
 
@@ -87,42 +106,42 @@ void FiltersViewController::setupView() {
     form_ = std::make_unique<Ui::FiltersViewController>();
     form_->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
-    copiedLabel = form_->copiedLabel;
-    copiedView = form_->copiedView;
-    hashtagButton = form_->hashtagButton;
-    originalLabel = form_->originalLabel;
-    originalLabelView = form_->originalLabelView;
-    photoImageView = form_->photoImageView;
-    filtersPanelView = form_->filtersPanelView;
-    saveFilteredPhotoButton = form_->saveFilteredPhotoButton;
-    titleLabel = form_->titleLabel;
-    photoGalleryButton = form_->photoGalleryButton;
-    filtersCollectionView = form_->filtersCollectionView;
-    intensityPanelView = form_->intensityPanelView;
-    intensityTitleLabel = form_->intensityTitleLabel;
-    intensityValueLabel = form_->intensityValueLabel;
-    intensitySlider = form_->intensitySlider;
-    filterIntensityDoneButton = form_->filterIntensityDoneButton;
-    filterIntensityCancelButton = form_->filterIntensityCancelButton;
-    photoZoomScrollView = form_->photoZoomScrollView;
-    notSavedView = form_->notSavedView;
-    notSavedLabel = form_->notSavedLabel;
+    copiedLabel_ = form_->copiedLabel;
+    copiedView_ = form_->copiedView;
+    hashtagButton_ = form_->hashtagButton;
+    originalLabel_ = form_->originalLabel;
+    originalLabelView_ = form_->originalLabelView;
+    photoImageView_ = form_->photoImageView;
+    filtersPanelView_ = form_->filtersPanelView;
+    saveFilteredPhotoButton_ = form_->saveFilteredPhotoButton;
+    titleLabel_ = form_->titleLabel;
+    photoGalleryButton_ = form_->photoGalleryButton;
+    filtersCollectionView_ = form_->filtersCollectionView;
+    intensityPanelView_ = form_->intensityPanelView;
+    intensityTitleLabel_ = form_->intensityTitleLabel;
+    intensityValueLabel_ = form_->intensityValueLabel;
+    intensitySlider_ = form_->intensitySlider;
+    filterIntensityDoneButton_ = form_->filterIntensityDoneButton;
+    filterIntensityCancelButton_ = form_->filterIntensityCancelButton;
+    photoZoomScrollView_ = form_->photoZoomScrollView;
+    notSavedView_ = form_->notSavedView;
+    notSavedLabel_ = form_->notSavedLabel;
 
-    connect(hashtagButton, &QPushButton::clicked, this, [this] { hashtagButtonTapped(); });
-    connect(photoGalleryButton, &QPushButton::clicked, this, [this] { openGallery(); });
-    connect(saveFilteredPhotoButton, &QPushButton::clicked, this, [this] { saveFilteredImage(); });
-    connect(intensitySlider, &ui::Slider::valueChanged, this, [this] { intensityChanged(); });
-    connect(filterIntensityDoneButton, &QPushButton::clicked, this, [this] { intensityEditDone(); });
-    connect(filterIntensityCancelButton, &QPushButton::clicked, this, [this] { intencityEditCancel(); });
+    connect(hashtagButton_, &QPushButton::clicked, this, [this] { hashtagButtonTapped(); });
+    connect(photoGalleryButton_, &QPushButton::clicked, this, [this] { openGallery(); });
+    connect(saveFilteredPhotoButton_, &QPushButton::clicked, this, [this] { saveFilteredImage(); });
+    connect(intensitySlider_, &ui::Slider::valueChanged, this, [this] { intensityChanged(); });
+    connect(filterIntensityDoneButton_, &QPushButton::clicked, this, [this] { intensityEditDone(); });
+    connect(filterIntensityCancelButton_, &QPushButton::clicked, this, [this] { intencityEditCancel(); });
 
     // The strip: one row of looks, scrolling sideways, 20 points clear of its end.
-    filtersCollectionView->registerCell(availableFilterReusableID, [this] {
+    filtersCollectionView_->registerCell(availableFilterReusableID_, [this] {
         auto* cell = new FiltersCollectionViewCell;
         // A right click on a person's look offers to remove it.
         cell->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(cell, &QWidget::customContextMenuRequested, this, [this, cell](const QPoint& at) {
-            for (const ui::IndexPath& path : filtersCollectionView->indexPathsForVisibleItems())
-                if (filtersCollectionView->cellForItem(path) == cell) return showLookMenu(path, cell->mapToGlobal(at));
+            for (const ui::IndexPath& path : filtersCollectionView_->indexPathsForVisibleItems())
+                if (filtersCollectionView_->cellForItem(path) == cell) return showLookMenu(path, cell->mapToGlobal(at));
         });
         return cell;
     });
@@ -132,75 +151,84 @@ void FiltersViewController::setupView() {
     layout.minimumInteritemSpacing = 8;
     layout.minimumLineSpacing = 8;
     layout.sectionInset = {0, 0, 20, 0};
-    filtersCollectionView->setLayout(layout);
-    QPalette stripPalette = filtersCollectionView->palette();
+    filtersCollectionView_->setLayout(layout);
+    QPalette stripPalette = filtersCollectionView_->palette();
     stripPalette.setColor(QPalette::Base, QColor(18, 18, 18));
     stripPalette.setColor(QPalette::Window, QColor(18, 18, 18));
-    filtersCollectionView->setPalette(stripPalette);
-    filtersCollectionView->viewport()->setAutoFillBackground(true);
+    filtersCollectionView_->setPalette(stripPalette);
+    filtersCollectionView_->viewport()->setAutoFillBackground(true);
 
-    photoImageView->setContentMode(ui::ViewContentMode::scaleToFill);
-    intensitySlider->setRange(0, 100);
-    intensitySlider->setValue(100);
-    ui::setAlpha(copiedView, 0);
-    ui::setAlpha(notSavedView, 0);
-    ui::setAlpha(intensityPanelView, 0);
-    intensityPanelView->hide();
+    photoImageView_->setContentMode(ui::ViewContentMode::scaleToFill);
+    intensitySlider_->setRange(0, 100);
+    intensitySlider_->setValue(100);
+    ui::setAlpha(copiedView_, 0);
+    ui::setAlpha(notSavedView_, 0);
+    ui::setAlpha(intensityPanelView_, 0);
+    intensityPanelView_->hide();
     installKeyboardShortcuts();
 }
 
 void FiltersViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     delegateHandle_ = std::shared_ptr<engine::FilterManagerDelegate>(std::make_shared<char>(0), this);
-    filterManager->delegate = delegateHandle_;
+    filterManager_->delegate = delegateHandle_;
 
-    originalLabel->setText(
+    originalLabel_->setText(
         localizedText("FiltersVC.HoldPhoto.OriginalTitle", "Hold photo to view original title: 'Original'").toUpper());
-    saveFilteredPhotoButton->setText(localizedText("FiltersVC.ExportButton.Title", "Export Button Title").toUpper());
-    filterIntensityCancelButton->setText(localizedText("FiltersVC.IntenticyView.Cancel", "Intensity view cancel button title"));
-    filterIntensityDoneButton->setText(localizedText("FiltersVC.IntenticyView.Done", "Intensity view done button title"));
-    titleLabel->setText(localizedText("FiltersVC.titleLabel", "Title string on filters screen"));
-    notSavedLabel->setText(localizedText("FiltersVC.Export.NotSaved", "Banner when an export could not be saved to the library"));
+    saveFilteredPhotoButton_->setText(localizedText("FiltersVC.ExportButton.Title", "Export Button Title").toUpper());
+    filterIntensityCancelButton_->setText(localizedText("FiltersVC.IntenticyView.Cancel", "Intensity view cancel button title"));
+    filterIntensityDoneButton_->setText(localizedText("FiltersVC.IntenticyView.Done", "Intensity view done button title"));
+    titleLabel_->setText(localizedText("FiltersVC.titleLabel", "Title string on filters screen"));
+    notSavedLabel_->setText(
+        localizedText("FiltersVC.Export.NotSaved", "Banner when an export could not be saved to the library"));
 
-    if (originalImage_) photoImageView->setImage(ui::toQImage(*originalImage_));
-    photoImageView->setAccessibilityIgnoresInvertColors(true);
-    if (originalImage_) photoZoomScrollView->setZoomingViewSize({originalImage_->width(), originalImage_->height()});
+    if (originalImage_) photoImageView_->setImage(ui::toQImage(*originalImage_));
+    photoImageView_->setAccessibilityIgnoresInvertColors(true);
+    photoDetail_ =
+        std::make_unique<PhotoDetailRenderer>(filterManager_, [this](const PhotoDetail& detail) { photoDetailRendered(detail); });
+    detailTimer_ = new QTimer(this);
+    detailTimer_->setSingleShot(true);
+    // Long enough to let a pan or an animated zoom go by without rendering
+    // every step of it, short enough to feel like the photo sharpening as it stops.
+    detailTimer_->setInterval(120);
+    connect(detailTimer_, &QTimer::timeout, this, [this] { refineZoomedPhoto(); });
+    if (originalImage_) photoZoomScrollView_->setZoomingViewSize({originalImage_->width(), originalImage_->height()});
 
-    ui::setCornerRadius(originalLabelView, 4, true);
-    ui::setCornerRadius(saveFilteredPhotoButton, 4, false);
-    ui::setCornerRadius(copiedView, 4, true);
-    ui::setCornerRadius(notSavedView, 4, true);
+    ui::setCornerRadius(originalLabelView_, 4, true);
+    ui::setCornerRadius(saveFilteredPhotoButton_, 4, false);
+    ui::setCornerRadius(copiedView_, 4, true);
+    ui::setCornerRadius(notSavedView_, 4, true);
 
     // Digits of one width, so the value does not jitter while it changes.
-    QFont valueFont = intensityValueLabel->font();
+    QFont valueFont = intensityValueLabel_->font();
     valueFont.setStyleHint(QFont::Monospace);
     valueFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     valueFont.setWeight(QFont::Normal);
-    intensityValueLabel->setFont(valueFont);
+    intensityValueLabel_->setFont(valueFont);
 
-    ui::setAlpha(filtersPanelView, 0);  // the presentation fades it in
+    ui::setAlpha(filtersPanelView_, 0);  // the presentation fades it in
 
-    if (lastGalleryImage) setGalleryButtonImage(*lastGalleryImage);
+    if (lastGalleryImage_) setGalleryButtonImage(*lastGalleryImage_);
 
-    photoZoomScrollView->setDelegate(this);
-    auto* hold = new ui::LongPressGestureRecognizer(photoZoomScrollView,
+    photoZoomScrollView_->setDelegate(this);
+    auto* hold = new ui::LongPressGestureRecognizer(photoZoomScrollView_,
                                                     [this](ui::GestureRecognizer& g) { photoImageViewTappedWithGesture(g); });
     hold->setMinimumPressDuration(0.3);
     auto* doubleTap =
-        new ui::TapGestureRecognizer(photoZoomScrollView, [this](ui::GestureRecognizer& g) { photoDoubleTapWithGesture(g); });
+        new ui::TapGestureRecognizer(photoZoomScrollView_, [this](ui::GestureRecognizer& g) { photoDoubleTapWithGesture(g); });
     doubleTap->setNumberOfTapsRequired(2);
-    auto* swipeLeft = new ui::SwipeGestureRecognizer(photoZoomScrollView, ui::SwipeDirection::left,
+    auto* swipeLeft = new ui::SwipeGestureRecognizer(photoZoomScrollView_, ui::SwipeDirection::left,
                                                      [this](ui::GestureRecognizer& g) { dustSwipedLeftWithGesture(g); });
-    auto* swipeRight = new ui::SwipeGestureRecognizer(photoZoomScrollView, ui::SwipeDirection::right,
+    auto* swipeRight = new ui::SwipeGestureRecognizer(photoZoomScrollView_, ui::SwipeDirection::right,
                                                       [this](ui::GestureRecognizer& g) { dustSwipedRightWithGesture(g); });
     // A drag over a zoomed-in photo moves the photo; only a whole photo swipes.
-    auto notPanning = [this](ui::GestureRecognizer&) { return !photoZoomScrollView->canScroll(); };
+    auto notPanning = [this](ui::GestureRecognizer&) { return !photoZoomScrollView_->canScroll(); };
     swipeLeft->shouldBegin = notPanning;
     swipeRight->shouldBegin = notPanning;
 
-    filtersCollectionView->setDataSource(this);
-    filtersCollectionView->setDelegate(this);
-    filtersCollectionView->reloadData();
+    filtersCollectionView_->setDataSource(this);
+    filtersCollectionView_->setDelegate(this);
+    filtersCollectionView_->reloadData();
 
     requestFullSizePhoto();
 }
@@ -209,10 +237,10 @@ void FiltersViewController::viewWillAppear(bool animated) { ui::ViewController::
 
 void FiltersViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (!fullSizeRequested_) requestFullSizePhoto();
+    if (!exportJob_->photoRequested()) requestFullSizePhoto();
     updateMinZoomScale();
     // The photo holds the keyboard: Space shows the original from there.
-    photoZoomScrollView->setFocus();
+    photoZoomScrollView_->setFocus();
 }
 
 void FiltersViewController::viewWillTransitionToSize(QSize size, ui::TransitionCoordinator& coordinator) {
@@ -228,11 +256,11 @@ void FiltersViewController::viewWillTransitionToSize(QSize size, ui::TransitionC
 void FiltersViewController::filterThumbnailsDidUpdate() {
     // The strip is ready: what the first look will need is prepared now, so
     // it does not compete with the thumbnails a person is waiting for.
-    if (previewComposer_ && !activeFilterIndexPath) previewComposer_->warmAround(filtersAvailable[0][0], currentDust());
-    if (!filtersCollectionView) return;
+    if (previewComposer() && !strip_.applied()) previewComposer()->warmAround(strip_.looks()[0], currentDust());
+    if (!filtersCollectionView_) return;
     // The cells just outside the view too: they come into it without being asked for again.
-    const auto prepared = filtersCollectionView->indexPathsForPreparedItems();
-    filtersCollectionView->performBatchUpdates([&] { filtersCollectionView->reloadItems(prepared); });
+    const auto prepared = filtersCollectionView_->indexPathsForPreparedItems();
+    filtersCollectionView_->performBatchUpdates([&] { filtersCollectionView_->reloadItems(prepared); });
 }
 
 // ---- the preview
@@ -246,50 +274,20 @@ void FiltersViewController::hideKeptBanner() {
 
 void FiltersViewController::renderPreview(const engine::Look& filter, engine::Dust dust, double intensity) {
     hideKeptBanner();  // a reason for a failure stays until the next change
-    const uint64_t generation = ++previewGeneration_;
-    pendingPreview_ = PendingPreview{filter, dust, intensity, generation};
-    // One render at a time uses every core already; a request made meanwhile
-    // waits, and only the newest waiting one is rendered when it ends.
-    if (!previewInFlight_) startPendingPreview();
+    // A detail still on its way is of the look on screen until now; the one
+    // shown goes with its preview when the new one arrives.
+    if (photoDetail_) photoDetail_->cancel();
+    previews_.render({filter, dust, intensity});
 }
 
-void FiltersViewController::startPendingPreview() {
-    if (!pendingPreview_ || sourceCIImage.empty()) {
-        pendingPreview_.reset();
-        return;
-    }
-    const PendingPreview request = *pendingPreview_;
-    pendingPreview_.reset();
-    previewInFlight_ = true;
-    QPointer<FiltersViewController> self(this);
-    dispatch::globalQueue(dispatch::QoS::userInitiated)
-        .async([self, request, composer = previewComposer_, source = sourceCIImage, renderer = previewRenderer_] {
-            imaging::BitmapPtr bitmap;
-            if (renderer) {
-                bitmap = renderer(request.filter, request.dust, source, request.intensity);
-            } else {
-                bitmap = composer->render(request.filter, request.dust, request.intensity);
-                // Around the newest look asked for: one render runs at a time,
-                // so the last of these calls is for the newest request.
-                composer->warmAround(request.filter, request.dust);
-            }
-            dispatch::mainQueue().async([self, generation = request.generation, bitmap = std::move(bitmap)] {
-                if (self) self->previewRendered(generation, bitmap);
-            });
-        });
-}
-
-void FiltersViewController::previewRendered(uint64_t generation, imaging::BitmapPtr bitmap) {
-    previewInFlight_ = false;
-    // Never replace a newer preview with an older one.
-    if (bitmap && generation > shownPreview_ && originalImage_) {
-        shownPreview_ = generation;
-        visibleFilteredImage = imaging::Picture(std::move(bitmap), originalImage_->scale(), originalImage_->orientation());
-        imageFiltered = true;
-        if (!originalIsShown) photoImageView->setImage(ui::toQImage(*visibleFilteredImage));
-        emit previewShown(generation);
-    }
-    startPendingPreview();
+void FiltersViewController::previewRendered(uint64_t generation, const PreviewPipeline::Settings& settings,
+                                            imaging::BitmapPtr bitmap) {
+    if (!bitmap || !originalImage_) return;
+    shownLook_ = settings;
+    visibleFilteredImage_ = imaging::Picture(std::move(bitmap), originalImage_->scale(), originalImage_->orientation());
+    imageFiltered_ = true;
+    if (!originalIsShown_) showOnPhotoView(*visibleFilteredImage_);
+    emit previewShown(generation);
 }
 
 // ---- hashtag and leaving
@@ -300,8 +298,8 @@ void FiltersViewController::hashtagButtonTapped() {
 }
 
 void FiltersViewController::showNotice(const QString& text) {
-    copiedLabel->setText(text);
-    showBanner(copiedView);
+    copiedLabel_->setText(text);
+    showBanner(copiedView_);
 }
 
 void FiltersViewController::showBanner(QWidget* banner, bool untilNextAction) {
@@ -331,7 +329,7 @@ void FiltersViewController::showBanner(QWidget* banner, bool untilNextAction) {
 
 void FiltersViewController::openGallery() {
     foundation::EventReporter::shared().logEvent(QStringLiteral("FiltersVC.OpenLibrary"));
-    hapticEngine.lightImpactFeedbackGenerator.impactOccurred();
+    hapticEngine_.lightImpactFeedbackGenerator.impactOccurred();
     if (!reviewDue_) return dismiss(true);
     reviewDue_ = false;
     QPointer<QWidget> window(this->window());

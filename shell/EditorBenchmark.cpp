@@ -18,6 +18,7 @@
 #include "editor/FiltersViewController.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 
 namespace brimlux {
@@ -67,6 +68,9 @@ struct Figures {
     double exportMs = 0;
     double residentBeforeExportMiB = 0, exportPeakMiB = 0;
     std::string exportedLook;
+    // The zoomed photo's sharp detail, and panning it.
+    double zoomDetailMs = 0, zoomScale = 0, panDetailMs = 0;
+    std::vector<double> panStepMs;
 };
 
 class EditorBenchmark : public StepSequence {
@@ -91,11 +95,12 @@ public:
         add([this](auto next) {
             figures_.layerMiB = editor_->previewComposer()->layerBytes() / 1048576.0;
             figures_.budgetMiB = editor_->previewComposer()->budgetBytes() / 1048576.0;
-            figures_.previewWidth = editor_->sourceCIImage.extent().w;
-            figures_.previewHeight = editor_->sourceCIImage.extent().h;
+            figures_.previewWidth = editor_->sourceCIImage().extent().w;
+            figures_.previewHeight = editor_->sourceCIImage().extent().h;
             next();
         });
         add([this](auto next) { exportPhoto(next); });
+        add([this](auto next) { zoomToPixels(next); });
         add([this](auto next) { close(next); });
         run([this] { report(); });
     }
@@ -133,8 +138,8 @@ private:
         waitUntil(
             [this] {
                 editor_ = picker_.openEditor();
-                return editor_ && editor_->isAppeared() && editor_->photoImageView->isVisible() &&
-                       !editor_->photoImageView->image().isNull();
+                return editor_ && editor_->isAppeared() && editor_->photoImageView()->isVisible() &&
+                       !editor_->photoImageView()->image().isNull();
             },
             kWaitMs,
             [this, clock, next](bool ok) {
@@ -142,14 +147,14 @@ private:
                 paint();
                 figures_.openMs.push_back(ms(*clock));
                 clock->restart();
-                waitUntil([this] { return editor_ && editor_->filterManager->filterThumbnails().size() >= 33; }, kWaitMs,
+                waitUntil([this] { return editor_ && editor_->filterManager()->filterThumbnails().size() >= 33; }, kWaitMs,
                           [this, clock, next](bool ready) {
                               if (!ready) return fail("the strip's thumbnails did not come");
                               paint();
                               figures_.stripMs.push_back(ms(*clock));
                               // Memory is compared between editors in the same state: all
                               // loaded, the full-size photo included.
-                              waitUntil([this] { return editor_ && editor_->originalFullSizePhoto.has_value(); }, kWaitMs,
+                              waitUntil([this] { return editor_ && editor_->originalFullSizePhoto().has_value(); }, kWaitMs,
                                         [this, next](bool) {
                                             figures_.openMemory.push_back(residentMemoryMiB());
                                             next();
@@ -168,14 +173,14 @@ private:
                 *step = nullptr;
                 return next();
             }
-            const int current = editor_->activeFilterIndexPath ? editor_->activeFilterIndexPath->item : 32;
+            const int current = editor_->activeFilterIndexPath() ? editor_->activeFilterIndexPath()->item : 32;
             const int item = (current + 7) % 33;  // never the applied one, which would open its strength
             // Changes in quick succession leave the background little time: most
             // of these meet looks not yet prepared, and count as such.
             const bool ready = editor_->previewComposer()->lookReady(engine::allFilters()[size_t(item)]);
             auto clock = std::make_shared<QElapsedTimer>();
             clock->start();
-            editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item});
+            editor_->didSelectItemAt(*editor_->filtersCollectionView(), {0, item});
             const uint64_t request = editor_->previewRequests();
             // Told by the editor rather than polled: a polling loop would take
             // a core from the render it measures.
@@ -228,11 +233,11 @@ private:
     void changeDusts(std::function<void()> next) {
         repeatChanges(
             kInteractions,
-            [this] { return editor_->previewComposer()->dustReady(engine::kAllDust[size_t((editor_->activeDust + 1) % 6)]); },
+            [this] { return editor_->previewComposer()->dustReady(engine::kAllDust[size_t((editor_->activeDust() + 1) % 6)]); },
             [this] { editor_->stepDust(+1); }, figures_.dustMs, next);
     }
 
-    int activeItem() const { return editor_->activeFilterIndexPath ? editor_->activeFilterIndexPath->item : 0; }
+    int activeItem() const { return editor_->activeFilterIndexPath() ? editor_->activeFilterIndexPath()->item : 0; }
 
     /// Steps along the strip to a neighbour the editor has prepared.
     void changeToReadyLooks(std::function<void()> next, int count) {
@@ -240,7 +245,7 @@ private:
         repeatChanges(
             count, [this, neighbour] { return editor_->previewComposer()->lookReady(engine::allFilters()[size_t(neighbour())]); },
             [this, neighbour] {
-                editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, neighbour()});
+                editor_->didSelectItemAt(*editor_->filtersCollectionView(), {0, neighbour()});
             },
             figures_.readyLookMs, next);
     }
@@ -261,7 +266,7 @@ private:
             if (item < 0) return next();
             timeChange(
                 [this, item] {
-                    editor_->didSelectItemAt(*editor_->filtersCollectionView, {0, item});
+                    editor_->didSelectItemAt(*editor_->filtersCollectionView(), {0, item});
                 },
                 figures_.coldLookMs, [=, this] { changeToColdLooks(next, count - 1); });
         });
@@ -272,11 +277,11 @@ private:
         for (int i = 0; i < 15; ++i) {
             QElapsedTimer clock;
             clock.start();
-            editor_->filterManager->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1, editor_->sourceCIImage,
-                                                false, 1.0);
+            editor_->filterManager()->applyFilter(engine::allFilters()[size_t(i % 33)], engine::Dust::D1,
+                                                  editor_->sourceCIImage(), false, 1.0);
             figures_.engineMs.push_back(ms(clock));
         }
-        editor_->didSelectItemAt(*editor_->filtersCollectionView, *editor_->activeFilterIndexPath);  // the strength panel
+        editor_->didSelectItemAt(*editor_->filtersCollectionView(), *editor_->activeFilterIndexPath());  // the strength panel
         auto shown = std::make_shared<int>(0);
         // When each strength was asked for, to time the ones that reach the screen.
         auto asked = std::make_shared<std::map<quint64, std::shared_ptr<QElapsedTimer>>>();
@@ -290,7 +295,7 @@ private:
             auto clock = std::make_shared<QElapsedTimer>();
             clock->start();
             const uint64_t before = editor_->previewRequests();
-            editor_->intensitySlider->setValue(value);
+            editor_->intensitySlider()->setValue(value);
             editor_->intensityChanged();
             if (editor_->previewRequests() != before) (*asked)[editor_->previewRequests()] = clock;
         };
@@ -313,7 +318,7 @@ private:
                           figures_.dragFrames = *shown;
                           QObject::disconnect(*connection);
                           figures_.dragEndedOnLastValue =
-                              editor_->shownPreviewRequest() == editor_->previewRequests() && editor_->previousIntensity == 100;
+                              editor_->shownPreviewRequest() == editor_->previewRequests() && editor_->previousIntensity() == 100;
                           editor_->intensityEditDone();
                           next();
                       },
@@ -323,7 +328,7 @@ private:
     }
 
     void exportPhoto(std::function<void()> next) {
-        waitUntil([this] { return editor_->originalFullSizePhoto.has_value(); }, kWaitMs,
+        waitUntil([this] { return editor_->originalFullSizePhoto().has_value(); }, kWaitMs,
                   [this, next](bool ok) {
                       if (!ok) return fail("the full-size photo did not come");
                       auto clock = std::make_shared<QElapsedTimer>();
@@ -346,6 +351,45 @@ private:
                                 },
                                 1);
                   });
+    }
+
+    /// Zoomed to the photo's own pixels, as a double click on a large photo
+    /// goes: the time to the sharp detail on screen; then a pan in steps, each
+    /// step's work on the main thread, and the time to the new detail after it.
+    void zoomToPixels(std::function<void()> next) {
+        ui::ScrollView& view = *editor_->photoZoomScrollView();
+        auto shown = std::make_shared<int>(0);
+        QObject::connect(editor_, &FiltersViewController::photoDetailShown, editor_, [shown] { ++*shown; });
+        const double zoom = editor_->originalFullSizePhotoCI().extent().w / editor_->originalImage()->width() /
+                            editor_->photoZoomScrollView()->devicePixelRatioF();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        view.setZoomScale(zoom);
+        figures_.zoomScale = view.zoomScale();
+        paint();
+        waitUntil([shown] { return *shown > 0; }, kWaitMs,
+                  [this, shown, clock, next](bool ok) {
+                      if (!ok) return fail("the zoomed photo did not sharpen");
+                      figures_.zoomDetailMs = ms(*clock);
+                      ui::ScrollView& view = *editor_->photoZoomScrollView();
+                      for (int step = 0; step < 30; ++step) {
+                          QElapsedTimer frame;
+                          frame.start();
+                          view.setContentOffset(view.contentOffset() + QPointF(-12, -6));
+                          paint();
+                          figures_.panStepMs.push_back(ms(frame));
+                      }
+                      const int before = *shown;
+                      clock->restart();
+                      waitUntil([shown, before] { return *shown > before; }, kWaitMs,
+                                [this, clock, next](bool ok) {
+                                    if (!ok) return fail("the panned photo did not sharpen");
+                                    figures_.panDetailMs = ms(*clock);
+                                    next();
+                                },
+                                1);
+                  },
+                  1);
     }
 
     void close(std::function<void()> next) {
@@ -394,6 +438,14 @@ private:
             "memory with an editor open: %.0f MiB at the first opening, %.0f MiB at the %zuth after %zu look changes (%+.0f "
             "MiB)\n",
             first, last, figures_.openMemory.size(), figures_.lookMs.size(), last - first);
+        std::printf(
+            "zoom to the photo's own pixels (zoom %.2f), to its sharp detail on screen: %.0f ms, 120 ms of it the rest before "
+            "asking\n",
+            figures_.zoomScale, figures_.zoomDetailMs);
+        std::printf(
+            "pan of the zoomed photo: median %.1f ms a step on the main thread over %zu steps; sharp again %.0f ms after the "
+            "last\n",
+            median(figures_.panStepMs), figures_.panStepMs.size(), figures_.panDetailMs);
         std::printf("memory at each opening (MiB):");
         for (double m : figures_.openMemory) std::printf(" %.0f", m);
         std::printf("\n");

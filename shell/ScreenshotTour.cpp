@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -69,7 +70,7 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
         tour.waitUntil(
             [picker, editor] {
                 *editor = picker->openEditor();
-                return *editor && (*editor)->isAppeared() && (*editor)->filterManager->filterThumbnails().size() >= 33;
+                return *editor && (*editor)->isAppeared() && (*editor)->filterManager()->filterThumbnails().size() >= 33;
             },
             60000,
             [&tour, editor, next] {
@@ -91,7 +92,7 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
     tour.add([&tour, editor, whenPreviewShown](auto next) {
         if (!*editor) return next();
         // A look from the middle of the strip, and a stronger dust than the first.
-        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, 6});
+        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView(), {0, 6});
         (*editor)->stepDust(+1);
         whenPreviewShown([&tour, next] {
             tour.save(tour.window_, QStringLiteral("7-editor-look.png"));
@@ -100,18 +101,18 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
     });
     tour.add([&tour, editor, whenPreviewShown](auto next) {
         // A look of the person's own, when the data folder holds one: the end of the strip.
-        if (!*editor || (*editor)->filtersAvailable.empty() || (*editor)->filtersAvailable[0].size() <= 33) return next();
-        const int last = int((*editor)->filtersAvailable[0].size()) - 1;
-        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, last});
+        if (!*editor || (*editor)->filtersAvailable().empty() || (*editor)->filtersAvailable()[0].size() <= 33) return next();
+        const int last = int((*editor)->filtersAvailable()[0].size()) - 1;
+        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView(), {0, last});
         whenPreviewShown([&tour, editor, next] {
             tour.save(tour.window_, QStringLiteral("7-editor-yours.png"));
-            (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, 6});
+            (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView(), {0, 6});
             QTimer::singleShot(400, &tour, next);
         });
     });
     tour.add([&tour, editor](auto next) {
         if (!*editor) return next();
-        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView, {0, 6});
+        (*editor)->didSelectItemAt(*(*editor)->filtersCollectionView(), {0, 6});
         QTimer::singleShot(700, &tour, [&tour, editor, next] {
             tour.save(tour.window_, QStringLiteral("8-strength-panel.png"));
             if (*editor) (*editor)->intensityEditDone();
@@ -121,7 +122,7 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
     tour.add([&tour, editor](auto next) {
         if (!*editor) return next();
         // Held as a person holds Space over the photo.
-        QWidget* photo = (*editor)->photoZoomScrollView;
+        QWidget* photo = (*editor)->photoZoomScrollView();
         photo->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QCoreApplication::sendEvent(photo, &press);
@@ -131,6 +132,25 @@ void addEditorSteps(Tour& tour, PhotoPickerViewController* picker) {
             if (photo) QCoreApplication::sendEvent(photo, &release);
             QTimer::singleShot(300, &tour, next);
         });
+    });
+    tour.add([&tour, editor](auto next) {
+        if (!*editor) return next();
+        // Zoomed in three steps as a double click does, about the middle: the
+        // upscaled preview first, then the photo's own pixels where it is seen.
+        ui::ScrollView& view = *(*editor)->photoZoomScrollView();
+        auto sharp = std::make_shared<bool>(false);
+        QObject::connect(*editor, &FiltersViewController::photoDetailShown, &tour, [sharp] { *sharp = true; });
+        const double zoom = 3 * std::max(0.5, view.minimumZoomScale());
+        const QSizeF size(view.width() / zoom, view.height() / zoom);
+        const QPointF centre(view.zoomingViewSize().width() / 2, view.zoomingViewSize().height() / 2);
+        view.zoomToRect(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), false);
+        tour.save(tour.window_, QStringLiteral("9a-zoomed-upscaled.png"));
+        tour.waitUntil([sharp] { return *sharp; }, 30000,
+                       [&tour, editor, next] {
+                           tour.save(tour.window_, QStringLiteral("9b-zoomed-sharp.png"));
+                           if (*editor) (*editor)->zoomStep(0);
+                           QTimer::singleShot(400, &tour, next);
+                       });
     });
     tour.add([&tour, editor](auto next) {
         if (!*editor) return next();

@@ -11,6 +11,19 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Op
 void ImageView::setImage(QImage image) {
     image_ = std::move(image);
     scaled_ = QPixmap();
+    detail_ = QImage();
+    update();
+}
+
+void ImageView::setDetail(QImage detail, QRectF region) {
+    detail_ = std::move(detail);
+    detailRegion_ = region;
+    update();
+}
+
+void ImageView::clearDetail() {
+    if (detail_.isNull()) return;
+    detail_ = QImage();
     update();
 }
 
@@ -45,14 +58,21 @@ void ImageView::paintEvent(QPaintEvent*) {
         scaled_ = QPixmap();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, image_);
-        return;
+    } else {
+        if (scaled_.isNull() || scaled_.size() != pixels) {
+            // Scale once with a proper filter rather than on every paint.
+            scaled_ = QPixmap::fromImage(image_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            scaled_.setDevicePixelRatio(ratio);
+        }
+        painter.drawPixmap(target.topLeft(), scaled_);
     }
-    if (scaled_.isNull() || scaled_.size() != pixels) {
-        // Scale once with a proper filter rather than on every paint.
-        scaled_ = QPixmap::fromImage(image_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        scaled_.setDevicePixelRatio(ratio);
-    }
-    painter.drawPixmap(target.topLeft(), scaled_);
+    if (detail_.isNull()) return;
+    const QRectF where(target.x() + detailRegion_.x() * target.width(), target.y() + detailRegion_.y() * target.height(),
+                       detailRegion_.width() * target.width(), detailRegion_.height() * target.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The detail's pixels are whole device pixels at the zoom it was made for:
+    // drawn there as they are, filtered only while the zoom moves on.
+    painter.drawImage(where, detail_);
 }
 
 }  // namespace brimlux::ui

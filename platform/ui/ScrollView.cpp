@@ -114,8 +114,11 @@ void ScrollView::layoutIfNeeded() {
     const QRectF frame = zoomingViewFrame();
     // The size is rounded apart from the position, so panning never changes it
     // (a new size makes the view scale its picture again).
-    view->setGeometry(int(std::lround(frame.x())), int(std::lround(frame.y())), int(std::lround(frame.width())),
-                      int(std::lround(frame.height())));
+    const QRect geometry(int(std::lround(frame.x())), int(std::lround(frame.y())), int(std::lround(frame.width())),
+                         int(std::lround(frame.height())));
+    if (geometry == view->geometry()) return;
+    view->setGeometry(geometry);
+    if (delegate_) delegate_->scrollViewDidScroll(*this);
 }
 
 // ---- zooming and scrolling

@@ -23,6 +23,9 @@ public:
     virtual QWidget* viewForZoomingInScrollView(ScrollView&) { return nullptr; }
     /// After every change of the zoom scale (also each step of an animated zoom).
     virtual void scrollViewDidZoom(ScrollView&) {}
+    /// After every move of the zooming view within the scroll view: a pan, a
+    /// zoom, a change of margins or size.
+    virtual void scrollViewDidScroll(ScrollView&) {}
 };
 
 /// A view onto a larger content that pans and zooms: the content is one child

@@ -113,7 +113,7 @@ protected:
         } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && view->isVisible()) {
             ++steps;
             FiltersViewController* editor = picker_.openEditor();
-            stepsWithEditorPhotoShown += editor && editor->photoImageView && !editor->photoImageView->isHidden();
+            stepsWithEditorPhotoShown += editor && editor->photoImageView() && !editor->photoImageView()->isHidden();
         }
         return false;
     }
@@ -204,7 +204,7 @@ private slots:
         // 375-point width), centred in the editor's photo box.
         QCOMPARE(flights.starts.size(), size_t(1));
         QCOMPARE_RECT(flights.starts[0], cell);
-        QWidget* box = editor->photoZoomScrollView;
+        QWidget* box = editor->photoZoomScrollView();
         const QRectF boxFrame(box->mapTo(picker.get(), QPointF()), QSizeF(box->size()));
         const QRect landed =
             QRectF(boxFrame.x() + (boxFrame.width() - 375) / 2, boxFrame.y() + (boxFrame.height() - 281.25) / 2, 375, 281.25)
@@ -212,10 +212,10 @@ private slots:
         QCOMPARE_RECT(flyIn->geometry(), landed);
         QVERIFY(flights.steps >= 1);
         QCOMPARE(flights.stepsWithEditorPhotoShown, 0);
-        QVERIFY(editor->photoImageView->isVisible());
+        QVERIFY(editor->photoImageView()->isVisible());
         QCOMPARE(ui::alpha(editor), 1.0);
-        QCOMPARE(ui::alpha(editor->filtersPanelView), 1.0);
-        QCOMPARE(QString::fromStdString(editor->photoAsset->localIdentifier), QString::fromStdString(identifierAt(*picker, 1)));
+        QCOMPARE(ui::alpha(editor->filtersPanelView()), 1.0);
+        QCOMPARE(QString::fromStdString(editor->photoAsset()->localIdentifier), QString::fromStdString(identifierAt(*picker, 1)));
         QVERIFY(editor->originalImage());
         QCOMPARE(flyIn->image().size(), QSize(editor->originalImage()->pixelWidth(), editor->originalImage()->pixelHeight()));
 
@@ -270,7 +270,7 @@ private slots:
 
         FiltersViewController* editor = waitForEditor(*picker);
         QVERIFY(editor);
-        QCOMPARE(editor->photoAsset->localIdentifier, b);
+        QCOMPARE(editor->photoAsset()->localIdentifier, b);
         QCOMPARE(spinningCells(*picker), 0);
         // While it is open the grid chooses nothing.
         picker->didSelectItemAt(grid, {0, 2});

@@ -2,7 +2,12 @@
 // The classic start screen and browser: the 30 looks in their order, every
 // look rendered from the picked photo itself, and what the start screen does
 // with a cancel and a file that is not a photo.
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +17,7 @@
 #include "classic/ClassicScenes.h"
 #include "classic/OmbrevoViewController.h"
 #include "classic/ViewController.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"
@@ -76,12 +82,33 @@ void settle(Condition done) {
     while (!done()) QTest::qWait(10);
 }
 
+/// A photo file the start screen accepts, at `path`.
+bool writePhoto(const QString& path) {
+    const imaging::Picture photo = portraitPhoto();
+    auto bytes =
+        imaging::encodeJpeg(*photo.bitmap(), {.quality = 95, .metadata = nullptr, .orientation = imaging::Orientation::right});
+    QFile file(path);
+    return bytes && file.open(QIODevice::WriteOnly) &&
+           file.write(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())) == qsizetype(bytes->size());
+}
+
 }  // namespace
 
 class ClassicBrowserTest : public QObject {
     Q_OBJECT
+    QTemporaryDir home_;
+
 private slots:
+    void initTestCase() {
+        // A home and settings of the test's own: the picker remembers its folder there.
+        qputenv("HOME", home_.path().toUtf8());
+        qputenv("BRIMLUX_SETTINGS", (home_.path() + QStringLiteral("/brimlux.conf")).toUtf8());
+    }
     void init() { gRecipeInputs.clear(); }
+    void escapeInTheBrowserLeavesTheClassicScreens();
+    void closeButtonClosesOnItsRelease();
+    void pickerStartsInTheLastFolderUsed_data();
+    void pickerStartsInTheLastFolderUsed();
     void thirtyLooksInTheirOrder();
     void everySelectionStartsFromThePhoto();
     void resultsShowTheWayUpThePhotoDoes();
@@ -222,6 +249,98 @@ void ClassicBrowserTest::pickingAPhotoOpensTheBrowserAndCancellingLeaves() {
     start->photoPicker->dialog()->reject();
     settle([&] { return !guard; });
     QVERIFY(!root.presentedViewController());
+}
+
+void ClassicBrowserTest::escapeInTheBrowserLeavesTheClassicScreens() {
+    registerClassicScenes();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("portrait.jpg"));
+    QVERIFY(writePhoto(path));
+    ui::ViewController root;
+    root.resize(800, 600);
+    root.show();
+    root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    auto* start = new ViewController;
+    root.present(start, false);
+    settle([&] { return start->isAppeared(); });
+    start->imagePickerControllerDidFinishPicking(*start->photoPicker, path);
+    OmbrevoViewController* browser = start->presentedBrowser();
+    QVERIFY(browser);
+    settle([&] { return browser->isAppeared(); });
+    // The picker's window had the keyboard: it comes back to the screen's window.
+    root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    settle([&] { return browser->isAncestorOf(QApplication::focusWidget()) || browser->hasFocus(); });
+
+    // Escape: both classic screens go, and the picker does not come back.
+    QPointer<ViewController> guard(start);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle([&] { return !guard || guard->photoPicker->isPresented(); });
+    QVERIFY(!guard);
+    QVERIFY(!root.presentedViewController());
+}
+
+void ClassicBrowserTest::closeButtonClosesOnItsRelease() {
+    registerClassicScenes();
+    // A button of the screen beneath, where the close button lies over it.
+    ui::ViewController root;
+    root.resize(800, 600);
+    auto* beneath = new QPushButton(QStringLiteral("..."), &root);
+    QSignalSpy beneathClicked(beneath, &QPushButton::clicked);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    auto* start = new ViewController;
+    root.present(start, false);
+    settle([&] { return start->isAppeared(); });
+    start->photoPicker->dismiss();
+    auto* close = start->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    QVERIFY(close);
+    beneath->setGeometry(QRect(close->mapTo(&root, QPoint(0, 0)), close->size()));
+
+    QPointer<ViewController> guard(start);
+    QTest::mousePress(close, Qt::LeftButton, {}, close->rect().center());
+    QCoreApplication::processEvents();
+    QVERIFY2(guard && root.presentedViewController() == start, "the press alone closed the screen");
+    QTest::mouseRelease(close, Qt::LeftButton, {}, close->rect().center());
+    settle([&] { return !guard; });
+    QVERIFY(!root.presentedViewController());
+    QCOMPARE(beneathClicked.count(), 0);
+}
+
+void ClassicBrowserTest::pickerStartsInTheLastFolderUsed_data() {
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<bool>("folderRemoved");
+    QTest::addColumn<bool>("expectLastFolder");
+    QTest::newRow("nothing picked yet: home") << false << false << false;
+    QTest::newRow("after a pick: its folder") << true << false << true;
+    QTest::newRow("that folder gone: home") << true << true << false;
+}
+
+void ClassicBrowserTest::pickerStartsInTheLastFolderUsed() {
+    QFETCH(bool, picked);
+    QFETCH(bool, folderRemoved);
+    QFETCH(bool, expectLastFolder);
+    foundation::UserDefaults::standard().removeObjectForKey(QString::fromLatin1(ImagePickerController::kLastFolderKey));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("portrait.jpg"));
+    QVERIFY(writePhoto(path));
+
+    ImagePickerController picker;
+    if (picked) {
+        picker.present(nullptr);
+        QVERIFY(picker.dialog());
+        picker.dialog()->selectFile(path);
+        static_cast<QDialog*>(picker.dialog())->accept();
+        QVERIFY(!picker.isPresented());
+    }
+    if (folderRemoved) QVERIFY(folder.remove());
+    picker.present(nullptr);
+    QVERIFY(picker.dialog());
+    const QString expected =
+        expectLastFolder ? QFileInfo(folder.path()).canonicalFilePath() : QDir(QDir::homePath()).canonicalPath();
+    QCOMPARE(QFileInfo(picker.dialog()->directory().absolutePath()).canonicalFilePath(), expected);
+    picker.dismiss();
 }
 
 QTEST_MAIN(ClassicBrowserTest)

@@ -3,6 +3,7 @@
 // centres an image.
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -205,6 +206,23 @@ void DeveloperScreensTest::escapeClosesTheScreenOnTop() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     while (top) QTest::qWait(10);
     QCOMPARE(root.presentedViewController(), filters);
+
+    // Closed by its button this time (which takes the keyboard as it is clicked).
+    scroll = new TestScrollViewController;
+    filters->present(scroll, false);
+    while (!scroll->isAppeared() || !scroll->hasFocus()) QTest::qWait(10);
+    top = scroll;
+    auto* close = scroll->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    QVERIFY(close);
+    close->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(close, Qt::LeftButton);
+    while (top) QTest::qWait(10);
+    // The vignette screen has the keyboard again: the next Escape closes it.
+    QVERIFY(filters->hasFocus() || filters->isAncestorOf(QApplication::focusWidget()));
+    QPointer<TestFiltersViewController> below(filters);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    while (below) QTest::qWait(10);
+    QVERIFY(!root.presentedViewController());
 }
 
 QTEST_MAIN(DeveloperScreensTest)

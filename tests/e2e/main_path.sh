@@ -6,127 +6,21 @@
 # A window manager runs and keys auto-repeat, as on a desktop.
 #
 #   main_path.sh BRIMLUX HELPER [FAILURE_DIR]
-#
-# Every step waits by polling for what the user would see or what the
-# application records, never for a fixed time; the limits are only there so
-# that a broken build fails instead of hanging.
 set -uo pipefail
 
 app_binary="${1:?usage: main_path.sh BRIMLUX HELPER [FAILURE_DIR]}"
 helper="${2:?usage: main_path.sh BRIMLUX HELPER [FAILURE_DIR]}"
 failure_dir="${3:-$PWD}"
-app_binary="$(realpath "$app_binary")"
-helper="$(realpath "$helper")"
-patience="${BRIMLUX_E2E_PATIENCE:-60}"  # seconds any single condition may take to come true
-
-# Never the user's own screen, not even for a failure's screenshot.
-unset DISPLAY WAYLAND_DISPLAY
-
-for tool in Xvfb xdotool openbox xset xprop; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
-done
-
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/brimlux-e2e.XXXXXX")"
-library="$scratch/library"
-events="$scratch/data/analytics/events.jsonl"
-mkdir -p "$scratch/runtime" "$scratch/data" "$scratch/cache"
-chmod 700 "$scratch/runtime"
-# Access granted up front: the access question is not part of this path.
-printf '[photos]\nauthorizationStatus=3\n' > "$scratch/brimlux.conf"
-export BRIMLUX_SETTINGS="$scratch/brimlux.conf" BRIMLUX_DATA_DIR="$scratch/data"
-export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config"
-export HOME="$scratch/home"
-mkdir -p "$HOME"
-
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-app_status=""
-
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-    kill "$app_pid" 2>/dev/null
-    wait "$app_pid" 2>/dev/null
-  fi
-  if [ -n "$wm_pid" ] && kill -0 "$wm_pid" 2>/dev/null; then
-    kill "$wm_pid" 2>/dev/null
-    wait "$wm_pid" 2>/dev/null
-  fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT HUP
-
-step() { echo "-- $*"; }
-
-fail() {
-  echo "FAIL: $*"
-  mkdir -p "$failure_dir" 2>/dev/null
-  if [ -n "${DISPLAY:-}" ] && "$helper" grab "$failure_dir/brimlux_e2e_main_path-failure.png" 2>/dev/null; then
-    echo "screen at the failure: $failure_dir/brimlux_e2e_main_path-failure.png"
-  fi
-  if [ -f "$scratch/app.log" ]; then
-    cp "$scratch/app.log" "$failure_dir/brimlux_e2e_main_path-app.log" 2>/dev/null
-    echo "--- application output (last 30 lines)"; tail -n 30 "$scratch/app.log"
-  fi
-  if [ -f "$events" ]; then echo "--- analytics log"; cat "$events"; fi
-  exit 1
-}
-
-# wait_for DESCRIPTION COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-  local what="$1"; shift
-  local deadline=$((SECONDS + patience))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "$what (still not so after ${patience}s)"
-    sleep 0.2
-  done
-}
+test_name=brimlux_e2e_main_path
+. "$(dirname "$0")/session.sh"
 
 # ---- the photos
 step "writing photos into a scratch library"
 "$helper" photos "$library" 3 || fail "could not write the photos"
 
-# ---- the display: Xvfb picks a free number itself, so parallel runs never collide
-step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_ready() { [ -s "$scratch/display" ] && grep -q '^[0-9]' "$scratch/display"; }
-wait_for "Xvfb to report its display number" display_ready
-export DISPLAY=":$(head -n1 "$scratch/display" | tr -dc 0-9)"
-export QT_QPA_PLATFORM=xcb
-echo "   display $DISPLAY"
-server_answers() { xset q >/dev/null 2>&1; }
-wait_for "Xvfb to take connections" server_answers
-# A held key repeats after 660 ms, 25 times a second, as the X server's defaults have it.
-xset r on && xset r rate 660 25 || fail "could not turn key auto-repeat on"
-openbox --sm-disable >"$scratch/wm.log" 2>&1 &
-wm_pid=$!
-# The window manager owns the screen before the window comes, as on a desktop.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager to start" wm_ready
-
 # ---- the application
 step "starting brimlux --library"
-(cd "$scratch" && exec "$app_binary" --library "$library") >"$scratch/app.log" 2>&1 &
-app_pid=$!
-
-app_running() { kill -0 "$app_pid" 2>/dev/null; }
-find_window() {
-  app_running || fail "the application ended early"
-  window="$(xdotool search --onlyvisible --name '^Brimlux$' 2>/dev/null | head -n1)"
-  [ -n "$window" ]
-}
-window=""
-wait_for "the main window to appear" find_window
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
-echo "   window $window at $X,$Y, $WIDTH x $HEIGHT"
-[ "$WIDTH" -ge 1000 ] && [ "$HEIGHT" -ge 700 ] || fail "the window is ${WIDTH}x${HEIGHT}, smaller than the layout below assumes"
-xdotool windowfocus "$window" 2>/dev/null
+start_app --library "$library"
 
 # Places in the window, taken from screenshots of the 1100 x 760 window: the
 # grid starts under the menu bar and title bar (items of about 133 px with
@@ -139,28 +33,6 @@ look_chosen=(302 652)       # the third look: left of the strip's middle, so sel
 look_chosen_name=L3
 bottom=(0 600 "$WIDTH" $((HEIGHT - 600)))  # the strip, or the strength panel in its place
 photo=(0 80 "$WIDTH" 510)                  # the photo being edited
-
-pixel() { "$helper" pixel $((X + $1)) $((Y + $2)); }
-digest() { "$helper" digest $((X + $1)) $((Y + $2)) "$3" "$4"; }
-click() { app_running || fail "the application ended"; xdotool mousemove --window "$window" "$1" "$2" click 1; }
-key() { app_running || fail "the application ended"; xdotool key --delay 80 "$@"; }
-
-# The window has stopped changing: two looks a moment apart are the same.
-last_still=""
-window_still() {
-  app_running || fail "the application ended"
-  local now; now="$(digest 0 0 "$WIDTH" "$HEIGHT")" || return 1
-  if [ -n "$last_still" ] && [ "$now" = "$last_still" ]; then last_still=""; return 0; fi
-  last_still="$now"; sleep 0.2; return 1
-}
-wait_still() { last_still=""; wait_for "the window to settle ($1)" window_still; }
-
-event_count() {
-  local n=0
-  [ -f "$events" ] && n="$(grep -c "\"event\":\"$1\"" "$events")"
-  echo "${n:-0}"
-}
-has_events() { [ "$(event_count "$1")" -ge "$2" ]; }
 
 # ---- the grid
 step "waiting for the grid to show the photos"

@@ -30,6 +30,13 @@ inline std::shared_ptr<engine::LutManager> sharedLutManager() {
     return manager;
 }
 
+/// What every editor test program starts with: the screen tests' own user
+/// folders and main queue, and the cube preload started, as at the application's start.
+inline void prepareEditorTests(const QTemporaryDir& userFolders) {
+    prepareScreenTests(userFolders);
+    sharedLutManager();
+}
+
 struct EditorSandboxOptions {
     std::optional<photos::SimulatedDownload> download;
     int photoWidth = 320, photoHeight = 240;
@@ -76,7 +83,7 @@ public:
         host->show();
         if (!QTest::qWaitForWindowExposed(host.get())) return nullptr;
         auto* editor = new FiltersViewController(sharedLutManager());
-        editor->photoAsset = asset;
+        editor->setPhotoAsset(asset);
         editor->setOriginalImage(imaging::Picture(photoLike(photo->width() / 2, photo->height() / 2, 7)));
         host->present(editor, false);
         if (!QTest::qWaitFor([editor] { return editor->isAppeared(); }, kEditorWaitMs)) return nullptr;

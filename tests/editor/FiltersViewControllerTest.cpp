@@ -42,24 +42,24 @@ namespace {
 
 FilterType filterAt(int item) { return engine::allFilters()[size_t(item)]; }
 
-void select(FiltersViewController& editor, int item) { editor.didSelectItemAt(*editor.filtersCollectionView, {0, item}); }
+void select(FiltersViewController& editor, int item) { editor.didSelectItemAt(*editor.filtersCollectionView(), {0, item}); }
 
 /// Waits until the newest preview asked for is on screen.
 bool waitForPreview(FiltersViewController& editor) {
     return QTest::qWaitFor(
-        [&] { return editor.visibleFilteredImage && editor.shownPreviewRequest() == editor.previewRequests(); }, kEditorWaitMs);
+        [&] { return editor.visibleFilteredImage() && editor.shownPreviewRequest() == editor.previewRequests(); }, kEditorWaitMs);
 }
 
 /// The preview the engine makes for these settings, rendered directly.
 imaging::BitmapPtr expectedPreview(FiltersViewController& editor, FilterType filter, Dust dust, double intensity) {
-    return editor.filterManager->applyFilter(filter, dust, editor.sourceCIImage, false, intensity);
+    return editor.filterManager()->applyFilter(filter, dust, editor.sourceCIImage(), false, intensity);
 }
 
 /// The preview on screen has the pixels of that render: previews are mixed
 /// from kept parts of the chain, so each channel may differ by one level.
 bool shows(FiltersViewController& editor, const imaging::BitmapPtr& expected) {
-    if (!editor.visibleFilteredImage || !expected) return false;
-    const imaging::Bitmap& shown = *editor.visibleFilteredImage->bitmap();
+    if (!editor.visibleFilteredImage() || !expected) return false;
+    const imaging::Bitmap& shown = *editor.visibleFilteredImage()->bitmap();
     return shown.width() == expected->width() && shown.height() == expected->height() &&
            test::maxDifference(shown, *expected) <= 1;
 }
@@ -103,19 +103,19 @@ private slots:
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor(window);
         QVERIFY(editor);
-        QCOMPARE(editor->photoImageView->image().size(), QSize(160, 120));
-        QVERIFY(!editor->activeFilterIndexPath);
+        QCOMPARE(editor->photoImageView()->image().size(), QSize(160, 120));
+        QVERIFY(!editor->activeFilterIndexPath());
         QCOMPARE(editor->currentDust(), Dust::D1);
-        QCOMPARE(editor->filtersCollectionView->numberOfItems(), 33);
+        QCOMPARE(editor->filtersCollectionView()->numberOfItems(), 33);
         // The strip fills in with the photo through each look.
-        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().size() == 33, kEditorWaitMs);
-        auto* first = static_cast<FiltersCollectionViewCell*>(editor->filtersCollectionView->cellForItem({0, 0}));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager()->filterThumbnails().size() == 33, kEditorWaitMs);
+        auto* first = static_cast<FiltersCollectionViewCell*>(editor->filtersCollectionView()->cellForItem({0, 0}));
         QVERIFY(first);
         QTRY_VERIFY(!first->filterExampleImage->image().isNull());
         QCOMPARE(first->filterLabel->text(), QString::fromStdString(engine::displayName(filterAt(0))));
         // The photo is fitted into its view, whole and centred.
-        const QRectF frame = editor->photoZoomScrollView->zoomingViewFrame();
-        const QRectF bounds = editor->photoZoomScrollView->rect();
+        const QRectF frame = editor->photoZoomScrollView()->zoomingViewFrame();
+        const QRectF bounds = editor->photoZoomScrollView()->rect();
         QVERIFY(bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(frame));
         QVERIFY(std::abs(frame.center().x() - bounds.center().x()) < 1 && std::abs(frame.center().y() - bounds.center().y()) < 1);
         QVERIFY(std::abs(frame.width() - bounds.width()) < 1 || std::abs(frame.height() - bounds.height()) < 1);
@@ -131,32 +131,32 @@ private slots:
         select(*editor, 3);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(3), Dust::D1, 1.0)));
-        QCOMPARE(editor->photoImageView->image().size(), QSize(160, 120));
-        QCOMPARE(editor->intensitySlider->value(), 100.0);
+        QCOMPARE(editor->photoImageView()->image().size(), QSize(160, 120));
+        QCOMPARE(editor->intensitySlider()->value(), 100.0);
         QCOMPARE(ui::impactCount(ui::ImpactStyle::light), haptics + 1);
 
         // A second click on it opens the strength panel and renders nothing.
         const uint64_t renders = editor->previewRequests();
         select(*editor, 3);
-        QVERIFY(editor->filterEditingInProgress);
-        QVERIFY(editor->intensityPanelView->isVisible());
-        QCOMPARE(editor->intensityTitleLabel->text(), foundation::localizedText("FiltersVC.intensityLabel", "") +
-                                                          QLatin1Char(' ') +
-                                                          QString::fromStdString(engine::displayName(filterAt(3))));
+        QVERIFY(editor->filterEditingInProgress());
+        QVERIFY(editor->intensityPanelView()->isVisible());
+        QCOMPARE(editor->intensityTitleLabel()->text(), foundation::localizedText("FiltersVC.intensityLabel", "") +
+                                                            QLatin1Char(' ') +
+                                                            QString::fromStdString(engine::displayName(filterAt(3))));
         QCOMPARE(editor->previewRequests(), renders);
         QCOMPARE(ui::impactCount(ui::ImpactStyle::light), haptics + 1);
 
         // 37 is kept for that look; another look starts at 100; back again, 37.
-        editor->intensitySlider->setValue(37.4);
+        editor->intensitySlider()->setValue(37.4);
         editor->intensityChanged();
         editor->intensityEditDone();
-        QCOMPARE(editor->filtersIntensity.at(filterAt(3)), 37);
+        QCOMPARE(editor->filtersIntensity().at(filterAt(3)), 37);
         select(*editor, 5);
-        QCOMPARE(editor->intensitySlider->value(), 100.0);
+        QCOMPARE(editor->intensitySlider()->value(), 100.0);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(5), Dust::D1, 1.0)));
         select(*editor, 3);
-        QCOMPARE(editor->intensitySlider->value(), 37.0);
+        QCOMPARE(editor->intensitySlider()->value(), 37.0);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(3), Dust::D1, 0.37)));
     }
@@ -167,18 +167,18 @@ private slots:
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().size() == 33, kEditorWaitMs);
-        ui::CollectionView& strip = *editor->filtersCollectionView;
+        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager()->filterThumbnails().size() == 33, kEditorWaitMs);
+        ui::CollectionView& strip = *editor->filtersCollectionView();
         // The strip laid out before its thumbnails are made, as on a large photo.
-        for (const engine::Look& look : editor->filtersAvailable[0]) editor->filterManager->forgetLook(look);
+        for (const engine::Look& look : editor->filtersAvailable()[0]) editor->filterManager()->forgetLook(look);
         strip.reloadData();
-        editor->filterManager->generateThumbnails(editor->sourceCIImage);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().size() == 33, kEditorWaitMs);
+        editor->filterManager()->generateThumbnails(editor->sourceCIImage());
+        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager()->filterThumbnails().size() == 33, kEditorWaitMs);
         auto showsItsLook = [&](ui::IndexPath path) {
             auto* cell = static_cast<FiltersCollectionViewCell*>(strip.cellForItem(path));
             if (!cell) return true;  // left the view meanwhile
-            const engine::Look& look = editor->filtersAvailable[0][size_t(path.item)];
-            const bool applied = editor->activeFilterIndexPath == path;
+            const engine::Look& look = editor->filtersAvailable()[0][size_t(path.item)];
+            const bool applied = editor->activeFilterIndexPath() == path;
             return cell->filterLabel->text() == QString::fromStdString(engine::displayName(look)) &&
                    (applied || (!cell->filterExampleImage->image().isNull() && cell->filterExampleImage->isVisible() &&
                                 ui::alpha(cell->filterExampleImage) == 1.0));
@@ -201,31 +201,31 @@ private slots:
         QVERIFY(editor);
         select(*editor, 0);
         QVERIFY(waitForPreview(*editor));
-        const imaging::BitmapPtr before = editor->visibleFilteredImage->bitmap();
+        const imaging::BitmapPtr before = editor->visibleFilteredImage()->bitmap();
 
         select(*editor, 0);
-        editor->intensitySlider->setValue(99.9);
+        editor->intensitySlider()->setValue(99.9);
         editor->intensityChanged();
-        QCOMPARE(editor->intensityValueLabel->text(), QStringLiteral("99"));
+        QCOMPARE(editor->intensityValueLabel()->text(), QStringLiteral("99"));
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(0), Dust::D1, 0.99)));
         // Within one whole value nothing new is rendered.
         const uint64_t renders = editor->previewRequests();
-        editor->intensitySlider->setValue(99.2);
+        editor->intensitySlider()->setValue(99.2);
         editor->intensityChanged();
         QCOMPARE(editor->previewRequests(), renders);
 
         // Cancel brings back the preview from before, even over a render still
         // running for the cancelled value, and the slider once the panel is gone.
-        editor->intensitySlider->setValue(20);
+        editor->intensitySlider()->setValue(20);
         editor->intensityChanged();
         editor->intencityEditCancel();
-        QVERIFY(test::sameBytes(*editor->visibleFilteredImage->bitmap(), *before));
-        QTRY_VERIFY(!editor->intensityPanelView->isVisible());
-        QCOMPARE(editor->intensitySlider->value(), 100.0);
+        QVERIFY(test::sameBytes(*editor->visibleFilteredImage()->bitmap(), *before));
+        QTRY_VERIFY(!editor->intensityPanelView()->isVisible());
+        QCOMPARE(editor->intensitySlider()->value(), 100.0);
         test::settle();  // the render for 20 has come back
-        QVERIFY(test::sameBytes(*editor->visibleFilteredImage->bitmap(), *before));
-        QVERIFY(editor->filtersIntensity.empty());
+        QVERIFY(test::sameBytes(*editor->visibleFilteredImage()->bitmap(), *before));
+        QVERIFY(editor->filtersIntensity().empty());
         // The strength in use is the confirmed one: a dust change renders at 100.
         editor->stepDust(+1);
         QVERIFY(waitForPreview(*editor));
@@ -270,14 +270,14 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         editor->stepDust(+1);  // no look yet: nothing changes
-        QCOMPARE(editor->activeDust, 1);
+        QCOMPARE(editor->activeDust(), 1);
         QCOMPARE(editor->previewRequests(), uint64_t(0));
         select(*editor, 2);
         for (int step : steps) editor->stepDust(step);
-        QCOMPARE(editor->activeDust, dust);
+        QCOMPARE(editor->activeDust(), dust);
         // The dust now on is named over the photo.
-        QCOMPARE(editor->copiedLabel->text(), dust == 0 ? QStringLiteral("No dust") : QStringLiteral("Dust D%1").arg(dust));
-        QTRY_VERIFY(ui::alpha(editor->copiedView) > 0.3);
+        QCOMPARE(editor->copiedLabel()->text(), dust == 0 ? QStringLiteral("No dust") : QStringLiteral("Dust D%1").arg(dust));
+        QTRY_VERIFY(ui::alpha(editor->copiedView()) > 0.3);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(2), Dust(dust), 1.0)));
     }
@@ -287,22 +287,22 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         select(*editor, 1);
-        ui::ScrollView* view = editor->photoZoomScrollView;
+        ui::ScrollView* view = editor->photoZoomScrollView();
         const QPoint centre = view->rect().center();
         QWindow* window = editor->window()->windowHandle();
         auto toWindow = [&](QPoint p) { return view->mapTo(editor->window(), p); };
         QTest::mousePress(window, Qt::LeftButton, {}, toWindow(centre));
         for (int i = 1; i <= 4; ++i) QTest::mouseMove(window, toWindow(centre - QPoint(40 * i, 0)), 5);
         QTest::mouseRelease(window, Qt::LeftButton, {}, toWindow(centre - QPoint(160, 0)), 5);
-        QTRY_COMPARE(editor->activeDust, 2);
+        QTRY_COMPARE(editor->activeDust(), 2);
     }
 
     void holdShowsTheOriginal() {
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
-        QImage original = editor->photoImageView->image();
-        ui::ScrollView* view = editor->photoZoomScrollView;
+        QImage original = editor->photoImageView()->image();
+        ui::ScrollView* view = editor->photoZoomScrollView();
         view->setFocus();
         auto* holdRecognizer = view->findChild<ui::LongPressGestureRecognizer*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(holdRecognizer);
@@ -313,25 +313,25 @@ private slots:
         };
         // Before any look there is nothing to compare with.
         QVERIFY(hold());
-        QVERIFY(!editor->originalIsShown);
+        QVERIFY(!editor->originalIsShown());
         QTest::keyRelease(view, Qt::Key_Space);
 
         select(*editor, 4);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(hold());
-        QVERIFY(editor->originalIsShown);
-        QVERIFY(editor->originalLabelView->isVisible());
-        QCOMPARE(editor->originalLabel->text(), QStringLiteral("ORIGINAL"));
-        QCOMPARE(editor->photoImageView->image(), original);
+        QVERIFY(editor->originalIsShown());
+        QVERIFY(editor->originalLabelView()->isVisible());
+        QCOMPARE(editor->originalLabel()->text(), QStringLiteral("ORIGINAL"));
+        QCOMPARE(editor->photoImageView()->image(), original);
         // A preview that arrives during the hold waits for its end.
         editor->stepDust(+1);
         QVERIFY(waitForPreview(*editor));
-        QCOMPARE(editor->photoImageView->image(), original);
+        QCOMPARE(editor->photoImageView()->image(), original);
         QTest::keyRelease(view, Qt::Key_Space);
-        QVERIFY(!editor->originalIsShown);
-        QVERIFY(!editor->originalLabelView->isVisible());
+        QVERIFY(!editor->originalIsShown());
+        QVERIFY(!editor->originalLabelView()->isVisible());
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(4), Dust::D2, 1.0)));
-        QCOMPARE(editor->photoImageView->image().constBits(), ui::toQImage(*editor->visibleFilteredImage).constBits());
+        QCOMPARE(editor->photoImageView()->image().constBits(), ui::toQImage(*editor->visibleFilteredImage()).constBits());
     }
 
     void newestPreviewWins() {
@@ -355,10 +355,11 @@ private slots:
             return test::solid(160, 120, {level, level, level, 255});
         });
         select(*editor, 0);  // renders at 1.00, held at the gate
-        editor->intensitySlider->setValue(50);
-        editor->filterEditingInProgress = true;
+        select(*editor, 0);  // again: its strength panel
+        QVERIFY(editor->filterEditingInProgress());
+        editor->intensitySlider()->setValue(50);
         editor->intensityChanged();  // 0.50
-        editor->intensitySlider->setValue(40);
+        editor->intensitySlider()->setValue(40);
         editor->intensityChanged();  // 0.40, the newest
         {
             std::lock_guard lock(gate->mutex);
@@ -371,43 +372,43 @@ private slots:
         std::lock_guard lock(gate->mutex);
         QCOMPARE(gate->intensities, (std::vector<double>{1.0, 0.4}));
         QCOMPARE(editor->shownPreviewRequest(), uint64_t(3));
-        QCOMPARE(int(editor->visibleFilteredImage->bitmap()->pixel(0, 0)[0]), 40);
+        QCOMPARE(int(editor->visibleFilteredImage()->bitmap()->pixel(0, 0)[0]), 40);
     }
 
     void exportSavesTheLookIntoTheLibrary() {
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
-        QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
+        QVERIFY(!editor->saveFilteredPhotoButton()->isLoading());
         editor->saveFilteredImage();  // no look yet: nothing happens
-        QVERIFY(!editor->savingInProgress);
-        QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
+        QVERIFY(!editor->savingInProgress());
+        QVERIFY(!editor->saveFilteredPhotoButton()->isLoading());
 
         select(*editor, 6);
         select(*editor, 6);
-        editor->intensitySlider->setValue(60);
+        editor->intensitySlider()->setValue(60);
         editor->intensityChanged();
         editor->intensityEditDone();
         editor->stepDust(+1);  // D2
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         const int haptics = ui::impactCount(ui::ImpactStyle::light);
         editor->saveFilteredImage();
-        QVERIFY(editor->savingInProgress);
-        QVERIFY(editor->saveFilteredPhotoButton->isLoading());
+        QVERIFY(editor->savingInProgress());
+        QVERIFY(editor->saveFilteredPhotoButton()->isLoading());
         editor->saveFilteredImage();  // a second click while it runs is ignored
         QVERIFY(finished.wait(kEditorWaitMs));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), true);
-        QVERIFY(!editor->savingInProgress);
-        QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
+        QVERIFY(!editor->savingInProgress());
+        QVERIFY(!editor->saveFilteredPhotoButton()->isLoading());
         QCOMPARE(ui::impactCount(ui::ImpactStyle::light), haptics + 1);
         QCOMPARE(foundation::UserDefaults::standard().integerForKey(QStringLiteral("ExportCount")), 1);
-        QTRY_VERIFY(!editor->photoGalleryButton->icon().isNull());
+        QTRY_VERIFY(!editor->photoGalleryButton()->icon().isNull());
         // Where it went is said.
-        QVERIFY2(editor->copiedLabel->text().startsWith(QStringLiteral("Saved in ")) &&
-                     editor->copiedLabel->text().endsWith(QStringLiteral("/Brimlux")),
-                 qPrintable(editor->copiedLabel->text()));
+        QVERIFY2(editor->copiedLabel()->text().startsWith(QStringLiteral("Saved in ")) &&
+                     editor->copiedLabel()->text().endsWith(QStringLiteral("/Brimlux")),
+                 qPrintable(editor->copiedLabel()->text()));
 
         // One new photo, first in the library, with the chosen look's pixels.
         QVERIFY(sandbox.waitForPhotos(2));
@@ -420,14 +421,14 @@ private slots:
         const imaging::Image source = imaging::Image::fromBitmap(imaging::decodeImageFile(sandbox.photoPath())->bitmap);
         // Saved as the engine renders the chain at full size, encoded as the command line encodes.
         const auto expectedFile = imaging::decodeImageData(
-            *imaging::renderJpeg(editor->filterManager->context(),
-                                 editor->filterManager->filterChain(filterAt(6), Dust::D2, source, true, 0.6), source.extent(),
+            *imaging::renderJpeg(editor->filterManager()->context(),
+                                 editor->filterManager()->filterChain(filterAt(6), Dust::D2, source, true, 0.6), source.extent(),
                                  {}),
             "expected");
         QVERIFY(expectedFile);
         const int difference = test::maxDifference(*decoded->bitmap, *expectedFile->bitmap);
         QVERIFY2(difference <= 1, qPrintable(QString::number(difference)));
-        const auto otherLook = editor->filterManager->applyFilter(filterAt(20), Dust::D2, source, true, 0.6);
+        const auto otherLook = editor->filterManager()->applyFilter(filterAt(20), Dust::D2, source, true, 0.6);
         QVERIFY(meanDifference(*decoded->bitmap, *otherLook) > 3);
         // The source's camera block came along with its capture time; the
         // library still shows the new photo first (above).
@@ -444,17 +445,17 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         select(*editor, 1);
-        QVERIFY(!editor->originalFullSizePhoto);
+        QVERIFY(!editor->originalFullSizePhoto());
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         editor->saveFilteredImage();
-        QVERIFY(editor->savingWaitsForOriginalImage);
-        QVERIFY(editor->saveParameters.has_value());
-        QVERIFY(editor->saveFilteredPhotoButton->isLoading());
+        QVERIFY(editor->savingWaitsForOriginalImage());
+        QVERIFY(editor->saveParameters().has_value());
+        QVERIFY(editor->saveFilteredPhotoButton()->isLoading());
         editor->stepDust(-1);  // the dust of the moment the render starts is the one saved
         QVERIFY(finished.wait(kEditorWaitMs));
         QCOMPARE(finished.first().first().toBool(), true);
-        QVERIFY(!editor->savingWaitsForOriginalImage);
-        QVERIFY(!editor->saveParameters);
+        QVERIFY(!editor->savingWaitsForOriginalImage());
+        QVERIFY(!editor->saveParameters());
         QVERIFY(sandbox.waitForPhotos(2));
     }
 
@@ -481,21 +482,21 @@ private slots:
         editor->saveFilteredImage();
         QVERIFY(finished.wait(kEditorWaitMs));
         QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY(!editor->savingInProgress);
-        QVERIFY(!editor->saveFilteredPhotoButton->isLoading());
+        QVERIFY(!editor->savingInProgress());
+        QVERIFY(!editor->saveFilteredPhotoButton()->isLoading());
         QVERIFY(!editor->lastExportError().isEmpty());
         // The reason is said, and stays until the next change.
-        QCOMPARE(ui::alpha(editor->notSavedView), 1.0);
-        QCOMPARE(editor->notSavedLabel->text(), QStringLiteral("Not saved: ") + editor->lastExportError());
+        QCOMPARE(ui::alpha(editor->notSavedView()), 1.0);
+        QCOMPARE(editor->notSavedLabel()->text(), QStringLiteral("Not saved: ") + editor->lastExportError());
         QCOMPARE(foundation::UserDefaults::standard().integerForKey(QStringLiteral("ExportCount")), 0);
         select(*editor, 3);
-        QCOMPARE(ui::alpha(editor->notSavedView), 0.0);
+        QCOMPARE(ui::alpha(editor->notSavedView()), 0.0);
         ui::setAnimationsEnabled(true);
         // Another try is possible (and fails the same way, cleanly).
         editor->saveFilteredImage();
-        QVERIFY(editor->savingInProgress);
+        QVERIFY(editor->savingInProgress());
         QVERIFY(finished.wait(kEditorWaitMs));
-        QVERIFY(!editor->savingInProgress);
+        QVERIFY(!editor->savingInProgress());
     }
 
     void exportRenderFailure() {
@@ -503,16 +504,14 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         select(*editor, 2);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
-        // A full-size photo that no render can read.
-        editor->originalFullSizePhotoCI = imaging::Image();
-        editor->originalFullSizePhoto = imaging::Picture();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
+        // A full-size photo that no render can read.
         editor->exportFilteredPhoto(imaging::Picture(), imaging::Image(), filterAt(2), 100, 50);
-        editor->savingInProgress = true;
+        QVERIFY(editor->savingInProgress());
         QVERIFY(finished.wait(kEditorWaitMs));
         QCOMPARE(finished.first().first().toBool(), false);
-        QVERIFY(!editor->savingInProgress);
+        QVERIFY(!editor->savingInProgress());
         QCOMPARE(photos::SharedPhotoLibrary::shared().fetchAssets().size(), size_t(1));
     }
 
@@ -531,7 +530,7 @@ private slots:
             return true;
         });
         select(*editor, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         for (int exportNumber = 1; exportNumber <= 4; ++exportNumber) {
             QSignalSpy finished(editor, &FiltersViewController::exportFinished);
             editor->saveFilteredImage();
@@ -566,34 +565,34 @@ private slots:
         auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(window, k, modifiers); };
 
         key(Qt::Key_Left);  // nothing applied yet: Left does nothing
-        QVERIFY(!editor->activeFilterIndexPath);
+        QVERIFY(!editor->activeFilterIndexPath());
         key(Qt::Key_Right);  // applies the first look
-        QCOMPARE(editor->activeFilterIndexPath->item, 0);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 0);
         key(Qt::Key_Right);
         key(Qt::Key_Right);
         key(Qt::Key_Left);
-        QCOMPARE(editor->activeFilterIndexPath->item, 1);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 1);
         key(Qt::Key_Down);
-        QCOMPARE(editor->activeDust, 2);
+        QCOMPARE(editor->activeDust(), 2);
         key(Qt::Key_Up);
         key(Qt::Key_Up);
-        QCOMPARE(editor->activeDust, 0);
+        QCOMPARE(editor->activeDust(), 0);
 
         key(Qt::Key_Return);  // the strength panel
-        QVERIFY(editor->filterEditingInProgress);
+        QVERIFY(editor->filterEditingInProgress());
         key(Qt::Key_Left, Qt::ShiftModifier);
         key(Qt::Key_Left);
         key(Qt::Key_Right);
         key(Qt::Key_Left);
-        QCOMPARE(editor->intensityValueLabel->text(), QStringLiteral("89"));
+        QCOMPARE(editor->intensityValueLabel()->text(), QStringLiteral("89"));
         key(Qt::Key_Return);  // Done
-        QVERIFY(!editor->filterEditingInProgress);
-        QCOMPARE(editor->filtersIntensity.at(filterAt(1)), 89);
+        QVERIFY(!editor->filterEditingInProgress());
+        QCOMPARE(editor->filtersIntensity().at(filterAt(1)), 89);
         key(Qt::Key_Return);
         key(Qt::Key_Left);
         key(Qt::Key_Escape);  // Cancel, not leaving
-        QVERIFY(!editor->filterEditingInProgress);
-        QCOMPARE(editor->filtersIntensity.at(filterAt(1)), 89);
+        QVERIFY(!editor->filterEditingInProgress());
+        QCOMPARE(editor->filtersIntensity().at(filterAt(1)), 89);
         QVERIFY(editor->isAppeared());
 
         ui::setPasteboardString(QString());
@@ -601,16 +600,16 @@ private slots:
         QCOMPARE(ui::pasteboardString(), QStringLiteral("#brimlux"));
 
         ui::setAnimationsEnabled(false);
-        const double fitted = editor->photoZoomScrollView->zoomScale();
+        const double fitted = editor->photoZoomScrollView()->zoomScale();
         key(Qt::Key_Plus);
-        QTRY_VERIFY(editor->photoZoomScrollView->zoomScale() > fitted * 1.4);
+        QTRY_VERIFY(editor->photoZoomScrollView()->zoomScale() > fitted * 1.4);
         key(Qt::Key_0);
-        QTRY_COMPARE(editor->photoZoomScrollView->zoomScale(), editor->photoZoomScrollView->minimumZoomScale());
+        QTRY_COMPARE(editor->photoZoomScrollView()->zoomScale(), editor->photoZoomScrollView()->minimumZoomScale());
 
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         key(Qt::Key_E, Qt::ControlModifier);
-        QVERIFY(editor->savingInProgress);
+        QVERIFY(editor->savingInProgress());
         QVERIFY(finished.wait(kEditorWaitMs));
 
         QPointer<FiltersViewController> guard(editor);
@@ -623,7 +622,7 @@ private slots:
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         select(*editor, 8);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QPointer<FiltersViewController> guard(editor);
         editor->saveFilteredImage();
         editor->openGallery();

@@ -53,22 +53,22 @@ QByteArray tealFade() {
     });
 }
 
-void select(FiltersViewController& editor, int item) { editor.didSelectItemAt(*editor.filtersCollectionView, {0, item}); }
+void select(FiltersViewController& editor, int item) { editor.didSelectItemAt(*editor.filtersCollectionView(), {0, item}); }
 
 bool waitForPreview(FiltersViewController& editor) {
     return QTest::qWaitFor(
-        [&] { return editor.visibleFilteredImage && editor.shownPreviewRequest() == editor.previewRequests(); }, kEditorWaitMs);
+        [&] { return editor.visibleFilteredImage() && editor.shownPreviewRequest() == editor.previewRequests(); }, kEditorWaitMs);
 }
 
 /// The chain with `cube` rendered directly by the engine, as the preview must show it.
 imaging::BitmapPtr directRender(FiltersViewController& editor, const imaging::Filter& cube, Dust dust, double intensity) {
-    const imaging::Image chain = editor.filterManager->filterChain(cube, dust, editor.sourceCIImage, false, intensity);
-    return editor.filterManager->context().createBitmap(chain, editor.sourceCIImage.extent());
+    const imaging::Image chain = editor.filterManager()->filterChain(cube, dust, editor.sourceCIImage(), false, intensity);
+    return editor.filterManager()->context().createBitmap(chain, editor.sourceCIImage().extent());
 }
 
 bool shows(FiltersViewController& editor, const imaging::BitmapPtr& expected) {
-    if (!editor.visibleFilteredImage || !expected) return false;
-    const imaging::Bitmap& shown = *editor.visibleFilteredImage->bitmap();
+    if (!editor.visibleFilteredImage() || !expected) return false;
+    const imaging::Bitmap& shown = *editor.visibleFilteredImage()->bitmap();
     return shown.width() == expected->width() && shown.height() == expected->height() &&
            test::maxDifference(shown, *expected) <= 1;
 }
@@ -144,28 +144,28 @@ private slots:
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
-        const QImage original = editor->photoImageView->image();
-        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().size() == 33, kEditorWaitMs);
-        QCOMPARE(editor->filtersCollectionView->numberOfItems(), 33);
+        const QImage original = editor->photoImageView()->image();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager()->filterThumbnails().size() == 33, kEditorWaitMs);
+        QCOMPARE(editor->filtersCollectionView()->numberOfItems(), 33);
 
         const QString file = writeFile(QStringLiteral("Teal Fade.cube"), tealFade());
         const QList<QVariant> result = import({file}, editor);
         QCOMPARE(result.value(0).toInt(), 1);
         QVERIFY(result.value(1).toStringList().isEmpty());
         // The open editor shows it at once, after the 33, as "Yours".
-        QCOMPARE(editor->filtersCollectionView->numberOfItems(), 34);
-        const engine::Look look = editor->filtersAvailable[0][33];
+        QCOMPARE(editor->filtersCollectionView()->numberOfItems(), 34);
+        const engine::Look look = editor->filtersAvailable()[0][33];
         QVERIFY(look.personal());
         QCOMPARE(engine::displayName(look), std::string("Teal Fade"));
-        editor->filtersCollectionView->scrollToItem({0, 33}, false);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager->filterThumbnails().count(look), kEditorWaitMs);
-        auto* cell = static_cast<FiltersCollectionViewCell*>(editor->filtersCollectionView->cellForItem({0, 33}));
+        editor->filtersCollectionView()->scrollToItem({0, 33}, false);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->filterManager()->filterThumbnails().count(look), kEditorWaitMs);
+        auto* cell = static_cast<FiltersCollectionViewCell*>(editor->filtersCollectionView()->cellForItem({0, 33}));
         QVERIFY(cell);
         QTRY_VERIFY(!cell->filterExampleImage->image().isNull());
         QCOMPARE(cell->filterLabel->text(), QStringLiteral("Teal Fade"));
         QCOMPARE(cell->filterDescriptionLabel->text(), QStringLiteral("Yours"));
         // Its thumbnail is made from the photo as the others are: same size, its own colours.
-        const auto& thumbnails = editor->filterManager->filterThumbnails();
+        const auto& thumbnails = editor->filterManager()->filterThumbnails();
         const imaging::Picture& own = thumbnails.at(look);
         const imaging::Picture& builtIn = thumbnails.at(engine::allFilters()[0]);
         QCOMPARE(own.pixelWidth(), builtIn.pixelWidth());
@@ -185,35 +185,35 @@ private slots:
         QVERIFY(shows(*editor, directRender(*editor, *cube, Dust::D1, 1.0)));
         // The second opens its strength; the strength and the dust change the preview as they do for any look.
         select(*editor, 33);
-        QVERIFY(editor->filterEditingInProgress);
-        QVERIFY(editor->intensityTitleLabel->text().endsWith(QStringLiteral("Teal Fade")));
-        editor->intensitySlider->setValue(40);
+        QVERIFY(editor->filterEditingInProgress());
+        QVERIFY(editor->intensityTitleLabel()->text().endsWith(QStringLiteral("Teal Fade")));
+        editor->intensitySlider()->setValue(40);
         editor->intensityChanged();
         editor->intensityEditDone();
-        QCOMPARE(editor->filtersIntensity.at(look), 40);
+        QCOMPARE(editor->filtersIntensity().at(look), 40);
         editor->stepDust(+1);
         QVERIFY(waitForPreview(*editor));
         QVERIFY(shows(*editor, directRender(*editor, *cube, Dust::D2, 0.4)));
 
         // Holding the photo shows the original.
-        ui::ScrollView* view = editor->photoZoomScrollView;
+        ui::ScrollView* view = editor->photoZoomScrollView();
         view->setFocus();
         QTest::keyPress(view, Qt::Key_Space);
         QTest::qWait(450);
-        QVERIFY(editor->originalIsShown);
-        QCOMPARE(editor->photoImageView->image(), original);
+        QVERIFY(editor->originalIsShown());
+        QCOMPARE(editor->photoImageView()->image(), original);
         QTest::keyRelease(view, Qt::Key_Space);
-        QVERIFY(!editor->originalIsShown);
+        QVERIFY(!editor->originalIsShown());
 
         // An editor opened later finds the look too.
         {
             FiltersViewController later(test::sharedLutManager());
-            QCOMPARE(later.filtersAvailable[0].size(), size_t(34));
-            QCOMPARE(later.filtersAvailable[0].back(), look);
+            QCOMPARE(later.filtersAvailable()[0].size(), size_t(34));
+            QCOMPARE(later.filtersAvailable()[0].back(), look);
         }
 
         // The export renders the full-size photo through the same chain.
-        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto.has_value(), kEditorWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->originalFullSizePhoto().has_value(), kEditorWaitMs);
         QSignalSpy finished(editor, &FiltersViewController::exportFinished);
         editor->saveFilteredImage();
         QVERIFY(finished.wait(kEditorWaitMs));
@@ -224,8 +224,8 @@ private slots:
         QVERIFY(decoded);
         const imaging::Image source = imaging::Image::fromBitmap(imaging::decodeImageFile(sandbox.photoPath())->bitmap);
         const auto expected = imaging::decodeImageData(
-            *imaging::renderJpeg(editor->filterManager->context(),
-                                 editor->filterManager->filterChain(*cube, Dust::D2, source, true, 0.4), source.extent(), {}),
+            *imaging::renderJpeg(editor->filterManager()->context(),
+                                 editor->filterManager()->filterChain(*cube, Dust::D2, source, true, 0.4), source.extent(), {}),
             "expected");
         QVERIFY(expected);
         QCOMPARE(decoded->bitmap->width(), source.extent().w);
@@ -242,19 +242,19 @@ private slots:
         const engine::LookStore store = PersonalLooks::store();
         const QString file = writeFile(QStringLiteral("Teal Fade.cube"), tealFade());
         QVERIFY(engine::addLook(store, file.toStdString(), std::nullopt));  // as `brimlux-cli looks add` does
-        QTRY_COMPARE_WITH_TIMEOUT(editor->filtersCollectionView->numberOfItems(), 34, kEditorWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->filtersCollectionView()->numberOfItems(), 34, kEditorWaitMs);
         select(*editor, 33);
-        QVERIFY(editor->activeFilterIndexPath);
+        QVERIFY(editor->activeFilterIndexPath());
         QVERIFY(store.remove("Teal Fade"));  // as `brimlux-cli looks remove` does
-        QTRY_COMPARE_WITH_TIMEOUT(editor->filtersCollectionView->numberOfItems(), 33, kEditorWaitMs);
-        QVERIFY(!editor->activeFilterIndexPath);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->filtersCollectionView()->numberOfItems(), 33, kEditorWaitMs);
+        QVERIFY(!editor->activeFilterIndexPath());
     }
 
     void removingALookAsksFirst() {
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
-        const QImage original = editor->photoImageView->image();
+        const QImage original = editor->photoImageView()->image();
         QCOMPARE(import({writeFile(QStringLiteral("Alpha.cube"), tealFade()),
                          writeFile(QStringLiteral("Beta.cube"), cubeText(2,
                                                                          [](double r, double g, double b) {
@@ -264,10 +264,10 @@ private slots:
                      .value(0)
                      .toInt(),
                  2);
-        QCOMPARE(editor->filtersCollectionView->numberOfItems(), 35);
+        QCOMPARE(editor->filtersCollectionView()->numberOfItems(), 35);
         select(*editor, 34);  // Beta
         QVERIFY(waitForPreview(*editor));
-        const imaging::BitmapPtr betaPreview = editor->visibleFilteredImage->bitmap();
+        const imaging::BitmapPtr betaPreview = editor->visibleFilteredImage()->bitmap();
         QWidget* window = editor->window();
         // Keys reach the editor's window once the dialogs before them have gone.
         auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -294,39 +294,39 @@ private slots:
         key(Qt::Key_Menu);
         removeFromMenu(QStringLiteral("Beta"), QMessageBox::RejectRole);
         QTest::qWait(100);
-        QCOMPARE(editor->filtersCollectionView->numberOfItems(), 35);
+        QCOMPARE(editor->filtersCollectionView()->numberOfItems(), 35);
         QVERIFY(QFile::exists(lookFolder() + QStringLiteral("/Beta.cube")));
-        QCOMPARE(editor->activeFilterIndexPath->item, 34);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 34);
 
         // A right click on another of them removes it; the applied look stays
         // applied where the strip now has it.
-        editor->filtersCollectionView->scrollToItem({0, 33}, false);
-        QWidget* alpha = editor->filtersCollectionView->cellForItem({0, 33});
+        editor->filtersCollectionView()->scrollToItem({0, 33}, false);
+        QWidget* alpha = editor->filtersCollectionView()->cellForItem({0, 33});
         QVERIFY(alpha);
         QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20), alpha->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(alpha, &click);
         removeFromMenu(QStringLiteral("Alpha"), QMessageBox::DestructiveRole);
-        QTRY_COMPARE(editor->filtersCollectionView->numberOfItems(), 34);
+        QTRY_COMPARE(editor->filtersCollectionView()->numberOfItems(), 34);
         QVERIFY(!QFile::exists(lookFolder() + QStringLiteral("/Alpha.cube")));
-        QCOMPARE(editor->activeFilterIndexPath->item, 33);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 33);
         QCOMPARE(engine::displayName(editor->activeFilter()), std::string("Beta"));
-        QCOMPARE(editor->visibleFilteredImage->bitmap(), betaPreview);
+        QCOMPARE(editor->visibleFilteredImage()->bitmap(), betaPreview);
 
         // Removing the applied look leaves the photo without a look, as the editor opens.
         key(Qt::Key_F10, Qt::ShiftModifier);
         removeFromMenu(QStringLiteral("Beta"), QMessageBox::DestructiveRole);
-        QTRY_COMPARE(editor->filtersCollectionView->numberOfItems(), 33);
-        QVERIFY(!editor->activeFilterIndexPath);
-        QVERIFY(!editor->imageFiltered);
-        QCOMPARE(editor->photoImageView->image(), original);
+        QTRY_COMPARE(editor->filtersCollectionView()->numberOfItems(), 33);
+        QVERIFY(!editor->activeFilterIndexPath());
+        QVERIFY(!editor->imageFiltered());
+        QCOMPARE(editor->photoImageView()->image(), original);
         QVERIFY(folderContents(lookFolder()).empty());
         // The strip's keys start from the first look again.
         key(Qt::Key_Right);
-        QCOMPARE(editor->activeFilterIndexPath->item, 0);
+        QCOMPARE(editor->activeFilterIndexPath()->item, 0);
 
         // The built-in looks have no menu.
         key(Qt::Key_Menu);
-        QWidget* first = editor->filtersCollectionView->cellForItem({0, 0});
+        QWidget* first = editor->filtersCollectionView()->cellForItem({0, 0});
         QVERIFY(first);
         QContextMenuEvent onBuiltIn(QContextMenuEvent::Mouse, QPoint(20, 20), first->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(first, &onBuiltIn);
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(import({writeFile(QStringLiteral("Kept.cube"), tealFade(), QStringLiteral("earlier"))}, editor).value(0).toInt(),
                  1);
         const auto before = folderContents(lookFolder());
-        const auto strip = editor->filtersAvailable[0];
+        const auto strip = editor->filtersAvailable()[0];
         QCOMPARE(strip.size(), size_t(34));
 
         const QList<QVariant> result = import({writeFile(name, contents)}, editor);
@@ -381,8 +381,8 @@ private slots:
         QVERIFY2(!message->text().contains(files_.path()), "the whole path says no more than the name");
         // Nothing else changed: no copy, no leftover, the same strip.
         QVERIFY(folderContents(lookFolder()) == before);
-        QVERIFY(editor->filtersAvailable[0] == strip);
-        QCOMPARE(editor->filtersCollectionView->numberOfItems(), 34);
+        QVERIFY(editor->filtersAvailable()[0] == strip);
+        QCOMPARE(editor->filtersCollectionView()->numberOfItems(), 34);
         clickButton(*message, QMessageBox::AcceptRole);
     }
 
@@ -396,8 +396,8 @@ private slots:
         QCOMPARE(result.value(0).toInt(), 1);
         QCOMPARE(result.value(1).toStringList().size(), 1);
         QVERIFY(result.value(1).toStringList().first().startsWith(QStringLiteral("Bad.cube: ")));
-        QCOMPARE(editor->filtersCollectionView->numberOfItems(), 34);
-        QCOMPARE(engine::displayName(editor->filtersAvailable[0].back()), std::string("Good"));
+        QCOMPARE(editor->filtersCollectionView()->numberOfItems(), 34);
+        QCOMPARE(engine::displayName(editor->filtersAvailable()[0].back()), std::string("Good"));
         QVERIFY(waitForWindow<QMessageBox>(QStringLiteral("lookImportRefusals")));
     }
 };

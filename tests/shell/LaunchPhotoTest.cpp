@@ -97,12 +97,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(browser->openEditor() && browser->openEditor()->isAppeared(), kWaitMs);
         FiltersViewController* editor = browser->openEditor();
         if (file.startsWith("library/")) {
-            QVERIFY(editor->photoAsset);
-            QCOMPARE(QString::fromStdString(editor->photoAsset->relativePath), QStringLiteral("in.jpg"));
-            QVERIFY(!editor->photoFilePath);
+            QVERIFY(editor->photoAsset());
+            QCOMPARE(QString::fromStdString(editor->photoAsset()->relativePath), QStringLiteral("in.jpg"));
+            QVERIFY(!editor->photoFilePath());
         } else {
-            QVERIFY(!editor->photoAsset);
-            QCOMPARE(editor->photoFilePath.value_or(""), path);
+            QVERIFY(!editor->photoAsset());
+            QCOMPARE(editor->photoFilePath().value_or(""), path);
         }
         // At the size the editor shows it, upright, and on screen with its panel.
         const auto info = imaging::readImageInfo(path);
@@ -113,8 +113,8 @@ private slots:
         QVERIFY(editor->originalImage());
         QVERIFY(std::abs(editor->originalImage()->pixelWidth() - shown.width()) <= 1);
         QVERIFY(std::abs(editor->originalImage()->pixelHeight() - shown.height()) <= 1);
-        QVERIFY(editor->photoImageView->isVisible());
-        QCOMPARE(ui::alpha(editor->filtersPanelView), 1.0);
+        QVERIFY(editor->photoImageView()->isVisible());
+        QCOMPARE(ui::alpha(editor->filtersPanelView()), 1.0);
 
         editor->dismiss(true);
         QTRY_VERIFY_WITH_TIMEOUT(!browser->presentedViewController() && !browser->openEditor(), kWaitMs);
