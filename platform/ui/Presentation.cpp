@@ -58,9 +58,6 @@ PresentationContainer::~PresentationContainer() {
     // part of the container is gone and before Qt drops the connection itself.
     disconnect(presentedGone_);
     if (window_) window_->removeEventFilter(this);
-    // The presented controller is a child, deleted after this destructor has
-    // run: its destroyed signal must not reach a container that is half gone.
-    if (presented_) disconnect(presented_, nullptr, this, nullptr);
 }
 
 QRect PresentationContainer::presentedFrame() const {
