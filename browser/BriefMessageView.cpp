@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "BriefMessageView.h"
+#include "browser/BriefMessageView.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FeedbackAlert.h"
+#include "browser/FeedbackAlert.h"
 
 #include <QUrl>
 

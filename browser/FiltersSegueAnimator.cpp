@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FiltersSegueAnimator.h"
+#include "browser/FiltersSegueAnimator.h"
 
 #include <QLayout>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PhotoAccessPrompt.h"
+#include "browser/PhotoAccessPrompt.h"
 
 #include <QMessageBox>
 #include <QPointer>

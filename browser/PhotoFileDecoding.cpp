@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "PhotoFileDecoding.h"
+#include "browser/PhotoFileDecoding.h"
 
 #include <cmath>
 #include <memory>
 #include <utility>
 
-#include "ZoomTarget.h"
+#include "browser/ZoomTarget.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/photos/Resampling.h"
 

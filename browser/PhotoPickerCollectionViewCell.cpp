@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PhotoPickerCollectionViewCell.h"
+#include "browser/PhotoPickerCollectionViewCell.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "BriefMessageView.h"
-#include "PhotoFileDecoding.h"
-#include "PhotoPickerCollectionViewCell.h"
-#include "PhotoPickerViewController.h"
-#include "ZoomTarget.h"
+#include "browser/BriefMessageView.h"
+#include "browser/PhotoFileDecoding.h"
+#include "browser/PhotoPickerCollectionViewCell.h"
+#include "browser/PhotoPickerViewController.h"
+#include "browser/ZoomTarget.h"
 #include "editor/FiltersViewController.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/LocalizedString.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PhotoPickerViewController.h"
+#include "browser/PhotoPickerViewController.h"
 
 #include <QDir>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QShortcut>
 #include <QUrl>
 
-#include "FeedbackAlert.h"
-#include "PhotoPickerCollectionViewCell.h"
+#include "browser/FeedbackAlert.h"
+#include "browser/PhotoPickerCollectionViewCell.h"
 #include "editor/FiltersViewController.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Analytics.h"

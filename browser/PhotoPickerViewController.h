@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "FiltersSegueAnimator.h"
+#include "browser/FiltersSegueAnimator.h"
 #include "platform/imaging/Result.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 #include "platform/ui/CollectionView.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ZoomTarget.h"
+#include "browser/ZoomTarget.h"
 
 #include <algorithm>
 

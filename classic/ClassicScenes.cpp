@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ClassicScenes.h"
+#include "classic/ClassicScenes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,10 +8,10 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include "OmbrevoViewController.h"
-#include "TestFiltersViewController.h"
-#include "TestScrollViewController.h"
-#include "ViewController.h"
+#include "classic/OmbrevoViewController.h"
+#include "classic/TestFiltersViewController.h"
+#include "classic/TestScrollViewController.h"
+#include "classic/ViewController.h"
 #include "platform/imaging/AssetStore.h"
 #include "platform/ui/Storyboard.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ImagePickerController.h"
+#include "classic/ImagePickerController.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,8 +20,9 @@ ImagePickerController::~ImagePickerController() { dismiss(); }
 QStringList ImagePickerController::availableMediaTypes() {
     return {
         localizedText("ClassicVC.Picker.Photos", "Photo picker: the file type choice for photos") +
-            QStringLiteral(" (*.jpg *.jpeg *.JPG *.JPEG *.png *.PNG *.heic *.HEIC *.heif *.HEIF *.avif *.AVIF *.webp *.WEBP *.jxl *.JXL "
-                           "*.tif *.TIF *.tiff *.TIFF)"),
+            QStringLiteral(
+                " (*.jpg *.jpeg *.JPG *.JPEG *.png *.PNG *.heic *.HEIC *.heif *.HEIF *.avif *.AVIF *.webp *.WEBP *.jxl *.JXL "
+                "*.tif *.TIF *.tiff *.TIFF)"),
         localizedText("ClassicVC.Picker.AllFiles", "Photo picker: the file type choice for every file") + QStringLiteral(" (*)")};
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "OmbrevoViewController.h"
+#include "classic/OmbrevoViewController.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "ClassicScenes.h"
+#include "classic/ClassicScenes.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "TestFiltersViewController.h"
+#include "classic/TestFiltersViewController.h"
 
 #include <QPushButton>
 #include <QShortcut>
 
-#include "ClassicScenes.h"
+#include "classic/ClassicScenes.h"
 #include "platform/imaging/Context.h"
 #include "platform/imaging/Filter.h"
 #include "platform/ui/ImageView.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "TestScrollViewController.h"
+#include "classic/TestScrollViewController.h"
 
 #include <QPushButton>
 
 #include <algorithm>
 
-#include "ClassicScenes.h"
+#include "classic/ClassicScenes.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"
 #include "ui_TestScrollViewController.h"

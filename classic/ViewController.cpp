@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ViewController.h"
+#include "classic/ViewController.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "ClassicScenes.h"
-#include "OmbrevoViewController.h"
+#include "classic/ClassicScenes.h"
+#include "classic/OmbrevoViewController.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/ui/Storyboard.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "ImagePickerController.h"
+#include "classic/ImagePickerController.h"
 #include "platform/imaging/Picture.h"
 #include "platform/imaging/Result.h"
 #include "platform/ui/ViewController.h"

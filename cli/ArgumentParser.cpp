@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ArgumentParser.h"
+#include "cli/ArgumentParser.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "BatchReport.h"
+#include "cli/BatchReport.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,10 +2,10 @@
 // brimlux-cli classic: the 30 classic looks, each a fixed chain, on photos.
 #include <cstdio>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "OutputOptions.h"
 #include "classic/filters/Filters.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/OutputOptions.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/text/DisplayText.h"
 

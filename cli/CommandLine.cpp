@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <cstdio>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 #include "platform/imaging/text/DisplayText.h"
 
 namespace brimlux::cli {

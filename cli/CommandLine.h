@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ArgumentParser.h"
+#include "cli/ArgumentParser.h"
 
 namespace brimlux::cli {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ArgumentParser.h"
-#include "Commands.h"
+#include "cli/ArgumentParser.h"
+#include "cli/Commands.h"
 #include "engine/FilterType.h"
 #include "engine/LookStore.h"
 #include "platform/imaging/text/DisplayText.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "InputList.h"
+#include "cli/InputList.h"
 
 #include "platform/imaging/codec/AtomicFile.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Interruption.h"
+#include "cli/Interruption.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
 
-#include "CommandLine.h"
-#include "Commands.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
 #include "engine/LookFiles.h"
 #include "engine/LookStore.h"
 #include "platform/imaging/text/DisplayText.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "OutputOptions.h"
+#include "cli/OutputOptions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,24 +8,24 @@
 #include <set>
 #include <thread>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "InputList.h"
-#include "Progress.h"
-#include "Shard.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/InputList.h"
+#include "cli/Progress.h"
+#include "cli/Shard.h"
 
 namespace brimlux::cli {
 
 std::vector<ArgumentParser::Option> withOutputOptions(std::vector<ArgumentParser::Option> own) {
     for (ArgumentParser::Option option : std::initializer_list<ArgumentParser::Option>{{"output", 'o'},
-                                                                                        {"out-dir", 0},
-                                                                                        {"quality", 'q'},
-                                                                                        {"force", 0, false},
-                                                                                        {"skip-existing", 0, false},
-                                                                                        {"report", 0},
-                                                                                        {"shard", 0},
-                                                                                        {"files-from", 0},
-                                                                                        {"no-progress", 0, false}})
+                                                                                       {"out-dir", 0},
+                                                                                       {"quality", 'q'},
+                                                                                       {"force", 0, false},
+                                                                                       {"skip-existing", 0, false},
+                                                                                       {"report", 0},
+                                                                                       {"shard", 0},
+                                                                                       {"files-from", 0},
+                                                                                       {"no-progress", 0, false}})
         own.push_back(std::move(option));
     return own;
 }

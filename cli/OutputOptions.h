@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "ArgumentParser.h"
-#include "BatchReport.h"
-#include "PhotoJob.h"
+#include "cli/ArgumentParser.h"
+#include "cli/BatchReport.h"
+#include "cli/PhotoJob.h"
 
 namespace brimlux::cli {
 

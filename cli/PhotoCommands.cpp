@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 
 namespace brimlux::cli {
 

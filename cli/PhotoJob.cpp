@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PhotoJob.h"
+#include "cli/PhotoJob.h"
 
 #include <algorithm>
 #include <chrono>

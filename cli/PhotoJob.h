@@ -34,8 +34,8 @@ Result<OutputFormat> outputFormatFor(const std::string& path);
 
 /// A finished, upright picture in `format`: a JPEG or WebP keeps the camera's
 /// metadata (orientation reset) and is made at `quality`.
-Result<std::vector<uint8_t>> encodeAs(OutputFormat format, const imaging::Bitmap& picture,
-                                      const imaging::PhotoMetadata& metadata, int quality);
+Result<std::vector<uint8_t>> encodeAs(OutputFormat format, const imaging::Bitmap& picture, const imaging::PhotoMetadata& metadata,
+                                      int quality);
 
 struct Job {
     std::string input, output;

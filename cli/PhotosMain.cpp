@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "Interruption.h"
+#include "cli/Commands.h"
+#include "cli/Interruption.h"
 
 int main(int argc, char** argv) {
     using namespace brimlux::cli;

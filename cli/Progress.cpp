@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Progress.h"
+#include "cli/Progress.h"
 
 #include <unistd.h>
 

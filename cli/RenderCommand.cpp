@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "OutputOptions.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/OutputOptions.h"
 #include "engine/LookFiles.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/text/DisplayText.h"
@@ -109,12 +109,8 @@ LookInAnyCase lookNamedInAnyCase(const std::string& name) {
 }  // namespace
 
 int renderCommand(const std::vector<std::string>& args) {
-    ArgumentParser parser(withOutputOptions({{"filter", 'f'},
-                                             {"lut", 0},
-                                             {"intensity", 'i'},
-                                             {"dust", 'd'},
-                                             {"jobs", 'j'},
-                                             {"help", 'h', false}}));
+    ArgumentParser parser(
+        withOutputOptions({{"filter", 'f'}, {"lut", 0}, {"intensity", 'i'}, {"dust", 'd'}, {"jobs", 'j'}, {"help", 'h', false}}));
     auto usage = [](const std::string& message) { return usageError("render", message); };
     auto refused = [](const std::string& message) { return refusedError("render", message); };
     if (auto done = parseCommandLine(parser, args, "render", kHelp)) return *done;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Shard.h"
+#include "cli/Shard.h"
 
 #include <algorithm>
 
-#include "ArgumentParser.h"
+#include "cli/ArgumentParser.h"
 
 namespace brimlux::cli {
 

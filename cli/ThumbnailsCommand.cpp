@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "PhotoJob.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/PhotoJob.h"
 #include "engine/FilterManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/ContactSheet.h"

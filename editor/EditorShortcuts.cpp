@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "EditorShortcuts.h"
+#include "editor/EditorShortcuts.h"
 
 namespace brimlux {
 

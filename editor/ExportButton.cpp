@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "ExportButton.h"
+#include "editor/ExportButton.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
 
 #include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/ViewProperties.h"
 #include "platform/ui/Colors.h"
+#include "platform/ui/ViewProperties.h"
 
 namespace brimlux {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ExportJob.h"
+#include "editor/ExportJob.h"
 
 #include <QPointer>
 

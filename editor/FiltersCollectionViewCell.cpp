@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "FiltersCollectionViewCell.h"
+#include "editor/FiltersCollectionViewCell.h"
 
 #include <QLabel>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"
 #include "platform/ui/ViewProperties.h"
-#include "platform/ui/Colors.h"
 #include "ui_FiltersCollectionViewCell.h"
 
 namespace brimlux {

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "AnalyticsParameters.h"
-#include "ExportButton.h"
-#include "ExportJob.h"
-#include "FiltersViewController.h"
+#include "editor/AnalyticsParameters.h"
+#include "editor/ExportButton.h"
+#include "editor/ExportJob.h"
+#include "editor/FiltersViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/foundation/UserDefaults.h"

@@ -2,7 +2,7 @@
 // The strength panel: opened by a second click on the applied look.
 #include <QLabel>
 
-#include "FiltersViewController.h"
+#include "editor/FiltersViewController.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"

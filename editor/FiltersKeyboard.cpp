@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <map>
 
-#include "EditorShortcuts.h"
-#include "FiltersViewController.h"
+#include "editor/EditorShortcuts.h"
+#include "editor/FiltersViewController.h"
 #include "platform/ui/Slider.h"
 
 namespace brimlux {

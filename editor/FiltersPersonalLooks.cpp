@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "FiltersViewController.h"
-#include "PersonalLooks.h"
+#include "editor/FiltersViewController.h"
+#include "editor/PersonalLooks.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PictureImage.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FiltersViewController.h"
-#include "PhotoDetail.h"
+#include "editor/FiltersViewController.h"
+#include "editor/PhotoDetail.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/GestureRecognizer.h"

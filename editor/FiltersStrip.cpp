@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QPushButton>
 
-#include "AnalyticsParameters.h"
-#include "ExportButton.h"
-#include "FiltersViewController.h"
+#include "editor/AnalyticsParameters.h"
+#include "editor/ExportButton.h"
+#include "editor/FiltersViewController.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Slider.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FiltersStripModel.h"
+#include "editor/FiltersStripModel.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FiltersViewController.h"
+#include "editor/FiltersViewController.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "ExportButton.h"
-#include "PersonalLooks.h"
-#include "PhotoDetail.h"
-#include "RatingPrompt.h"
+#include "editor/ExportButton.h"
+#include "editor/PersonalLooks.h"
+#include "editor/PhotoDetail.h"
+#include "editor/RatingPrompt.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Analytics.h"
 #include "platform/foundation/LocalizedString.h"

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "EditorShortcuts.h"
-#include "ExportJob.h"
-#include "FiltersCollectionViewCell.h"
-#include "FiltersStripModel.h"
-#include "PreviewPipeline.h"
+#include "editor/EditorShortcuts.h"
+#include "editor/ExportJob.h"
+#include "editor/FiltersCollectionViewCell.h"
+#include "editor/FiltersStripModel.h"
+#include "editor/PreviewPipeline.h"
 #include "engine/FilterManager.h"
 #include "engine/PreviewComposer.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/Picture.h"
 #include "platform/photos/Asset.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/HapticEngine.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/HapticEngine.h"
 
 class QLabel;
 class QPushButton;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PersonalLooks.h"
+#include "editor/PersonalLooks.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PhotoDetail.h"
+#include "editor/PhotoDetail.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "NewestWins.h"
+#include "editor/NewestWins.h"
 #include "engine/Dust.h"
 #include "engine/FilterManager.h"
 #include "engine/Look.h"

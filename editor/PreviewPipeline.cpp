@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PreviewPipeline.h"
+#include "editor/PreviewPipeline.h"
 
 namespace brimlux {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "NewestWins.h"
+#include "editor/NewestWins.h"
 #include "engine/Dust.h"
 #include "engine/FilterManager.h"
 #include "engine/Look.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RatingPrompt.h"
+#include "editor/RatingPrompt.h"
 
 #include <QMessageBox>
 #include <QPushButton>

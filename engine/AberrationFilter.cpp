@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AberrationFilter.h"
+#include "engine/AberrationFilter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Dust.h"
+#include "engine/Dust.h"
 
 namespace brimlux::engine {
 

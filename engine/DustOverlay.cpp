@@ -2,7 +2,7 @@
 // The dust overlays of FilterManager.
 #include <cmath>
 
-#include "FilterManager.h"
+#include "engine/FilterManager.h"
 #include "platform/imaging/AssetStore.h"
 
 namespace brimlux::engine {

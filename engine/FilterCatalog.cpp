@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The catalog itself, without its localized texts (FilterType.cpp), so a tool
 // that only lists filters never loads the string tables.
-#include "FilterType.h"
+#include "engine/FilterType.h"
 
 namespace brimlux::engine {
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "FilterManager.h"
+#include "engine/FilterManager.h"
 
 #include <cmath>
 
-#include "AberrationFilter.h"
-#include "LookFiles.h"
+#include "engine/AberrationFilter.h"
+#include "engine/LookFiles.h"
 
 namespace brimlux::engine {
 

@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Dust.h"
-#include "FilterType.h"
-#include "Look.h"
-#include "LutManager.h"
+#include "engine/Dust.h"
+#include "engine/FilterType.h"
+#include "engine/Look.h"
+#include "engine/LutManager.h"
 #include "platform/imaging/Context.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/Kernel.h"

@@ -2,7 +2,7 @@
 // The filter-strip thumbnails of FilterManager.
 #include <vector>
 
-#include "FilterManager.h"
+#include "engine/FilterManager.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/Parallel.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The catalog's localized texts; the catalog itself is in FilterCatalog.cpp.
-#include "FilterType.h"
+#include "engine/FilterType.h"
 
-#include "Look.h"
+#include "engine/Look.h"
 #include "platform/foundation/LocalizedString.h"
 
 namespace brimlux::engine {

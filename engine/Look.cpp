@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Look.h"
+#include "engine/Look.h"
 
 namespace brimlux::engine {
 

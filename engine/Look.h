@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "FilterType.h"
-#include "LookStore.h"
+#include "engine/FilterType.h"
+#include "engine/LookStore.h"
 
 namespace brimlux::engine {
 

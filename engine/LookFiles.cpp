@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "LookFiles.h"
+#include "engine/LookFiles.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
-#include "LutManager.h"
+#include "engine/LutManager.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/codec/PngCodec.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "LookStore.h"
+#include "engine/LookStore.h"
 #include "platform/imaging/LookTable.h"
 
 namespace brimlux::engine {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LookStore.h"
+#include "engine/LookStore.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sys/file.h>
 
-#include "FilterType.h"
+#include "engine/FilterType.h"
 #include "platform/imaging/text/DisplayText.h"
 
 namespace brimlux::engine {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LutManager.h"
+#include "engine/LutManager.h"
 
 #include <cmath>
 #include <cstdio>

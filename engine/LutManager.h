@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FilterType.h"
+#include "engine/FilterType.h"
 #include "platform/imaging/Filter.h"
 #include "platform/imaging/Picture.h"
 #include "platform/imaging/Result.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PreviewComposer.h"
+#include "engine/PreviewComposer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "PreviewMix.h"
+#include "engine/PreviewMix.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/Parallel.h"
 #include "platform/imaging/LargeMemory.h"

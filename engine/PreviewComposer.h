@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "Dust.h"
-#include "FilterManager.h"
-#include "FilterType.h"
-#include "Look.h"
+#include "engine/Dust.h"
+#include "engine/FilterManager.h"
+#include "engine/FilterType.h"
+#include "engine/Look.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/Image.h"
 

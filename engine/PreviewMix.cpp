@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/PreviewMix.cpp"
-#include "PreviewMix.h"
+#include "engine/PreviewMix.h"
 
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
@@ -44,8 +44,9 @@ void Pack(const float* r, const float* g, const float* b, uint32_t* out, int cou
         return hn::BitCast(du, hn::NearestInt(hn::Min(hn::Max(hn::Mul(hn::Sub(v, low), scale), zero), top)));
     };
     auto word = [&](const float* pr, const float* pg, const float* pb) {
-        return hn::Or(hn::Or(level(hn::LoadU(df, pr), scale11, top11), hn::ShiftLeft<11>(level(hn::LoadU(df, pg), scale11, top11))),
-                      hn::ShiftLeft<22>(level(hn::LoadU(df, pb), scale10, top10)));
+        return hn::Or(
+            hn::Or(level(hn::LoadU(df, pr), scale11, top11), hn::ShiftLeft<11>(level(hn::LoadU(df, pg), scale11, top11))),
+            hn::ShiftLeft<22>(level(hn::LoadU(df, pb), scale10, top10)));
     };
     int i = 0;
     for (; i + N <= count; i += N) hn::StoreU(word(r + i, g + i, b + i), du, out + i);
@@ -106,7 +107,8 @@ void Compose(const Sources& sources, float t, const float* threshold, uint8_t* r
     };
 
     int i = 0;
-    for (; i + N <= count; i += N) hn::StoreU(pixels(sources, threshold, i), du, reinterpret_cast<uint32_t*>(rgba + size_t(i) * 4));
+    for (; i + N <= count; i += N)
+        hn::StoreU(pixels(sources, threshold, i), du, reinterpret_cast<uint32_t*>(rgba + size_t(i) * 4));
     if (i == count) return;
     const int rest = count - i;
     HWY_ALIGN uint32_t words[2][hn::MaxLanes(df)] = {};

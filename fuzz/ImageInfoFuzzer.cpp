@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a library scan reads of every file: its format, size and metadata
 // from the first bytes.
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/imaging/codec/ImageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "FuzzInput.h"
 #include "engine/LookFiles.h"
+#include "fuzz/FuzzInput.h"
 
 // A person's look file as `looks add` and `render --lut` read it: .cube text,
 // a Hald image or a lookup image, then sampled.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <utility>
 
-#include "FuzzInput.h"
 #include "engine/LutManager.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/imaging/CubeData.h"
 #include "platform/imaging/codec/ImageFile.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A photo turned upright and written again with its metadata, as an export
 // does: the decoders, the orientation and the EXIF writer on one input.
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/imaging/codec/PngCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

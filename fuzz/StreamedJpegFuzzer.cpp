@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/imaging/Context.h"
 #include "platform/imaging/Filter.h"
 #include "platform/imaging/codec/RenderJpeg.h"

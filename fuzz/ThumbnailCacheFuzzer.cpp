@@ -2,7 +2,7 @@
 // A file in the shared thumbnail cache, which any program may have written.
 #include <string>
 
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/photos/ThumbnailCache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

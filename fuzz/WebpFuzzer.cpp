@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/imaging/codec/ExifMetadata.h"
 #include "platform/imaging/codec/WebpCodec.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AppDelegate.h"
+#include "shell/AppDelegate.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,14 +7,14 @@
 
 #include <sys/stat.h>
 
-#include "DeveloperMenu.h"
-#include "LibrarySetup.h"
-#include "MainWindow.h"
-#include "Scenes.h"
 #include "browser/PhotoPickerViewController.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/photos/FolderScanner.h"
 #include "platform/photos/SharedPhotoLibrary.h"
+#include "shell/DeveloperMenu.h"
+#include "shell/LibrarySetup.h"
+#include "shell/MainWindow.h"
+#include "shell/Scenes.h"
 
 namespace brimlux {
 

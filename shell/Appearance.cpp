@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Appearance.h"
+#include "shell/Appearance.h"
 
 #include <QApplication>
 #include <QPalette>

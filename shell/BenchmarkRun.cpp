@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "BenchmarkRun.h"
+#include "shell/BenchmarkRun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "MainWindow.h"
 #include "browser/PhotoPickerViewController.h"
+#include "shell/MainWindow.h"
 
 namespace brimlux {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DashedView.h"
+#include "shell/DashedView.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "DeveloperMenu.h"
+#include "shell/DeveloperMenu.h"
 
 #include <QMenu>
 #include <QMenuBar>
 
-#include "MainWindow.h"
 #include "classic/ClassicScenes.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/ui/Storyboard.h"
+#include "shell/MainWindow.h"
 
 namespace brimlux {
 namespace {

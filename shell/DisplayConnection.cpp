@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DisplayConnection.h"
+#include "shell/DisplayConnection.h"
 
 #include <QString>
 #include <QtGlobal>

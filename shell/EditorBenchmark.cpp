@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "EditorBenchmark.h"
+#include "shell/EditorBenchmark.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,14 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "MainWindow.h"
-#include "StepSequence.h"
 #include "browser/PhotoPickerViewController.h"
 #include "editor/FiltersViewController.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
+#include "shell/MainWindow.h"
+#include "shell/StepSequence.h"
 
 namespace brimlux {
 namespace {

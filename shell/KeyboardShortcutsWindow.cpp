@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "KeyboardShortcutsWindow.h"
+#include "shell/KeyboardShortcutsWindow.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "MenuShortcuts.h"
 #include "editor/EditorShortcuts.h"
 #include "platform/foundation/LocalizedString.h"
+#include "shell/MenuShortcuts.h"
 
 namespace brimlux {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LibrarySetup.h"
+#include "shell/LibrarySetup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,15 +10,6 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include "Appearance.h"
-#include "BenchmarkRun.h"
-#include "EditorBenchmark.h"
-#include "KeyboardShortcutsWindow.h"
-#include "MenuShortcuts.h"
-#include "PreferencesWindow.h"
-#include "Scenes.h"
-#include "ScreenshotTour.h"
-#include "SettingsViewController.h"
 #include "browser/PhotoAccessPrompt.h"
 #include "editor/PersonalLooks.h"
 #include "platform/foundation/LocalizedString.h"
@@ -27,6 +18,15 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebPages.h"
 #include "platform/ui/WorkInProgress.h"
+#include "shell/Appearance.h"
+#include "shell/BenchmarkRun.h"
+#include "shell/EditorBenchmark.h"
+#include "shell/KeyboardShortcutsWindow.h"
+#include "shell/MenuShortcuts.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/Scenes.h"
+#include "shell/ScreenshotTour.h"
+#include "shell/SettingsViewController.h"
 
 namespace brimlux {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MenuShortcuts.h"
+#include "shell/MenuShortcuts.h"
 
 #include <cstring>
 

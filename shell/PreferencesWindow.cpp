@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "PreferencesWindow.h"
+#include "shell/PreferencesWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 
-#include "platform/ui/Colors.h"
-#include "LibrarySetup.h"
 #include "platform/foundation/LocalizedString.h"
 #include "platform/photos/SharedPhotoLibrary.h"
+#include "platform/ui/Colors.h"
+#include "shell/LibrarySetup.h"
 #include "ui_PreferencesWindow.h"
 
 namespace brimlux {

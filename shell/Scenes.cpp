@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "Scenes.h"
+#include "shell/Scenes.h"
 
-#include "SettingsViewController.h"
 #include "browser/PhotoPickerViewController.h"
 #include "classic/ClassicScenes.h"
 #include "editor/FiltersViewController.h"
 #include "platform/ui/Storyboard.h"
+#include "shell/SettingsViewController.h"
 
 namespace brimlux {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ScreenshotTour.h"
+#include "shell/ScreenshotTour.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,9 +16,6 @@
 #include <functional>
 #include <memory>
 
-#include "MainWindow.h"
-#include "PreferencesWindow.h"
-#include "StepSequence.h"
 #include "browser/PhotoPickerViewController.h"
 #include "classic/ClassicScenes.h"
 #include "classic/OmbrevoViewController.h"
@@ -28,6 +25,9 @@
 #include "editor/FiltersViewController.h"
 #include "platform/photos/SharedPhotoLibrary.h"
 #include "platform/ui/Storyboard.h"
+#include "shell/MainWindow.h"
+#include "shell/PreferencesWindow.h"
+#include "shell/StepSequence.h"
 
 namespace brimlux {
 namespace {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "SettingsViewController.h"
+#include "shell/SettingsViewController.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 
-#include "platform/ui/Colors.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocalizedString.h"
+#include "platform/ui/Colors.h"
 #include "ui_SettingsViewController.h"
 
 namespace brimlux {

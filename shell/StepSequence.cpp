@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "StepSequence.h"
+#include "shell/StepSequence.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -16,12 +16,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "DisplayConnection.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/text/DisplayText.h"
+#include "shell/AppDelegate.h"
+#include "shell/DisplayConnection.h"
 
 namespace {
 

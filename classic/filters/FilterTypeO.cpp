@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FilterTypeO.h"
+#include "classic/filters/FilterTypeO.h"
 
 namespace brimlux::classic {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Filters.h"
+#include "classic/filters/Filters.h"
 
 #include <algorithm>
 #include <atomic>

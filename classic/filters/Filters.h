@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "FilterTypeO.h"
+#include "classic/filters/FilterTypeO.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/Context.h"
 #include "platform/imaging/Filter.h"

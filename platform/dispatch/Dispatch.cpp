@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Parallel.h"
+#include "platform/dispatch/Parallel.h"
 
 #include <algorithm>
 #include <tbb/blocked_range.h>

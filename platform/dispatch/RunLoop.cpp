@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RunLoop.h"
+#include "platform/dispatch/RunLoop.h"
 
 namespace brimlux::dispatch {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Dispatch.h"
+#include "platform/dispatch/Dispatch.h"
 
 namespace brimlux::dispatch {
 

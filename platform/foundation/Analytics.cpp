@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Analytics.h"
+#include "platform/foundation/Analytics.h"
 
 #include <QCryptographicHash>
 #include <QJsonObject>

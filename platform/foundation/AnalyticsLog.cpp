@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AnalyticsLog.h"
+#include "platform/foundation/AnalyticsLog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "ApplicationFolders.h"
+#include "platform/foundation/ApplicationFolders.h"
 
 namespace brimlux::foundation {
 

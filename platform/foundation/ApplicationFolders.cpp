@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ApplicationFolders.h"
+#include "platform/foundation/ApplicationFolders.h"
 
 #include <QStandardPaths>
 

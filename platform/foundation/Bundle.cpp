@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Bundle.h"
+#include "platform/foundation/Bundle.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Device.h"
+#include "platform/foundation/Device.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LocalizedString.h"
+#include "platform/foundation/LocalizedString.h"
 
 #include <QFile>
 #include <QLocale>

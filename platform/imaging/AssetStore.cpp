@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "AssetStore.h"
+#include "platform/imaging/AssetStore.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "codec/AtomicFile.h"
-#include "codec/ImageFile.h"
-#include "codec/PngCodec.h"
+#include "platform/imaging/codec/AtomicFile.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PngCodec.h"
 
 namespace brimlux::imaging {
 namespace fs = std::filesystem;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
-#include "Picture.h"
-#include "Result.h"
+#include "platform/imaging/Image.h"
+#include "platform/imaging/Picture.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging {
 

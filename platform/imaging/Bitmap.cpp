@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Bitmap.h"
+#include "platform/imaging/Bitmap.h"
 
 namespace brimlux::imaging {
 

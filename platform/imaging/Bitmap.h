@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "LargeMemory.h"
+#include "platform/imaging/LargeMemory.h"
 
 namespace brimlux::imaging {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ContactSheet.h"
+#include "platform/imaging/ContactSheet.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
-#include "LabelFont.h"
-#include "Result.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/LabelFont.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging {
 

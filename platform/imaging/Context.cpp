@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "Context.h"
+#include "platform/imaging/Context.h"
 
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <vector>
 #include <tbb/task_arena.h>
+#include <vector>
 
 #include "platform/dispatch/Parallel.h"
-#include "render/ColorTransfer.h"
-#include "render/Dither.h"
-#include "render/Evaluator.h"
-#include "render/PixelConversion.h"
-#include "render/SamplerRows.h"
+#include "platform/imaging/render/ColorTransfer.h"
+#include "platform/imaging/render/Dither.h"
+#include "platform/imaging/render/Evaluator.h"
+#include "platform/imaging/render/PixelConversion.h"
+#include "platform/imaging/render/SamplerRows.h"
 
 namespace brimlux::imaging {
 namespace {

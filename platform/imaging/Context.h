@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "Bitmap.h"
-#include "Image.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Image.h"
 
 namespace brimlux::imaging {
 

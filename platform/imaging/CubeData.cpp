@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CubeData.h"
+#include "platform/imaging/CubeData.h"
 
 #include <algorithm>
 #include <cstring>

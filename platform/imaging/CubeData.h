@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "LargeMemory.h"
-#include "Result.h"
+#include "platform/imaging/LargeMemory.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging {
 

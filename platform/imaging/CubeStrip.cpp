@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CubeStrip.h"
+#include "platform/imaging/CubeStrip.h"
 
 #include <algorithm>
 #include <cstring>

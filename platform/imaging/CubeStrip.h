@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "Bitmap.h"
-#include "Filter.h"
-#include "Result.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging {
 

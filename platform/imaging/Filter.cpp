@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "Filter.h"
+#include "platform/imaging/Filter.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "filters/Filters.h"
+#include "platform/imaging/filters/Filters.h"
 
 namespace brimlux::imaging {
 

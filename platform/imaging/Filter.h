@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "Geometry.h"
-#include "Image.h"
-#include "LargeMemory.h"
-#include "Result.h"
+#include "platform/imaging/Geometry.h"
+#include "platform/imaging/Image.h"
+#include "platform/imaging/LargeMemory.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "Image.h"
+#include "platform/imaging/Image.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "render/ColorTransfer.h"
-#include "render/Evaluator.h"
-#include "render/PixelConversion.h"
+#include "platform/imaging/render/ColorTransfer.h"
+#include "platform/imaging/render/Evaluator.h"
+#include "platform/imaging/render/PixelConversion.h"
 
 namespace brimlux::imaging {
 namespace {

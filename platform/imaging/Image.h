@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Bitmap.h"
-#include "Geometry.h"
-#include "Picture.h"
-#include "render/Node.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Geometry.h"
+#include "platform/imaging/Picture.h"
+#include "platform/imaging/render/Node.h"
 
 namespace brimlux::imaging {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "Kernel.h"
+#include "platform/imaging/Kernel.h"
 
 #include <optional>
 #include <regex>
 
-#include "kernels/KernelRegistry.h"
-#include "render/Evaluator.h"
+#include "platform/imaging/kernels/KernelRegistry.h"
+#include "platform/imaging/render/Evaluator.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "Geometry.h"
-#include "Image.h"
+#include "platform/imaging/Geometry.h"
+#include "platform/imaging/Image.h"
 
 namespace brimlux::imaging {
 

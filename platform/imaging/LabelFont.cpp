@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LabelFont.h"
+#include "platform/imaging/LabelFont.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Bitmap.h"
+#include "platform/imaging/Bitmap.h"
 
 namespace brimlux::imaging {
 

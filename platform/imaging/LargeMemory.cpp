@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LargeMemory.h"
+#include "platform/imaging/LargeMemory.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LookTable.h"
+#include "platform/imaging/LookTable.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "text/DisplayText.h"
+#include "platform/imaging/text/DisplayText.h"
 
 namespace brimlux::imaging {
 

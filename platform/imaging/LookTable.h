@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "Bitmap.h"
-#include "CubeData.h"
-#include "Filter.h"
-#include "Result.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/CubeData.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Orientation.h"
+#include "platform/imaging/Orientation.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/imaging/Bitmap.h"
 
 namespace brimlux::imaging {
 

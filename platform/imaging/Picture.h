@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Bitmap.h"
-#include "Orientation.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Orientation.h"
 
 namespace brimlux::imaging {
 

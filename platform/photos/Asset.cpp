@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Asset.h"
+#include "platform/photos/Asset.h"
 
 #include <QCryptographicHash>
 

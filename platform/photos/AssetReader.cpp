@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AssetReader.h"
+#include "platform/photos/AssetReader.h"
 
 #include "platform/imaging/codec/ImageFile.h"
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "FolderScanner.h"
-#include "IndexDatabase.h"
 #include "platform/imaging/Result.h"
+#include "platform/photos/FolderScanner.h"
+#include "platform/photos/IndexDatabase.h"
 
 namespace brimlux::photos {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AssetSource.h"
+#include "platform/photos/AssetSource.h"
 
 #include <thread>
 

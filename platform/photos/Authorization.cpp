@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Authorization.h"
+#include "platform/photos/Authorization.h"
 
 #include <QSettings>
 #include <QString>

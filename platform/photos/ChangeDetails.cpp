@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ChangeDetails.h"
+#include "platform/photos/ChangeDetails.h"
 
 #include <algorithm>
 #include <unordered_map>

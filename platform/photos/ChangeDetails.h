@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Asset.h"
+#include "platform/photos/Asset.h"
 
 namespace brimlux::photos {
 

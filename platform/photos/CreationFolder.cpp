@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CreationFolder.h"
+#include "platform/photos/CreationFolder.h"
 
 #include <fcntl.h>
 #include <unistd.h>

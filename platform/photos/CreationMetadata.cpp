@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CreationMetadata.h"
+#include "platform/photos/CreationMetadata.h"
 
 #include <exiv2/exiv2.hpp>
 #include <mutex>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FolderScanner.h"
+#include "platform/photos/FolderScanner.h"
 
 #include <dirent.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ImageManager.h"
+#include "platform/photos/ImageManager.h"
 
 #include <unistd.h>
 
@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "FolderScanner.h"
-#include "PhotoLibrary.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/codec/AtomicFile.h"
+#include "platform/photos/FolderScanner.h"
+#include "platform/photos/PhotoLibrary.h"
 
 namespace brimlux::photos {
 

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "Asset.h"
-#include "AssetSource.h"
-#include "Resampling.h"
-#include "ThumbnailCache.h"
 #include "platform/imaging/Picture.h"
+#include "platform/photos/Asset.h"
+#include "platform/photos/AssetSource.h"
+#include "platform/photos/Resampling.h"
+#include "platform/photos/ThumbnailCache.h"
 
 namespace brimlux::photos {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "IndexDatabase.h"
+#include "platform/photos/IndexDatabase.h"
 
 #include <sqlite3.h>
 
 #include <unordered_map>
 
-#include "Schema.h"
+#include "platform/photos/Schema.h"
 
 namespace brimlux::photos {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Asset.h"
 #include "platform/imaging/Result.h"
+#include "platform/photos/Asset.h"
 
 struct sqlite3;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LibraryWatcher.h"
+#include "platform/photos/LibraryWatcher.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <sys/inotify.h>
 
-#include "FolderScanner.h"
-#include "PhotoLibrary.h"
+#include "platform/photos/FolderScanner.h"
+#include "platform/photos/PhotoLibrary.h"
 
 namespace brimlux::photos {
 
@@ -55,7 +55,8 @@ LibraryWatcher::~LibraryWatcher() {
 }
 
 void LibraryWatcher::endQuietPeriod() {
-    if (thread_.joinable()) [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &kEndQuiet, 1);
+    if (thread_.joinable()) [[maybe_unused]]
+        ssize_t n = ::write(wakePipe_[1], &kEndQuiet, 1);
 }
 
 void LibraryWatcher::watchFolders() {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PhotoLibrary.h"
+#include "platform/photos/PhotoLibrary.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,15 +7,15 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
-#include "AssetReader.h"
-#include "CreationFolder.h"
-#include "CreationMetadata.h"
-#include "FolderScanner.h"
-#include "IndexDatabase.h"
-#include "ReadConnections.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ExifMetadata.h"
+#include "platform/photos/AssetReader.h"
+#include "platform/photos/CreationFolder.h"
+#include "platform/photos/CreationMetadata.h"
+#include "platform/photos/FolderScanner.h"
+#include "platform/photos/IndexDatabase.h"
+#include "platform/photos/ReadConnections.h"
 
 namespace brimlux::photos {
 

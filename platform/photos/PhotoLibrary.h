@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "Asset.h"
-#include "ChangeDetails.h"
 #include "platform/imaging/Picture.h"
 #include "platform/imaging/Result.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/photos/Asset.h"
+#include "platform/photos/ChangeDetails.h"
 
 namespace brimlux::photos {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ReadConnections.h"
+#include "platform/photos/ReadConnections.h"
 
 namespace brimlux::photos {
 

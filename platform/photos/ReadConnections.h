@@ -7,7 +7,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "IndexDatabase.h"
+#include "platform/photos/IndexDatabase.h"
 
 namespace brimlux::photos {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Resampling.h"
+#include "platform/photos/Resampling.h"
 
 #include <algorithm>
 #include <cmath>

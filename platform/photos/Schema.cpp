@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Schema.h"
+#include "platform/photos/Schema.h"
 
 namespace brimlux::photos {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "SharedPhotoLibrary.h"
+#include "platform/photos/SharedPhotoLibrary.h"
 
 #include <QCryptographicHash>
 #include <QString>
 
 #include <filesystem>
 
-#include "LibraryWatcher.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/photos/LibraryWatcher.h"
 
 namespace brimlux::photos {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "Authorization.h"
-#include "ImageManager.h"
-#include "PhotoLibrary.h"
+#include "platform/photos/Authorization.h"
+#include "platform/photos/ImageManager.h"
+#include "platform/photos/PhotoLibrary.h"
 
 namespace brimlux::photos {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ThumbnailCache.h"
+#include "platform/photos/ThumbnailCache.h"
 
 #include <QCryptographicHash>
 

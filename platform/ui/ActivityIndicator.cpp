@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ActivityIndicator.h"
+#include "platform/ui/ActivityIndicator.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

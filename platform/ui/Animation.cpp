@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "Animation.h"
+#include "platform/ui/Animation.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
 
-#include "AnimationTimeline.h"
+#include "platform/ui/AnimationTimeline.h"
 
 namespace brimlux::ui {
 namespace {

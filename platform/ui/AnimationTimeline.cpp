@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AnimationTimeline.h"
+#include "platform/ui/AnimationTimeline.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Animation.h"
-#include "Interaction.h"
-#include "Interpolation.h"
-#include "ViewProperties.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Interpolation.h"
+#include "platform/ui/ViewProperties.h"
 
 namespace brimlux::ui::detail {
 namespace {

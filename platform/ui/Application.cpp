@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Application.h"
+#include "platform/ui/Application.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -8,8 +8,8 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "KeyRepeatFilter.h"
-#include "MainQueueExecutor.h"
+#include "platform/ui/KeyRepeatFilter.h"
+#include "platform/ui/MainQueueExecutor.h"
 
 namespace brimlux::ui {
 namespace {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QObject>
 #include <QLocale>
+#include <QObject>
 #include <QStringList>
 
 #include <functional>

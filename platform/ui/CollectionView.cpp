@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,7 +16,7 @@
 #include <cmath>
 #include <set>
 
-#include "Animation.h"
+#include "platform/ui/Animation.h"
 
 namespace brimlux::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "CollectionViewCell.h"
+#include "platform/ui/CollectionViewCell.h"
 
 class QScrollBar;
 class QVariantAnimation;

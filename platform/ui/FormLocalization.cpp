@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FormLocalization.h"
+#include "platform/ui/FormLocalization.h"
 
 #include <QVariant>
 #include <QWidget>

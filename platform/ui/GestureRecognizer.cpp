@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "GestureRecognizer.h"
+#include "platform/ui/GestureRecognizer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

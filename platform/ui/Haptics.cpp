@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Haptics.h"
+#include "platform/ui/Haptics.h"
 
 #include <array>
 #include <atomic>

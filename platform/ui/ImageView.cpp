@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ImageView.h"
+#include "platform/ui/ImageView.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Interaction.h"
+#include "platform/ui/Interaction.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Interpolation.h"
+#include "platform/ui/Interpolation.h"
 
 #include <QColor>
 #include <QPointF>

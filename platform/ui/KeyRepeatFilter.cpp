@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "KeyRepeatFilter.h"
+#include "platform/ui/KeyRepeatFilter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

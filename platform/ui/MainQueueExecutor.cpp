@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MainQueueExecutor.h"
+#include "platform/ui/MainQueueExecutor.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Pasteboard.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PictureImage.h"
+#include "platform/ui/PictureImage.h"
 
 namespace brimlux::ui {
 

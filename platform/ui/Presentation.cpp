@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Presentation.h"
+#include "platform/ui/Presentation.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "Animation.h"
-#include "ViewProperties.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ViewProperties.h"
 
 namespace brimlux::ui::detail {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ViewController.h"
+#include "platform/ui/ViewController.h"
 
 namespace brimlux::ui::detail {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ScrollView.h"
+#include "platform/ui/ScrollView.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Animation.h"
+#include "platform/ui/Animation.h"
 
 namespace brimlux::ui {
 namespace {

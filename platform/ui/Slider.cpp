@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Slider.h"
+#include "platform/ui/Slider.h"
 
 #include <QMouseEvent>
 #include <QSignalBlocker>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Animation.h"
+#include "platform/ui/Animation.h"
 
 namespace brimlux::ui {
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "Storyboard.h"
+#include "platform/ui/Storyboard.h"
 
 #include <QDebug>
 #include <QHash>
 
-#include "ViewController.h"
+#include "platform/ui/ViewController.h"
 
 namespace brimlux::ui {
 namespace {

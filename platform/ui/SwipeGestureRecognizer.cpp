@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "GestureRecognizer.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace brimlux::ui {
 namespace {

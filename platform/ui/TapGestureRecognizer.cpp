@@ -5,7 +5,7 @@
 #include <QStyleHints>
 #include <QTimer>
 
-#include "GestureRecognizer.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace brimlux::ui {
 namespace {

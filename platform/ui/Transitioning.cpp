@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "Transitioning.h"
+#include "platform/ui/Transitioning.h"
 
 #include <QDebug>
 #include <QWidget>
 
-#include "ViewController.h"
+#include "platform/ui/ViewController.h"
 
 namespace brimlux::ui {
 

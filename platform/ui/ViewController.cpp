@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ViewController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,8 +7,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include "FormLocalization.h"
-#include "Presentation.h"
+#include "platform/ui/FormLocalization.h"
+#include "platform/ui/Presentation.h"
 
 namespace brimlux::ui {
 

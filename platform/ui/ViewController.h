@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "Transitioning.h"
+#include "platform/ui/Transitioning.h"
 
 namespace brimlux::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ViewEffect.h"
+#include "platform/ui/ViewEffect.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ViewProperties.h"
+#include "platform/ui/ViewProperties.h"
 
 #include <QThread>
 #include <QVariant>
@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "Interaction.h"
-#include "ViewEffect.h"
+#include "platform/ui/Interaction.h"
+#include "platform/ui/ViewEffect.h"
 
 namespace brimlux::ui {
 namespace {

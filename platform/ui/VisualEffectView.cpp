@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "VisualEffectView.h"
+#include "platform/ui/VisualEffectView.h"
 
 #include <QEvent>
 #include <QPaintEvent>

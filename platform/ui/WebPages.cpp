@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WebPages.h"
+#include "platform/ui/WebPages.h"
 
 #include <QDebug>
 #include <QDesktopServices>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WorkInProgress.h"
+#include "platform/ui/WorkInProgress.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

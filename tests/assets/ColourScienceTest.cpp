@@ -2,8 +2,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "ColourScience.h"
-#include "MonotoneCurve.h"
+#include "tools/assetgen/ColourScience.h"
+#include "tools/assetgen/MonotoneCurve.h"
 
 namespace brimlux::assetgen {
 namespace {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <numeric>
 
-#include "AssetFiles.h"
-#include "DustStats.h"
-#include "DustTexture.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tools/assetgen/AssetFiles.h"
+#include "tools/assetgen/DustStats.h"
+#include "tools/assetgen/DustTexture.h"
 
 namespace brimlux::assetgen {
 namespace {
@@ -193,8 +193,7 @@ TEST(ShippedDust, ScratchesDifferInLengthTiltSpacingAndStrength) {
         for (double g : gaps) sq += (g - mean) * (g - mean);
         const double gapSpread = std::sqrt(sq / double(gaps.size())) / mean;
         std::printf("%.*s: %zu scratches, lengths %.0f to %.0f px, tilts %.1f to %.1f degrees, gap spread %.2f\n",
-                    int(recipe.name.size()), recipe.name.data(), lines.size(), shortest, longest, leftmost, rightmost,
-                    gapSpread);
+                    int(recipe.name.size()), recipe.name.data(), lines.size(), shortest, longest, leftmost, rightmost, gapSpread);
         EXPECT_GE(gapSpread, 0.8) << recipe.name << ": scratches evenly spaced";
     }
 }

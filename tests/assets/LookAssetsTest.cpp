@@ -5,13 +5,13 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "AssetFiles.h"
-#include "LookCatalog.h"
-#include "LookPhotos.h"
-#include "LookStats.h"
-#include "LookTransform.h"
-#include "LutImage.h"
 #include "platform/imaging/codec/AtomicFile.h"
+#include "tools/assetgen/AssetFiles.h"
+#include "tools/assetgen/LookCatalog.h"
+#include "tools/assetgen/LookPhotos.h"
+#include "tools/assetgen/LookStats.h"
+#include "tools/assetgen/LookTransform.h"
+#include "tools/assetgen/LutImage.h"
 
 namespace brimlux::assetgen {
 namespace {
@@ -190,8 +190,8 @@ TEST(ShippedLooks, SmoothGradientsGainNoEdge) {
     double worst = 0;
     for (size_t i = 0; i < looks.cubes.size(); ++i) {
         const GradientEdge edge = worstGradientEdge(*looks.cubes[i]);
-        EXPECT_LE(edge.ratio, 3.5) << looks.responses[i].name << " puts an edge into the " << edge.gradient << " at "
-                                   << edge.at << " (a step " << edge.ratio << " times its neighbours')";
+        EXPECT_LE(edge.ratio, 3.5) << looks.responses[i].name << " puts an edge into the " << edge.gradient << " at " << edge.at
+                                   << " (a step " << edge.ratio << " times its neighbours')";
         worst = std::max(worst, edge.ratio);
     }
     std::printf("largest step along a smooth gradient: %.2f times its neighbours'\n", worst);

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "LookCatalog.h"
-#include "LookRecipe.h"
-#include "LookTransform.h"
-#include "LutImage.h"
+#include "tools/assetgen/LookCatalog.h"
+#include "tools/assetgen/LookRecipe.h"
+#include "tools/assetgen/LookTransform.h"
+#include "tools/assetgen/LutImage.h"
 
 namespace brimlux::assetgen {
 namespace {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "LookPhotos.h"
-#include "LookRecipe.h"
-#include "LookStats.h"
-#include "LookTransform.h"
-#include "LutImage.h"
+#include "tools/assetgen/LookPhotos.h"
+#include "tools/assetgen/LookRecipe.h"
+#include "tools/assetgen/LookStats.h"
+#include "tools/assetgen/LookTransform.h"
+#include "tools/assetgen/LutImage.h"
 
 namespace brimlux::assetgen {
 namespace {

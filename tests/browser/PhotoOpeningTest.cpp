@@ -6,8 +6,6 @@
 
 #include <optional>
 
-#include "BrowserSandbox.h"
-#include "tests/support/DngFixture.h"
 #include "browser/PhotoPickerCollectionViewCell.h"
 #include "browser/PhotoPickerViewController.h"
 #include "browser/ZoomTarget.h"
@@ -19,9 +17,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
-#include "tests/support/Settle.h"
 #include "platform/ui/ViewProperties.h"
 #include "platform/ui/VisualEffectView.h"
+#include "tests/browser/BrowserSandbox.h"
+#include "tests/support/DngFixture.h"
+#include "tests/support/Settle.h"
 
 using namespace brimlux;
 using photos::AuthorizationStatus;

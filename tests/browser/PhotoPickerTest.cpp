@@ -11,7 +11,6 @@
 
 #include <filesystem>
 
-#include "BrowserSandbox.h"
 #include "browser/PhotoPickerCollectionViewCell.h"
 #include "browser/PhotoPickerViewController.h"
 #include "editor/FiltersViewController.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewProperties.h"
 #include "platform/ui/WebPages.h"
+#include "tests/browser/BrowserSandbox.h"
 #include "tests/support/Settle.h"
 
 using namespace brimlux;

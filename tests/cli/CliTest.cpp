@@ -11,9 +11,9 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "Spawn.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/cli/Spawn.h"
 #include "tests/support/DngFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FormatFixtures.h"
@@ -126,11 +126,8 @@ TEST_F(Cli, RendersAWebpPhotoToEveryOutputFormat) {
         bool keepsMetadata;
     };
     const Case cases[] = {
-        {"out.jpg", ImageFormat::jpeg, true},
-        {"out.webp", ImageFormat::webp, true},
-        {"out.tif", ImageFormat::tiff, false},
-        {"out.TIFF", ImageFormat::tiff, false},
-        {"out.png", ImageFormat::png, false},
+        {"out.jpg", ImageFormat::jpeg, true},   {"out.webp", ImageFormat::webp, true}, {"out.tif", ImageFormat::tiff, false},
+        {"out.TIFF", ImageFormat::tiff, false}, {"out.png", ImageFormat::png, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EditorSandbox.h"
 #include "editor/ExportJob.h"
+#include "tests/editor/EditorSandbox.h"
 
 using namespace brimlux;
 using State = ExportJob::State;

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "EditorSandbox.h"
 #include "editor/ExportButton.h"
 #include "editor/FiltersCollectionViewCell.h"
 #include "editor/RatingPrompt.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewProperties.h"
 #include "platform/ui/WebPages.h"
+#include "tests/editor/EditorSandbox.h"
 #include "tests/support/Settle.h"
 
 using namespace brimlux;

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <map>
 
-#include "EditorSandbox.h"
 #include "editor/FiltersCollectionViewCell.h"
 #include "editor/PersonalLooks.h"
 #include "engine/LookFiles.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/MainQueueExecutor.h"
 #include "platform/ui/PictureImage.h"
 #include "platform/ui/Slider.h"
+#include "tests/editor/EditorSandbox.h"
 
 using namespace brimlux;
 using engine::Dust;

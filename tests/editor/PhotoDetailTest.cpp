@@ -9,11 +9,11 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "EditorSandbox.h"
 #include "editor/PhotoDetail.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
+#include "tests/editor/EditorSandbox.h"
 
 using namespace brimlux;
 using engine::Dust;

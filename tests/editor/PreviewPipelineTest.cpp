@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "EditorSandbox.h"
 #include "editor/PreviewPipeline.h"
+#include "tests/editor/EditorSandbox.h"
 
 using namespace brimlux;
 using test::kEditorWaitMs;

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "EngineSupport.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
+#include "tests/engine/EngineSupport.h"
 #include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {

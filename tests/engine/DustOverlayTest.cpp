@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "EngineSupport.h"
+#include "tests/engine/EngineSupport.h"
 #include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {
@@ -69,10 +69,10 @@ TEST(DustOverlay, FullSizeNeitherReadsNorWritesTheCache) {
 // preview's overlay bitmap does, whose levels stop at white.
 TEST(DustOverlay, FullSizeSpecksPeakAsThePreviewsDo) {
     test::writeTestAsset("Dgrains", *test::makeBitmap(400, 400, [](int x, int y) {
-        const int cx = x % 40 - 20, cy = y % 40 - 20, r = 1 + (x / 40 + y / 40) % 4;
-        const uint8_t v = cx * cx + cy * cy <= r * r ? 255 : 0;
-        return test::Rgba{v, v, v, 255};
-    }));
+                             const int cx = x % 40 - 20, cy = y % 40 - 20, r = 1 + (x / 40 + y / 40) % 4;
+                             const uint8_t v = cx * cx + cy * cy <= r * r ? 255 : 0;
+                             return test::Rgba{v, v, v, 255};
+                         }));
     const Image photo = Image::fromBitmap(test::solid(1000, 750, {170, 40, 60, 255}));
     for (const int size : {300, 1000}) {
         const Image cut = photo.cropped(IRect{0, 0, size, size * 3 / 4});

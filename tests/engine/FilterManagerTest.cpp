@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "EngineSupport.h"
 #include "engine/LookStore.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/engine/EngineSupport.h"
 #include "tests/imaging/codec/PngFixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAssets.h"

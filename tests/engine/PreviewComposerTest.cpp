@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "EngineSupport.h"
 #include "engine/LookFiles.h"
 #include "engine/PreviewComposer.h"
 #include "platform/dispatch/Dispatch.h"
+#include "tests/engine/EngineSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace brimlux::engine {

@@ -5,7 +5,7 @@
 // grow with the photo's width and the aberration's reach, not its height.
 #include <gtest/gtest.h>
 
-#include "EngineSupport.h"
+#include "tests/engine/EngineSupport.h"
 
 namespace brimlux::engine {
 namespace {

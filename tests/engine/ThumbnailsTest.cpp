@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "EngineSupport.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
+#include "tests/engine/EngineSupport.h"
 #include "tests/support/TestAssets.h"
 
 namespace brimlux::engine {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/imaging/codec/ExifMetadata.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-#include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/Authorization.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

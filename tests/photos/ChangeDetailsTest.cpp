@@ -6,11 +6,11 @@
 #include <random>
 #include <thread>
 
-#include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/ChangeDetails.h"
 #include "platform/photos/LibraryWatcher.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

@@ -7,8 +7,8 @@
 #include <map>
 #include <thread>
 
-#include "Sandbox.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

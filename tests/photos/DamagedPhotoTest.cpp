@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/IndexDatabase.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/Schema.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

@@ -4,10 +4,10 @@
 #include <libheif/heif.h>
 #include <memory>
 
-#include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

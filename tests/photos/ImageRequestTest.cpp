@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "Sandbox.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

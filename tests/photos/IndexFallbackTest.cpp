@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "Sandbox.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

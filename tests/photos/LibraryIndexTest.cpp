@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "Sandbox.h"
 #include "platform/photos/FolderScanner.h"
 #include "platform/photos/IndexDatabase.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

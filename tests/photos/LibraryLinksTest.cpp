@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Sandbox.h"
 #include "platform/photos/FolderScanner.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 
 namespace brimlux::photos {
 namespace {

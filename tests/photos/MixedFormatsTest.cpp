@@ -2,16 +2,15 @@
 // A Pictures folder as people have it: JPEG beside WebP, AVIF, JPEG XL and
 // TIFF, and files that only look like photos by their names.
 #include <gtest/gtest.h>
-
 #include <map>
 #include <optional>
 #include <string>
 
-#include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/imaging/codec/ExifMetadata.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/PhotoLibrary.h"
-#include "platform/imaging/codec/ExifMetadata.h"
+#include "tests/photos/Sandbox.h"
 #include "tests/support/FormatFixtures.h"
 
 namespace brimlux::photos {
@@ -48,7 +47,10 @@ TEST(MixedFormats, EveryFormatIsInTheGridInDateOrderWithItsThumbnail) {
     }
     // Named like photos, but not photos: no cell for them.
     box.write("notes.webp", "a text file, whatever its name says\n");
-    box.write("clip.avif", std::string("\0\0\0\x18" "ftypisom\0\0\0\0isomavc1", 24) + std::string(400, 'x'));
+    box.write("clip.avif", std::string("\0\0\0\x18"
+                                       "ftypisom\0\0\0\0isomavc1",
+                                       24) +
+                               std::string(400, 'x'));
 
     auto library = PhotoLibrary::open(box.libraryOptions());
     ASSERT_TRUE(library.ok()) << library.error();

@@ -4,10 +4,10 @@
 // photo is developed from its data.
 #include <gtest/gtest.h>
 
-#include "Sandbox.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "tests/photos/Sandbox.h"
 #include "tests/support/DngFixture.h"
 
 namespace brimlux::photos {

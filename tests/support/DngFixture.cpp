@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DngFixture.h"
+#include "tests/support/DngFixture.h"
 
 #include <tiffio.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FormatFixtures.h"
+#include "tests/support/FormatFixtures.h"
 
 #include <png.h>
 #include <tiffio.h>
@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "TempDir.h"
 #include "platform/imaging/codec/ExifMetadata.h"
+#include "tests/support/TempDir.h"
 
 namespace brimlux::test {
 namespace {
@@ -154,7 +154,10 @@ std::vector<uint8_t> writeTiff(const TiffFixture& f) {
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, first ? f.compression : COMPRESSION_NONE);
         const bool cmyk = first && f.cmyk;
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, cmyk ? PHOTOMETRIC_SEPARATED : samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                     cmyk           ? PHOTOMETRIC_SEPARATED
+                     : samples >= 3 ? PHOTOMETRIC_RGB
+                                    : PHOTOMETRIC_MINISBLACK);
         if (cmyk) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
         if (!cmyk && (samples == 2 || samples == 4)) {
             const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
@@ -163,7 +166,8 @@ std::vector<uint8_t> writeTiff(const TiffFixture& f) {
         if (first && f.orientation != 1) TIFFSetField(tiff, TIFFTAG_ORIENTATION, f.orientation);
         if (first && !f.dateTime.empty()) TIFFSetField(tiff, TIFFTAG_DATETIME, f.dateTime.c_str());
         if (first && !f.xmp.empty()) TIFFSetField(tiff, TIFFTAG_XMLPACKET, uint32_t(f.xmp.size()), f.xmp.data());
-        if (first && !f.iccProfile.empty()) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(f.iccProfile.size()), f.iccProfile.data());
+        if (first && !f.iccProfile.empty())
+            TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(f.iccProfile.size()), f.iccProfile.data());
         if (f.pages > 1) {
             TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
             TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, f.pages);
@@ -197,7 +201,8 @@ std::vector<uint8_t> writeTiff(const TiffFixture& f) {
                 for (uint32_t tx = 0; tx < w; tx += 16) {
                     std::fill(tile.begin(), tile.end(), 0);
                     for (uint32_t y = ty; y < std::min(h, ty + 16); ++y)
-                        for (uint32_t x = tx; x < std::min(w, tx + 16); ++x) fill(&tile[((y - ty) * 16 + (x - tx)) * pixelBytes], x, y);
+                        for (uint32_t x = tx; x < std::min(w, tx + 16); ++x)
+                            fill(&tile[((y - ty) * 16 + (x - tx)) * pixelBytes], x, y);
                     TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
                 }
         } else {

@@ -17,9 +17,9 @@ bool haveTool(const std::string& name);
 struct FormatFixture {
     imaging::Bitmap straight;  // colour not premultiplied; opaque unless `alpha`
     bool alpha = false;
-    int exifOrientation = 1;        // other values are written as an EXIF tag
-    std::string dateTimeOriginal;   // EXIF "YYYY:MM:DD HH:MM:SS"; none when empty
-    bool sixteenBits = false;       // 16-bit samples (each 8-bit value times 257)
+    int exifOrientation = 1;          // other values are written as an EXIF tag
+    std::string dateTimeOriginal;     // EXIF "YYYY:MM:DD HH:MM:SS"; none when empty
+    bool sixteenBits = false;         // 16-bit samples (each 8-bit value times 257)
     std::vector<uint8_t> iccProfile;  // none when empty
     std::string xmp;                  // an XMP packet (AVIF and TIFF only); none when empty
 };
@@ -32,7 +32,7 @@ std::vector<uint8_t> encodeFixture(imaging::ImageFormat format, const FormatFixt
 /// The TIFF kinds a scanner or an editor writes, made with libtiff.
 struct TiffFixture {
     imaging::Bitmap straight;
-    int samples = 3;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA or CMYK
+    int samples = 3;    // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA or CMYK
     bool cmyk = false;  // four samples are inks (0 = none): C, M, Y from 255 - R, G, B and no black
     int bits = 8;       // 8 or 16
     bool tiled = false;

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <set>
 
-#include "InputSupport.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/CollectionView.h"
+#include "tests/ui/InputSupport.h"
 
 using namespace brimlux::ui;
 namespace input = brimlux::ui::testing;

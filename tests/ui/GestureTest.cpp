@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "InputSupport.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "tests/ui/InputSupport.h"
 
 using namespace brimlux::ui;
 namespace input = brimlux::ui::testing;

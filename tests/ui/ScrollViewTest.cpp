@@ -11,10 +11,10 @@
 #include <cmath>
 #include <utility>
 
-#include "InputSupport.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
+#include "tests/ui/InputSupport.h"
 
 using namespace brimlux::ui;
 namespace input = brimlux::ui::testing;

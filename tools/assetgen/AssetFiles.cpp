@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AssetFiles.h"
+#include "tools/assetgen/AssetFiles.h"
 
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "ClassicAssets.h"
+#include "tools/assetgen/ClassicAssets.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <tbb/parallel_for.h>
 
-#include "AssetFiles.h"
-#include "ColourScience.h"
-#include "Commands.h"
-#include "LookRecipe.h"
-#include "LutImage.h"
+#include "tools/assetgen/AssetFiles.h"
+#include "tools/assetgen/ColourScience.h"
+#include "tools/assetgen/Commands.h"
+#include "tools/assetgen/LookRecipe.h"
+#include "tools/assetgen/LutImage.h"
 
 namespace brimlux::assetgen {
 namespace {

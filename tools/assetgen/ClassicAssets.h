@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-
-#include "DustTexture.h"
-#include "LookTransform.h"
 #include "platform/imaging/Bitmap.h"
+#include "tools/assetgen/DustTexture.h"
+#include "tools/assetgen/LookTransform.h"
 
 namespace brimlux::assetgen {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ColourScience.h"
+#include "tools/assetgen/ColourScience.h"
 
 #include <algorithm>
 #include <cmath>

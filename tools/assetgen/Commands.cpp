@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "Commands.h"
+#include "tools/assetgen/Commands.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "AssetFiles.h"
-#include "DustStats.h"
-#include "DustTexture.h"
-#include "LookCatalog.h"
-#include "LookPhotos.h"
-#include "LookSheet.h"
-#include "LookStats.h"
-#include "LutImage.h"
+#include "tools/assetgen/AssetFiles.h"
+#include "tools/assetgen/DustStats.h"
+#include "tools/assetgen/DustTexture.h"
+#include "tools/assetgen/LookCatalog.h"
+#include "tools/assetgen/LookPhotos.h"
+#include "tools/assetgen/LookSheet.h"
+#include "tools/assetgen/LookStats.h"
+#include "tools/assetgen/LutImage.h"
 
 namespace brimlux::assetgen {
 namespace {
@@ -98,8 +98,8 @@ void reportSmoothSkinYellows(const CommandOptions& options, const std::vector<Lo
         const LookCatalogEntry& entry = catalogEntry(looks[i].name);
         char edgeText[32];
         std::snprintf(edgeText, sizeof edgeText, "%.2f %.11s", edge.ratio, edge.gradient.c_str());
-        std::printf("%-4s %-4.*s %-6.6s %5.2f %17s | ", looks[i].name.c_str(), int(entry.displayName.size()), entry.displayName.data(),
-                    std::string(categoryName(entry.category)).c_str(), gain.p999, edgeText);
+        std::printf("%-4s %-4.*s %-6.6s %5.2f %17s | ", looks[i].name.c_str(), int(entry.displayName.size()),
+                    entry.displayName.data(), std::string(categoryName(entry.category)).c_str(), gain.p999, edgeText);
         worstGain = std::max(worstGain, gain.p999);
         if (mono) {
             std::printf("(monochrome)\n");
@@ -136,8 +136,8 @@ void reportPhotoDistances(const CommandOptions& options, const std::vector<LookR
     const size_t shown = size_t(std::stoi(option(options, "closest", "12")));
     for (size_t i = 0; i < std::min(shown, pairs.size()); ++i)
         std::printf("  %-4s %-4s %.2f\n", pairs[i].first.c_str(), pairs[i].second.c_str(), pairs[i].meanDeltaE);
-    std::printf("smallest pairwise mean dE2000 on photographs: %.2f (%s, %s)\n", pairs.front().meanDeltaE, pairs.front().first.c_str(),
-                pairs.front().second.c_str());
+    std::printf("smallest pairwise mean dE2000 on photographs: %.2f (%s, %s)\n", pairs.front().meanDeltaE,
+                pairs.front().first.c_str(), pairs.front().second.c_str());
 }
 
 }  // namespace

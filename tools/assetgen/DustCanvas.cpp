@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "DustCanvas.h"
+#include "tools/assetgen/DustCanvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "ColourScience.h"
+#include "tools/assetgen/ColourScience.h"
 
 namespace brimlux::assetgen {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Prng.h"
 #include "platform/imaging/Bitmap.h"
+#include "tools/assetgen/Prng.h"
 
 namespace brimlux::assetgen {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DustStats.h"
+#include "tools/assetgen/DustStats.h"
 
 #include <algorithm>
 #include <memory>

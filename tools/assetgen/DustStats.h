@@ -21,8 +21,8 @@ DustVisibility dustVisibility(const imaging::codec::GreyPlane& texture);
 /// corners) of level 64 or more, which is where a speck, fibre or scratch
 /// shows; faint stains around them do not join them up.
 struct DustFeature {
-    int area = 0;  // pixels
-    int peak = 0;  // its brightest level
+    int area = 0;               // pixels
+    int peak = 0;               // its brightest level
     int width = 0, height = 0;  // of its bounding box
 };
 std::vector<DustFeature> dustFeatures(const imaging::codec::GreyPlane& texture);

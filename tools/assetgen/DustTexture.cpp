@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "DustTexture.h"
+#include "tools/assetgen/DustTexture.h"
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "ColourScience.h"
-#include "DustCanvas.h"
-#include "Prng.h"
+#include "tools/assetgen/ColourScience.h"
+#include "tools/assetgen/DustCanvas.h"
+#include "tools/assetgen/Prng.h"
 
 namespace brimlux::assetgen {
 namespace {
@@ -55,7 +55,8 @@ void drawSpecks(DustCanvas& canvas, const SpeckLayer& layer, Prng& rng) {
             if (layer.clusterStretch > 0) {
                 smear = &clump;
                 // Denser in the middle of the smear, thinning out along and across it.
-                const double along = clump.length * gaussian(grain), across = clump.length / layer.clusterStretch * gaussian(grain);
+                const double along = clump.length * gaussian(grain),
+                             across = clump.length / layer.clusterStretch * gaussian(grain);
                 x = clump.x + along * std::cos(clump.angle) - across * std::sin(clump.angle);
                 y = clump.y + along * std::sin(clump.angle) + across * std::cos(clump.angle);
             } else {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-
 #include <vector>
 
 #include "platform/imaging/Bitmap.h"
@@ -25,7 +24,7 @@ struct SpeckLayer {
     double minBrightness = 0.4, maxBrightness = 0.9;
     double roughness = 0.2;
     double softness = 0.3;
-    int clusters = 0;  // grains gathered in clumps instead of spread evenly
+    int clusters = 0;            // grains gathered in clumps instead of spread evenly
     double clusterShare = 0.25;  // share of the grains in the clumps
     double clusterStretch = 0;   // 0: round clumps; above: smears this many times longer than wide
     double maxElongation = 1;    // grains up to this many times longer than wide, at any angle

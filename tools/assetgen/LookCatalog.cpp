@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LookCatalog.h"
+#include "tools/assetgen/LookCatalog.h"
 
 #include <vector>
 
@@ -44,7 +44,8 @@ std::span<const LookCatalogEntry> lookCatalog() {
     static const std::vector<LookCatalogEntry> entries = [] {
         std::vector<LookCatalogEntry> all;
         const auto& filters = engine::allFilters();
-        for (size_t i = 0; i < filters.size(); ++i) all.push_back({lookNames()[i], lookCategory(engine::category(filters[i])), shownNames()[i]});
+        for (size_t i = 0; i < filters.size(); ++i)
+            all.push_back({lookNames()[i], lookCategory(engine::category(filters[i])), shownNames()[i]});
         return all;
     }();
     return entries;

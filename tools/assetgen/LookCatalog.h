@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "LookRecipe.h"
+#include "tools/assetgen/LookRecipe.h"
 
 namespace brimlux::assetgen {
 

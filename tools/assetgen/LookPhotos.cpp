@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "LookPhotos.h"
+#include "tools/assetgen/LookPhotos.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "LookSheet.h"
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tools/assetgen/LookSheet.h"
 
 namespace brimlux::assetgen {
 
@@ -96,7 +96,8 @@ std::vector<LookPair> photoPairsByDistance(const std::vector<std::string>& names
             for (size_t k = 0; k < weights.size(); ++k) sum += weights[k] * deltaE2000(answers[i][k], answers[j][k]);
             pairs.push_back({names[i], names[j], sum});
         }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const LookPair& a, const LookPair& b) { return a.meanDeltaE < b.meanDeltaE; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const LookPair& a, const LookPair& b) { return a.meanDeltaE < b.meanDeltaE; });
     return pairs;
 }
 

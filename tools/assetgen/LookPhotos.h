@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "ColourScience.h"
-#include "LookStats.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/CubeData.h"
 #include "platform/imaging/Result.h"
+#include "tools/assetgen/ColourScience.h"
+#include "tools/assetgen/LookStats.h"
 
 namespace brimlux::assetgen {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LookRecipe.h"
+#include "tools/assetgen/LookRecipe.h"
 
 #include <charconv>
 #include <fstream>

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "MonotoneCurve.h"
 #include "platform/imaging/Result.h"
+#include "tools/assetgen/MonotoneCurve.h"
 
 namespace brimlux::assetgen {
 

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "LookSheet.h"
+#include "tools/assetgen/LookSheet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "AssetFiles.h"
-#include "LookCatalog.h"
-#include "LookRecipe.h"
-#include "LookStats.h"
-#include "LutImage.h"
 #include "platform/imaging/ContactSheet.h"
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tools/assetgen/AssetFiles.h"
+#include "tools/assetgen/LookCatalog.h"
+#include "tools/assetgen/LookRecipe.h"
+#include "tools/assetgen/LookStats.h"
+#include "tools/assetgen/LutImage.h"
 
 namespace brimlux::assetgen {
 namespace {

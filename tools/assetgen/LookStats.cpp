@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LookStats.h"
+#include "tools/assetgen/LookStats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,7 +200,9 @@ Lab answerLab(const imaging::CubeData& cube, const Rgb& in) {
     return labFromRgb({s[0], s[1], s[2]});
 }
 
-double distance(const Lab& x, const Lab& y) { return std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b)); }
+double distance(const Lab& x, const Lab& y) {
+    return std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
+}
 
 Gradient hueSweep(std::string name, double saturation, double value) {
     Gradient g{std::move(name), {}};
@@ -260,7 +262,9 @@ std::span<const Gradient> judgingGradients() {
         all.push_back(hueSweep("dark hue sweep", 0.7, 0.45));
         all.push_back({"clear sky", {device(30, 70, 150), device(70, 130, 210), device(150, 195, 240), device(225, 238, 250)}});
         all.push_back({"backlit leaf", {device(15, 45, 8), device(55, 120, 15), device(140, 205, 40), device(225, 250, 130)}});
-        all.push_back({"sunset", {device(35, 25, 70), device(150, 60, 80), device(235, 120, 50), device(255, 200, 90), device(255, 245, 200)}});
+        all.push_back(
+            {"sunset",
+             {device(35, 25, 70), device(150, 60, 80), device(235, 120, 50), device(255, 200, 90), device(255, 245, 200)}});
         all.push_back({"grey ramp", {device(0, 0, 0), device(255, 255, 255)}});
         Gradient skin{"skin ramp", {}};
         for (const Rgb& tone : skinRange()) skin.stops.push_back(tone);
@@ -349,7 +353,7 @@ SkinRangeVerdict skinRangeVerdict(const std::vector<SkinToneAnswer>& answers) {
 
 std::span<const Rgb> saturatedYellows() {
     static const Rgb kYellows[] = {
-        device(255, 221, 0), device(255, 200, 0),  device(250, 215, 40), device(240, 200, 20), device(255, 235, 80),
+        device(255, 221, 0),  device(255, 200, 0), device(250, 215, 40), device(240, 200, 20), device(255, 235, 80),
         device(230, 185, 10), device(210, 170, 0), device(255, 210, 60), device(245, 190, 0),  device(225, 200, 50),
     };
     return kYellows;

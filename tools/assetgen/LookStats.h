@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ColourScience.h"
 #include "platform/imaging/CubeData.h"
+#include "tools/assetgen/ColourScience.h"
 
 namespace brimlux::assetgen {
 
@@ -140,8 +140,8 @@ std::vector<SkinToneAnswer> skinRangeAnswers(const imaging::CubeData& cube);
 /// most 25°; chroma stays within 0.5–2 times the tone's own (at most 16 for
 /// tones whose own chroma is below 8).
 struct SkinRangeVerdict {
-    double minHue = 360, maxHue = 0;  // of answers with C* > 6
-    double maxHueTurn = 0;            // of answers with C* > 6
+    double minHue = 360, maxHue = 0;                  // of answers with C* > 6
+    double maxHueTurn = 0;                            // of answers with C* > 6
     double minChromaRatio = 1e9, maxChromaRatio = 0;  // tones with C* >= 8
     double maxLowChroma = 0;                          // answers to tones with C* < 8
     double maxLightnessMove = 0;

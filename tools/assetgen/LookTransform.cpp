@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LookTransform.h"
+#include "tools/assetgen/LookTransform.h"
 
 #include <algorithm>
 #include <cmath>

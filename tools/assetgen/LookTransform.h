@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ColourScience.h"
-#include "LookRecipe.h"
+#include "tools/assetgen/ColourScience.h"
+#include "tools/assetgen/LookRecipe.h"
 
 namespace brimlux::assetgen {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LutImage.h"
+#include "tools/assetgen/LutImage.h"
 
 #include <cmath>
 #include <tbb/parallel_for.h>

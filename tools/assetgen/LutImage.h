@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "LookTransform.h"
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/CubeData.h"
 #include "platform/imaging/Result.h"
+#include "tools/assetgen/LookTransform.h"
 
 namespace brimlux::assetgen {
 

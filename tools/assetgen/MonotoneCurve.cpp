@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MonotoneCurve.h"
+#include "tools/assetgen/MonotoneCurve.h"
 
 #include <algorithm>
 #include <cmath>

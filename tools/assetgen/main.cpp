@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Commands.h"
+#include "tools/assetgen/Commands.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "AtomicFile.h"
+#include "platform/imaging/codec/AtomicFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

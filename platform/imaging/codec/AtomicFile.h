@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "../Result.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ColourProfile.h"
+#include "platform/imaging/codec/ColourProfile.h"
 
 #include <lcms2.h>
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "../Bitmap.h"
+#include "platform/imaging/Bitmap.h"
 
 namespace brimlux::imaging::codec {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DataBudget.h"
+#include "platform/imaging/codec/DataBudget.h"
 
 #include <algorithm>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "../Result.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging::codec {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ExifMetadata.h"
+#include "platform/imaging/codec/ExifMetadata.h"
 
 #include <algorithm>
 #include <charconv>
@@ -59,8 +59,9 @@ bool describesPhoto(const Exiv2::Exifdatum& tag) {
     if (group == "Photo") return tag.tagName() != "MakerNote";
     if (group == "GPSInfo" || group == "Iop") return true;
     if (group != "Image") return false;
-    static const std::set<std::string> kept = {"ImageDescription", "Make", "Model", "Orientation", "XResolution", "YResolution",
-                                               "ResolutionUnit", "Software", "DateTime", "Artist", "Copyright"};
+    static const std::set<std::string> kept = {"ImageDescription", "Make",        "Model",          "Orientation",
+                                               "XResolution",      "YResolution", "ResolutionUnit", "Software",
+                                               "DateTime",         "Artist",      "Copyright"};
     return kept.count(tag.tagName()) != 0;
 }
 
@@ -80,13 +81,12 @@ void dropStorageTags(Exiv2::ExifData& exif) {
     // YCbCrSubSampling, ReferenceBlackWhite, XMLPacket (the XMP, kept apart)
     // and InterColorProfile.
     static constexpr uint16_t storage[] = {
-        0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109, 0x010a, 0x0111, 0x0115,
-        0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0124, 0x0125, 0x0129, 0x012d, 0x013d, 0x013e, 0x013f, 0x0140,
-        0x0142, 0x0143, 0x0144, 0x0145, 0x014a, 0x014c, 0x014d, 0x014e, 0x0152, 0x0153, 0x0154, 0x0155, 0x015b,
-        0x0200, 0x0211, 0x0212, 0x0214, 0x02bc, 0x8773};
+        0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109, 0x010a, 0x0111, 0x0115, 0x0116, 0x0117,
+        0x0118, 0x0119, 0x011c, 0x0124, 0x0125, 0x0129, 0x012d, 0x013d, 0x013e, 0x013f, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145,
+        0x014a, 0x014c, 0x014d, 0x014e, 0x0152, 0x0153, 0x0154, 0x0155, 0x015b, 0x0200, 0x0211, 0x0212, 0x0214, 0x02bc, 0x8773};
     for (auto at = exif.begin(); at != exif.end();) {
-        const bool stored = at->groupName() == "Image" &&
-                            std::find(std::begin(storage), std::end(storage), at->tag()) != std::end(storage);
+        const bool stored =
+            at->groupName() == "Image" && std::find(std::begin(storage), std::end(storage), at->tag()) != std::end(storage);
         at = stored ? exif.erase(at) : std::next(at);
     }
 }
@@ -172,7 +172,7 @@ Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, cons
 }
 
 Result<std::vector<uint8_t>> embedMetadata(std::span<const uint8_t> encoded, const PhotoMetadata& metadata,
-                                             Orientation orientation, int width, int height) {
+                                           Orientation orientation, int width, int height) {
     using Bytes = Result<std::vector<uint8_t>>;
     initialiseExiv2Once();
     std::lock_guard guard(exiv2Lock());

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ImageFile.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging::codec {
 
@@ -34,7 +34,7 @@ Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, cons
 /// copies of these are brought in line or dropped the same way. An XMP packet
 /// that cannot be parsed is left out rather than copied unchecked.
 Result<std::vector<uint8_t>> embedMetadata(std::span<const uint8_t> encoded, const PhotoMetadata& metadata,
-                                             Orientation orientation, int width, int height);
+                                           Orientation orientation, int width, int height);
 
 /// The XMP packet with its modification and metadata dates set to
 /// `secondsSinceEpoch`, for a new photo made from it; the dates of the

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "ImageFile.h"
-#include "RawSniffing.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/RawSniffing.h"
 
 namespace brimlux::imaging {
 namespace {

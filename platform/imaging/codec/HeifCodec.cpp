@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "HeifCodec.h"
+#include "platform/imaging/codec/HeifCodec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "ColourProfile.h"
-#include "HeifReferences.h"
-#include "ImageFile.h"
-#include "PixelRows.h"
+#include "platform/imaging/codec/ColourProfile.h"
+#include "platform/imaging/codec/HeifReferences.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -175,8 +175,9 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
     const bool hasAlpha = heif_image_handle_has_alpha_channel(handle) != 0;
     const size_t channels = hasAlpha ? 4 : 3;
     heif_image* decodedImage = nullptr;
-    const heif_error error = heif_decode_image(handle, &decodedImage, heif_colorspace_RGB,
-                                               hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    const heif_error error =
+        heif_decode_image(handle, &decodedImage, heif_colorspace_RGB,
+                          hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     HeifImage decoded(decodedImage);
     if (error.code != heif_error_Ok) return Result<Bitmap>::failure(failure(name, error, bytes));
 
@@ -196,7 +197,8 @@ Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& nam
             std::memcpy(row, source, size_t(width) * 4);
             continue;
         }
-        for (int x = 0; x < width; ++x, row += 4, source += 3) row[0] = source[0], row[1] = source[1], row[2] = source[2], row[3] = 255;
+        for (int x = 0; x < width; ++x, row += 4, source += 3)
+            row[0] = source[0], row[1] = source[1], row[2] = source[2], row[3] = 255;
     }
     if (!premultiplied) convertToSrgb(bitmap, iccProfile(handle));
     if (hasAlpha && !premultiplied)

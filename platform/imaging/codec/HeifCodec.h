@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../Bitmap.h"
-#include "../Result.h"
-#include "PngCodec.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Result.h"
+#include "platform/imaging/codec/PngCodec.h"
 
 namespace brimlux::imaging::codec {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "HeifReferences.h"
+#include "platform/imaging/codec/HeifReferences.h"
 
 #include <algorithm>
 #include <array>

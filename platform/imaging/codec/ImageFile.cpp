@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ImageFile.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,17 +7,17 @@
 #include <cerrno>
 #include <cstring>
 
-#include "AtomicFile.h"
-#include "ExifMetadata.h"
-#include "HeifCodec.h"
-#include "JpegCodec.h"
-#include "JxlCodec.h"
-#include "PixelRows.h"
-#include "PngCodec.h"
-#include "RawCodec.h"
-#include "RawSniffing.h"
-#include "TiffCodec.h"
-#include "WebpCodec.h"
+#include "platform/imaging/codec/AtomicFile.h"
+#include "platform/imaging/codec/ExifMetadata.h"
+#include "platform/imaging/codec/HeifCodec.h"
+#include "platform/imaging/codec/JpegCodec.h"
+#include "platform/imaging/codec/JxlCodec.h"
+#include "platform/imaging/codec/PixelRows.h"
+#include "platform/imaging/codec/PngCodec.h"
+#include "platform/imaging/codec/RawCodec.h"
+#include "platform/imaging/codec/RawSniffing.h"
+#include "platform/imaging/codec/TiffCodec.h"
+#include "platform/imaging/codec/WebpCodec.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../Bitmap.h"
-#include "../Orientation.h"
-#include "../Result.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Orientation.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "JpegCodec.h"
+#include "platform/imaging/codec/JpegCodec.h"
 
 #include <turbojpeg.h>
 
@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "ColourProfile.h"
-#include "DataBudget.h"
-#include "ExifMetadata.h"
-#include "ImageFile.h"
-#include "PixelRows.h"
+#include "platform/imaging/codec/ColourProfile.h"
+#include "platform/imaging/codec/DataBudget.h"
+#include "platform/imaging/codec/ExifMetadata.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging::codec {
 namespace {

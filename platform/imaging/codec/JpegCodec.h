@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 
-#include "../Bitmap.h"
-#include "../Result.h"
-#include "ImageFile.h"
-#include "PngCodec.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Result.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PngCodec.h"
 
 namespace brimlux::imaging::codec {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "JpegStreamEncoder.h"
+#include "platform/imaging/codec/JpegStreamEncoder.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "JpegCodec.h"
-#include "PixelRows.h"
+#include "platform/imaging/codec/JpegCodec.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging {
 

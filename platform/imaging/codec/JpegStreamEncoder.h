@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "../Bitmap.h"
-#include "../Result.h"
-#include "ImageFile.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Result.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging {
 

@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "JxlCodec.h"
-
-#include <jxl/decode.h>
-#include <jxl/parallel_runner.h>
-#include <tbb/task_arena.h>
+#include "platform/imaging/codec/JxlCodec.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <jxl/decode.h>
+#include <jxl/parallel_runner.h>
 #include <memory>
 #include <mutex>
+#include <tbb/task_arena.h>
 #include <vector>
 
-#include "ColourProfile.h"
-#include "PixelRows.h"
 #include "platform/dispatch/Parallel.h"
+#include "platform/imaging/codec/ColourProfile.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -77,7 +76,8 @@ std::string failure(const std::string& name, JxlDecoderStatus status) {
 
 Result<JxlBasicInfo> basicInfo(JxlDecoder* decoder, const std::string& name) {
     JxlBasicInfo info;
-    if (JxlDecoderGetBasicInfo(decoder, &info) != JXL_DEC_SUCCESS) return Result<JxlBasicInfo>::failure(name + ": damaged JPEG XL header");
+    if (JxlDecoderGetBasicInfo(decoder, &info) != JXL_DEC_SUCCESS)
+        return Result<JxlBasicInfo>::failure(name + ": damaged JPEG XL header");
     return info;
 }
 
@@ -147,7 +147,8 @@ Result<JxlMetadata> readJxlMetadata(std::span<const uint8_t> bytes, const std::s
         } else if (status == JXL_DEC_BOX) {
             finishBox();
             JxlBoxType boxType;
-            if (JxlDecoderGetBoxType(d, boxType, JXL_TRUE) != JXL_DEC_SUCCESS) return Metadata::failure(name + ": damaged JPEG XL box");
+            if (JxlDecoderGetBoxType(d, boxType, JXL_TRUE) != JXL_DEC_SUCCESS)
+                return Metadata::failure(name + ": damaged JPEG XL box");
             const std::string found(boxType, 4);
             if (found == "Exif" || found == "xml ") {
                 type = found;
@@ -157,7 +158,8 @@ Result<JxlMetadata> readJxlMetadata(std::span<const uint8_t> bytes, const std::s
         } else if (status == JXL_DEC_BOX_NEED_MORE_OUTPUT) {
             const size_t unused = JxlDecoderReleaseBoxBuffer(d);
             const size_t filled = box.size() - unused;
-            if (box.size() * 2 > maxBoxBytes) return Metadata::failure(name + ": refused: a JPEG XL metadata box of more than 16 MB");
+            if (box.size() * 2 > maxBoxBytes)
+                return Metadata::failure(name + ": refused: a JPEG XL metadata box of more than 16 MB");
             box.resize(box.size() * 2);
             JxlDecoderSetBoxBuffer(d, box.data() + filled, box.size() - filled);
         } else if (status == JXL_DEC_SUCCESS) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../Bitmap.h"
-#include "../Orientation.h"
-#include "../Result.h"
-#include "PngCodec.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Orientation.h"
+#include "platform/imaging/Result.h"
+#include "platform/imaging/codec/PngCodec.h"
 
 namespace brimlux::imaging::codec {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PixelRows.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../Bitmap.h"
-#include "../Result.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging::codec {
 

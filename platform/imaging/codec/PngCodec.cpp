@@ -3,7 +3,7 @@
 // after setjmp holds only trivially destructible locals, so a longjmp never
 // skips a destructor; C++ objects (the bitmap, row tables, the output vector)
 // live in the callers' frames, which a longjmp never unwinds.
-#include "PngCodec.h"
+#include "platform/imaging/codec/PngCodec.h"
 
 #include <png.h>
 
@@ -13,11 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "../LargeMemory.h"
-#include "ColourProfile.h"
-#include "DataBudget.h"
-#include "ImageFile.h"
-#include "PixelRows.h"
+#include "platform/imaging/LargeMemory.h"
+#include "platform/imaging/codec/ColourProfile.h"
+#include "platform/imaging/codec/DataBudget.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -192,8 +192,10 @@ bool writeHeader(PngWriting* writing, std::vector<uint8_t>* out, int width, int 
     if (setjmp(png_jmpbuf(writing->png))) return false;
     png_set_write_fn(writing->png, out, writeToVector, flushNothing);
     png_set_IHDR(writing->png, writing->info, png_uint_32(width), png_uint_32(height), 8,
-                 grey ? PNG_COLOR_TYPE_GRAY : opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 grey     ? PNG_COLOR_TYPE_GRAY
+                 : opaque ? PNG_COLOR_TYPE_RGB
+                          : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writing->png, writing->info);
     return true;
 }
@@ -261,7 +263,8 @@ Result<GreyPlane> decodeGreyPng(std::span<const uint8_t> bytes, const std::strin
     using Plane = Result<GreyPlane>;
     auto claimed = readPngSize(bytes, name);
     if (!claimed.ok()) return Plane::failure(claimed.error());
-    if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size) return Plane::failure(size.error());
+    if (Status size = checkImageSize(name, claimed->width, claimed->height, maxPixels); !size)
+        return Plane::failure(size.error());
     if (Status data = checkPngChunks(bytes, name); !data) return Plane::failure(data.error());
 
     PngReading reading;

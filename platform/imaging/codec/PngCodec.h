@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../Bitmap.h"
-#include "../Result.h"
+#include "platform/imaging/Bitmap.h"
+#include "platform/imaging/Result.h"
 
 namespace brimlux::imaging::codec {
 

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "RawCodec.h"
+#include "platform/imaging/codec/RawCodec.h"
 
-#include <libraw/libraw.h>
-
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <libraw/libraw.h>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
-#include "JpegCodec.h"
-#include "PixelRows.h"
+#include "platform/imaging/codec/JpegCodec.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -203,7 +202,7 @@ Result<Bitmap> develop(const Source& source, const std::string& name, uint64_t m
     params.output_bps = 8;
     params.gamm[0] = 1 / 2.4;  // the sRGB curve
     params.gamm[1] = 12.92;
-    params.user_flip = 0;      // the orientation is reported, not applied
+    params.user_flip = 0;  // the orientation is reported, not applied
     params.half_size = scaleDenominator > 1;
     if (int code = raw.unpack(); code != LIBRAW_SUCCESS) return Result<Bitmap>::failure(failure(name, code));
     // LibRaw goes on past damaged or missing data (a file cut short in a

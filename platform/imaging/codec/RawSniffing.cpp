@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RawSniffing.h"
+#include "platform/imaging/codec/RawSniffing.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "AtomicFile.h"
+#include "platform/imaging/codec/AtomicFile.h"
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -69,7 +69,8 @@ public:
             if (tag == kSubIfdsTag && followSubIfds && (type == 4 || type == 13) && values > 0) {
                 const uint32_t n = values < kMaxSubIfds ? values : kMaxSubIfds;
                 // One offset sits in the entry itself; more are in a list it points to.
-                const std::vector<uint8_t> list = values == 1 ? std::vector<uint8_t>(entry + 8, entry + 12) : bytes(u32(entry + 8), n * 4);
+                const std::vector<uint8_t> list =
+                    values == 1 ? std::vector<uint8_t>(entry + 8, entry + 12) : bytes(u32(entry + 8), n * 4);
                 for (uint32_t i = 0; i < n && !list.empty(); ++i) {
                     uint32_t ignored = 0;
                     if (describesRaw(u32(list.data() + 4 * i), ignored, false)) return true;
@@ -109,9 +110,7 @@ ReadAt readFrom(std::span<const uint8_t> bytes) {
     };
 }
 
-bool isCr3(std::span<const uint8_t> head) {
-    return head.size() >= 12 && std::memcmp(head.data() + 4, "ftypcrx ", 8) == 0;
-}
+bool isCr3(std::span<const uint8_t> head) { return head.size() >= 12 && std::memcmp(head.data() + 4, "ftypcrx ", 8) == 0; }
 
 }  // namespace
 

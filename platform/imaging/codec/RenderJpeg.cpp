@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "RenderJpeg.h"
+#include "platform/imaging/codec/RenderJpeg.h"
 
-#include "JpegStreamEncoder.h"
+#include "platform/imaging/codec/JpegStreamEncoder.h"
 
 namespace brimlux::imaging {
 // Rows per band: the renderer keeps a kernel's input rows from band to band,

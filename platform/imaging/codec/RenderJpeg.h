@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "../Context.h"
-#include "../Image.h"
-#include "../Result.h"
-#include "ImageFile.h"
+#include "platform/imaging/Context.h"
+#include "platform/imaging/Image.h"
+#include "platform/imaging/Result.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging {
 

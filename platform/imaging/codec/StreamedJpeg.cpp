@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "StreamedJpeg.h"
+#include "platform/imaging/codec/StreamedJpeg.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 // clang-format off
@@ -12,15 +12,15 @@
 #include <mutex>
 #include <vector>
 
-#include "../LargeMemory.h"
-#include "../render/Evaluator.h"
-#include "../render/PixelConversion.h"
-#include "AtomicFile.h"
-#include "ColourProfile.h"
-#include "DataBudget.h"
-#include "ExifMetadata.h"
-#include "JpegCodec.h"
-#include "PixelRows.h"
+#include "platform/imaging/LargeMemory.h"
+#include "platform/imaging/codec/AtomicFile.h"
+#include "platform/imaging/codec/ColourProfile.h"
+#include "platform/imaging/codec/DataBudget.h"
+#include "platform/imaging/codec/ExifMetadata.h"
+#include "platform/imaging/codec/JpegCodec.h"
+#include "platform/imaging/codec/PixelRows.h"
+#include "platform/imaging/render/Evaluator.h"
+#include "platform/imaging/render/PixelConversion.h"
 
 namespace brimlux::imaging {
 
@@ -159,7 +159,7 @@ private:
     std::unique_ptr<JpegRowDecoder> decoder_;
     std::string name_;
     int ringRows_;
-    mutable ByteBuffer ring_;  // in huge pages where it can be; every row is decoded before it is read
+    mutable ByteBuffer ring_;   // in huge pages where it can be; every row is decoded before it is read
     mutable std::mutex mutex_;  // guards everything below, the decoder and the ring
     mutable int decoded_ = 0;   // rows 0 .. decoded_ - 1 were decoded
     mutable std::string error_;

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "../Image.h"
-#include "../Result.h"
-#include "ImageFile.h"
+#include "platform/imaging/Image.h"
+#include "platform/imaging/Result.h"
+#include "platform/imaging/codec/ImageFile.h"
 
 namespace brimlux::imaging {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TiffCodec.h"
+#include "platform/imaging/codec/TiffCodec.h"
 
 #include <tiffio.h>
 
@@ -11,14 +11,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <tbb/task_arena.h>
 #include <vector>
 
-#include <tbb/task_arena.h>
-
-#include "ColourProfile.h"
-#include "ImageFile.h"
-#include "PixelRows.h"
 #include "platform/dispatch/Parallel.h"
+#include "platform/imaging/codec/ColourProfile.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging::codec {
 namespace {
@@ -28,11 +27,13 @@ namespace {
 struct MemoryFile {
     std::span<const uint8_t> bytes;
     uint64_t position = 0;
-    std::string firstError;  // libtiff's first complaint, for our message
+    std::string firstError;                  // libtiff's first complaint, for our message
     std::vector<uint8_t>* output = nullptr;  // when writing: what is written, read back from there
 };
 
-std::span<const uint8_t> contentOf(const MemoryFile& file) { return file.output ? std::span<const uint8_t>(*file.output) : file.bytes; }
+std::span<const uint8_t> contentOf(const MemoryFile& file) {
+    return file.output ? std::span<const uint8_t>(*file.output) : file.bytes;
+}
 
 tmsize_t readBytes(thandle_t handle, void* out, tmsize_t count) {
     auto* file = static_cast<MemoryFile*>(handle);
@@ -141,7 +142,8 @@ Layout layoutOf(TIFF* tiff) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &l.planar);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &l.compression);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
-    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l.photometric)) l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l.photometric))
+        l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 &&
@@ -236,7 +238,8 @@ void rowToRgba(const uint8_t* samples, uint8_t* out, const Layout& l) {
         return;
     }
     if (l.bits == 8 && l.alphaSample < 0 && l.photometric == PHOTOMETRIC_MINISBLACK) {
-        for (uint32_t x = 0; x < l.width; ++x, out += 4, samples += l.samples) out[0] = out[1] = out[2] = samples[0], out[3] = 255;
+        for (uint32_t x = 0; x < l.width; ++x, out += 4, samples += l.samples)
+            out[0] = out[1] = out[2] = samples[0], out[3] = 255;
         return;
     }
     if (l.bits == 16 && l.alphaSample < 0 && l.photometric == PHOTOMETRIC_RGB) {
@@ -373,7 +376,8 @@ bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const L
     dispatch::parallelFor(int(runs), [&](int index) {
         const uint32_t run = uint32_t(index);
         if (failed) return;
-        const uint32_t first = uint32_t(uint64_t(bands.count) * run / runs), last = uint32_t(uint64_t(bands.count) * (run + 1) / runs);
+        const uint32_t first = uint32_t(uint64_t(bands.count) * run / runs),
+                       last = uint32_t(uint64_t(bands.count) * (run + 1) / runs);
         MemoryFile own{file.bytes, 0, {}};
         auto handle = run == 0 ? Result<Tiff>::failure("") : openTiff(own, name);
         TIFF* t = run == 0 ? tiff : handle.ok() ? handle->get() : nullptr;
@@ -431,7 +435,7 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
         }
         if (!readDirectly(tiff, file, name, l, bitmap, inks.get()))
             return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
-        if (inks) return bitmap;  // opaque sRGB already
+        if (inks) return bitmap;            // opaque sRGB already
         premultiplied = l.alphaSample < 0;  // opaque: nothing to multiply
     } else {
         // The pixels are wanted as stored: the orientation is the caller's to apply.
@@ -440,7 +444,8 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
         if (!TIFFRGBAImageOK(tiff, why)) return Result<Bitmap>::failure(name + ": unsupported TIFF (" + why + ")");
         // libtiff's ABGR words are R, G, B, A in memory on little-endian machines.
         static_assert(std::endian::native == std::endian::little);
-        if (!TIFFReadRGBAImageOriented(tiff, l.width, l.height, reinterpret_cast<uint32_t*>(bitmap.data()), ORIENTATION_TOPLEFT, 1))
+        if (!TIFFReadRGBAImageOriented(tiff, l.width, l.height, reinterpret_cast<uint32_t*>(bitmap.data()), ORIENTATION_TOPLEFT,
+                                       1))
             return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
         premultiplied = true;
     }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "WebpCodec.h"
-
-#include <webp/decode.h>
-#include <webp/demux.h>
+#include "platform/imaging/codec/WebpCodec.h"
 
 #include <cstring>
 #include <memory>
+#include <webp/decode.h>
+#include <webp/demux.h>
 
-#include "ColourProfile.h"
-#include "PixelRows.h"
+#include "platform/imaging/codec/ColourProfile.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging::codec {
 namespace {

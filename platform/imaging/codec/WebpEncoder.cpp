@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include <webp/encode.h>
-
 #include <algorithm>
 #include <vector>
+#include <webp/encode.h>
 
-#include "ExifMetadata.h"
-#include "ImageFile.h"
-#include "PixelRows.h"
+#include "platform/imaging/codec/ExifMetadata.h"
+#include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PixelRows.h"
 
 namespace brimlux::imaging {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "../Filter.h"
-#include "../render/Evaluator.h"
-#include "Filters.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/filters/Filters.h"
+#include "platform/imaging/render/Evaluator.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -4,10 +4,10 @@
 // premultiplied again by the clamped alpha.
 #include <algorithm>
 
-#include "../Filter.h"
-#include "../render/Evaluator.h"
-#include "../render/RowOps.h"
-#include "Filters.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/filters/Filters.h"
+#include "platform/imaging/render/Evaluator.h"
+#include "platform/imaging/render/RowOps.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // "CIColorCube": trilinear lookup in an N³ table, input clamped to [0, 1].
-#include "../CubeData.h"
-#include "../Filter.h"
-#include "../render/CubeLookup.h"
-#include "../render/Evaluator.h"
-#include "Filters.h"
+#include "platform/imaging/CubeData.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/filters/Filters.h"
+#include "platform/imaging/render/CubeLookup.h"
+#include "platform/imaging/render/Evaluator.h"
 
 namespace brimlux::imaging {
 namespace {

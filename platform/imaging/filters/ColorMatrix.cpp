@@ -2,9 +2,9 @@
 // "CIColorMatrix": out = M · unpremultiply(p) + bias, alpha clamped, premultiplied again.
 #include <algorithm>
 
-#include "../Filter.h"
-#include "../render/Evaluator.h"
-#include "Filters.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/filters/Filters.h"
+#include "platform/imaging/render/Evaluator.h"
 
 namespace brimlux::imaging {
 namespace {

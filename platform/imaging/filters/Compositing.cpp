@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // "CISourceAtopCompositing" and "CILightenBlendMode" on premultiplied colour.
-#include "../Filter.h"
-#include "../render/Evaluator.h"
-#include "../render/RowOps.h"
-#include "Filters.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/filters/Filters.h"
+#include "platform/imaging/render/Evaluator.h"
+#include "platform/imaging/render/RowOps.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <vector>
 
-#include "../Filter.h"
-#include "../render/Evaluator.h"
-#include "../render/RowOps.h"
-#include "Filters.h"
 #include "platform/dispatch/Parallel.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/filters/Filters.h"
+#include "platform/imaging/render/Evaluator.h"
+#include "platform/imaging/render/RowOps.h"
 
 namespace brimlux::imaging {
 namespace {

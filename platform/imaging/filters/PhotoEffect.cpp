@@ -8,10 +8,10 @@
 #include <map>
 #include <mutex>
 
-#include "../AssetStore.h"
-#include "../CubeStrip.h"
-#include "../Filter.h"
-#include "Filters.h"
+#include "platform/imaging/AssetStore.h"
+#include "platform/imaging/CubeStrip.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/filters/Filters.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -4,9 +4,9 @@
 // not depend on resolution.
 #include <cmath>
 
-#include "../Filter.h"
-#include "../render/Evaluator.h"
-#include "Filters.h"
+#include "platform/imaging/Filter.h"
+#include "platform/imaging/filters/Filters.h"
+#include "platform/imaging/render/Evaluator.h"
 
 namespace brimlux::imaging {
 

@@ -8,7 +8,7 @@
 // bands that only read what they must keeps the halo, and its memory, small.
 #include <cmath>
 
-#include "KernelRegistry.h"
+#include "platform/imaging/kernels/KernelRegistry.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "ChromaticAberration.h"
+#include "platform/imaging/kernels/ChromaticAberration.h"
 
 #include <cmath>
 #include <hwy/highway.h>
 
-#include "AberrationGeometry-inl.h"
+#include "platform/imaging/kernels/AberrationGeometry-inl.h"
 
 namespace brimlux::imaging {
 
@@ -22,7 +22,8 @@ void chromaticAberrationLiteral(const KernelTileArgs& args) {
         float* outA = out.row(3, y) + (r.x - out.rect().x);
         for (int i = 0; i < r.w; ++i) {
             const float dx = float(r.x + i) + 0.5f, dy = float(y) + 0.5f;
-            const auto line = HWY_NAMESPACE::aberration::lineGeometry(HWY_NAMESPACE::aberration::Scalar{}, dx, dy, sizeX, sizeY, start);
+            const auto line =
+                HWY_NAMESPACE::aberration::lineGeometry(HWY_NAMESPACE::aberration::Scalar{}, dx, dy, sizeX, sizeY, start);
             const float s = line.strength, vx = line.dirX, vy = line.dirY;
             const float ux = vx * s * blur, uy = vy * s * blur;
             float redX = -vx * s * (blur * 1.0f), redY = -vy * s * (blur * 1.0f);

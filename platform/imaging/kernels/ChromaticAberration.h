@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "KernelRegistry.h"
+#include "platform/imaging/kernels/KernelRegistry.h"
 
 namespace brimlux::imaging {
 

@@ -13,12 +13,12 @@
 // cross about the same number of cells, so few steps are wasted on lanes that
 // are done.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationCells.cpp"
+#define HWY_TARGET_INCLUDE "platform/imaging/kernels/ChromaticAberrationCells.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "AberrationGeometry-inl.h"
-#include "ChromaticAberration.h"
+#include "platform/imaging/kernels/AberrationGeometry-inl.h"
+#include "platform/imaging/kernels/ChromaticAberration.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace brimlux::imaging {

@@ -14,7 +14,7 @@
 //   of pixels finds from the ends of its lines.
 // Gathers dominate this kernel, so everything above serves to make fewer of them.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "kernels/ChromaticAberrationSimd.cpp"
+#define HWY_TARGET_INCLUDE "platform/imaging/kernels/ChromaticAberrationSimd.cpp"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,8 +24,8 @@
 #include <hwy/highway.h>
 #include <vector>
 
-#include "AberrationGeometry-inl.h"
-#include "ChromaticAberration.h"
+#include "platform/imaging/kernels/AberrationGeometry-inl.h"
+#include "platform/imaging/kernels/ChromaticAberration.h"
 
 // This file is compiled once per SIMD target; the shared types come once.
 #ifndef BRIMLUX_ABERRATION_ROW_ARGS

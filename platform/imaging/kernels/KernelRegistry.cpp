@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "KernelRegistry.h"
+#include "platform/imaging/kernels/KernelRegistry.h"
 
-#include "ChromaticAberration.h"
+#include "platform/imaging/kernels/ChromaticAberration.h"
 
 namespace brimlux::imaging {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../Kernel.h"
-#include "../render/Tile.h"
+#include "platform/imaging/Kernel.h"
+#include "platform/imaging/render/Tile.h"
 
 namespace brimlux::imaging {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ColorTransfer.h"
+#include "platform/imaging/render/ColorTransfer.h"
 
 #include <array>
 #include <cmath>

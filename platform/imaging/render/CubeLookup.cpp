@@ -2,8 +2,8 @@
 // The colour cube over opaque pixels with SIMD gathers: a lookup spends most of
 // its time waiting on its eight corner loads, and gathers keep several in flight.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "render/CubeLookup.cpp"
-#include "CubeLookup.h"
+#define HWY_TARGET_INCLUDE "platform/imaging/render/CubeLookup.cpp"
+#include "platform/imaging/render/CubeLookup.h"
 
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>

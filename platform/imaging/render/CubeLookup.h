@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "../CubeData.h"
+#include "platform/imaging/CubeData.h"
 
 namespace brimlux::imaging {
 

@@ -16,18 +16,16 @@ namespace brimlux::imaging {
 
 /// Bayer's 8 × 8 index matrix, rows from y = 0 upwards.
 inline constexpr uint8_t kDitherIndex[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 /// The threshold added before truncating at working-space pixel (x, y). The
 /// thresholds sit a third of 1/512 off the multiples of 1/128: values made from
 /// 8-bit levels by halving and the like land on those multiples, where the last
 /// bit of float noise between two tilings of one render would tip the byte.
-inline float ditherThreshold(int x, int y) {
-    return (float(kDitherIndex[y & 7][x & 7]) + 0.5f) / 64.f + 1.f / 1536.f;
-}
+inline float ditherThreshold(int x, int y) { return (float(kDitherIndex[y & 7][x & 7]) + 0.5f) / 64.f + 1.f / 1536.f; }
 
 /// v in [0, 1] (clamped; NaN gives 0) to a byte with the threshold t.
 inline uint8_t ditheredByte(float v, float t) {

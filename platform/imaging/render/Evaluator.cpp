@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Evaluator.h"
+#include "platform/imaging/render/Evaluator.h"
 
 #include <unordered_map>
 
-#include "SamplerRows.h"
+#include "platform/imaging/render/SamplerRows.h"
 
 namespace brimlux::imaging {
 namespace {

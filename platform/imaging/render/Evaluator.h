@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Node.h"
+#include "platform/imaging/render/Node.h"
 
 namespace brimlux::imaging {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../Geometry.h"
-#include "Tile.h"
+#include "platform/imaging/Geometry.h"
+#include "platform/imaging/render/Tile.h"
 
 namespace brimlux::imaging {
 

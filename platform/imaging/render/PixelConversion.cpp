@@ -2,8 +2,8 @@
 // Reading a bitmap into float planes is a large part of a thumbnail run's work
 // (12 MP are read to make 33 small pictures), so it is vectorised.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "render/PixelConversion.cpp"
-#include "PixelConversion.h"
+#define HWY_TARGET_INCLUDE "platform/imaging/render/PixelConversion.cpp"
+#include "platform/imaging/render/PixelConversion.h"
 
 #include <algorithm>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -39,8 +39,8 @@ void UnpackOpaqueDevice(const uint8_t* rgba, float* r, float* g, float* b, float
     }
 }
 
-void PackDeviceDithered(const float* r, const float* g, const float* b, const float* a, const float* threshold,
-                        uint8_t* rgba, int count) {
+void PackDeviceDithered(const float* r, const float* g, const float* b, const float* a, const float* threshold, uint8_t* rgba,
+                        int count) {
     const hn::ScalableTag<float> df;
     const hn::RebindToSigned<decltype(df)> di;
     const hn::Rebind<uint8_t, decltype(df)> d8;
@@ -76,7 +76,7 @@ void PackDeviceDithered(const float* r, const float* g, const float* b, const fl
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-#include "ColorTransfer.h"
+#include "platform/imaging/render/ColorTransfer.h"
 
 namespace brimlux::imaging {
 

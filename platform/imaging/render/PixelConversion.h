@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Node.h"
+#include "platform/imaging/render/Node.h"
 
 namespace brimlux::imaging {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "render/RowOps.cpp"
-#include "RowOps.h"
+#define HWY_TARGET_INCLUDE "platform/imaging/render/RowOps.cpp"
+#include "platform/imaging/render/RowOps.h"
 
 #include <algorithm>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -46,12 +46,11 @@ void LightenRow(float* out, const float* cs, const float* as, const float* cb, c
     for (; i + N <= count; i += N) {
         const auto s = hn::LoadU(d, cs + i), b = hn::LoadU(d, cb + i);
         const auto sa = hn::LoadU(d, as + i), ba = hn::LoadU(d, ab + i);
-        const auto v = hn::Add(hn::Add(hn::Max(hn::Mul(s, ba), hn::Mul(b, sa)), hn::Mul(s, hn::Sub(one, ba))),
-                               hn::Mul(b, hn::Sub(one, sa)));
+        const auto v =
+            hn::Add(hn::Add(hn::Max(hn::Mul(s, ba), hn::Mul(b, sa)), hn::Mul(s, hn::Sub(one, ba))), hn::Mul(b, hn::Sub(one, sa)));
         hn::StoreU(v, d, out + i);
     }
-    for (; i < count; ++i)
-        out[i] = std::max(cs[i] * ab[i], cb[i] * as[i]) + cs[i] * (1.f - ab[i]) + cb[i] * (1.f - as[i]);
+    for (; i < count; ++i) out[i] = std::max(cs[i] * ab[i], cb[i] * as[i]) + cs[i] * (1.f - ab[i]) + cb[i] * (1.f - as[i]);
 }
 
 void DotTaps(const float* src, const float* weights, const int* start, float* out, int count) {

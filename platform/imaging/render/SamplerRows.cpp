@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "SamplerRows.h"
+#include "platform/imaging/render/SamplerRows.h"
 
 #include <algorithm>
 
-#include "Evaluator.h"
+#include "platform/imaging/render/Evaluator.h"
 
 namespace brimlux::imaging {
 namespace {

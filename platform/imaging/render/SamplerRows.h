@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Node.h"
+#include "platform/imaging/render/Node.h"
 
 namespace brimlux::imaging {
 

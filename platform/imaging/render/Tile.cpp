@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "Tile.h"
+#include "platform/imaging/render/Tile.h"
 
 #include <algorithm>
 #include <new>
 #include <numeric>
 
-#include "../LargeMemory.h"
+#include "platform/imaging/LargeMemory.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../Geometry.h"
+#include "platform/imaging/Geometry.h"
 
 namespace brimlux::imaging {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DisplayText.h"
+#include "platform/imaging/text/DisplayText.h"
 
 #include <cstdio>
 

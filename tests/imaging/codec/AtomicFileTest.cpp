@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "FileContents.h"
 #include "platform/imaging/codec/AtomicFile.h"
+#include "tests/imaging/codec/FileContents.h"
 #include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {

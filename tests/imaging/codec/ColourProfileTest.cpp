@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "CodecTestSupport.h"
-#include "ColourFixtures.h"
-#include "PngFixtures.h"
 #include "platform/imaging/codec/ColourProfile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/imaging/codec/CodecTestSupport.h"
+#include "tests/imaging/codec/ColourFixtures.h"
+#include "tests/imaging/codec/PngFixtures.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "CodecTestSupport.h"
-#include "FileContents.h"
 #include "platform/imaging/codec/ExifMetadata.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/imaging/codec/CodecTestSupport.h"
+#include "tests/imaging/codec/FileContents.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 

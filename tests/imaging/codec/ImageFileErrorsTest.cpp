@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "CodecTestSupport.h"
-#include "FileContents.h"
-#include "PngFixtures.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/imaging/codec/CodecTestSupport.h"
+#include "tests/imaging/codec/FileContents.h"
+#include "tests/imaging/codec/PngFixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {
@@ -186,15 +186,23 @@ TEST(ImageFileErrors, SniffingLooksAtContentNotNames) {
         ImageFormat format;
     };
     const Case cases[] = {
-        {{0xff, 0xd8, 0xff, 0xe0}, ImageFormat::jpeg}, {{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, ImageFormat::png},
-        {isoMediaBlob("heic"), ImageFormat::heic},     {isoMediaBlob("mif1"), ImageFormat::heic},
-        {isoMediaBlob("isom"), ImageFormat::unknown},  {isoMediaBlob("avif"), ImageFormat::avif},
-        {isoMediaBlob("avis"), ImageFormat::avif},     {textBytes("RIFF\x10\0\0\0WEBPVP8 "), ImageFormat::webp},
+        {{0xff, 0xd8, 0xff, 0xe0}, ImageFormat::jpeg},
+        {{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}, ImageFormat::png},
+        {isoMediaBlob("heic"), ImageFormat::heic},
+        {isoMediaBlob("mif1"), ImageFormat::heic},
+        {isoMediaBlob("isom"), ImageFormat::unknown},
+        {isoMediaBlob("avif"), ImageFormat::avif},
+        {isoMediaBlob("avis"), ImageFormat::avif},
+        {textBytes("RIFF\x10\0\0\0WEBPVP8 "), ImageFormat::webp},
         {textBytes("RIFF\x10\0\0\0WAVEfmt "), ImageFormat::unknown},
-        {{0xff, 0x0a, 0xfa}, ImageFormat::jxl},         {{0, 0, 0, 12, 'J', 'X', 'L', ' ', 13, 10, 0x87, 10}, ImageFormat::jxl},
-        {textBytes("II*\0\x08\0\0\0"), ImageFormat::tiff},  {textBytes("MM\0*\0\0\0\x08"), ImageFormat::tiff},
-        {textBytes("II+\0\x08\0\0\0"), ImageFormat::tiff},  {textBytes("II*"), ImageFormat::unknown},
-        {{0xff, 0xd8}, ImageFormat::unknown},          {{}, ImageFormat::unknown},
+        {{0xff, 0x0a, 0xfa}, ImageFormat::jxl},
+        {{0, 0, 0, 12, 'J', 'X', 'L', ' ', 13, 10, 0x87, 10}, ImageFormat::jxl},
+        {textBytes("II*\0\x08\0\0\0"), ImageFormat::tiff},
+        {textBytes("MM\0*\0\0\0\x08"), ImageFormat::tiff},
+        {textBytes("II+\0\x08\0\0\0"), ImageFormat::tiff},
+        {textBytes("II*"), ImageFormat::unknown},
+        {{0xff, 0xd8}, ImageFormat::unknown},
+        {{}, ImageFormat::unknown},
         {textBytes("GIF89a"), ImageFormat::unknown},
     };
     for (const Case& c : cases) EXPECT_EQ(sniffFormat(c.head), c.format) << c.head.size();

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "CodecTestSupport.h"
 #include "platform/imaging/codec/DataBudget.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/codec/StreamedJpeg.h"
+#include "tests/imaging/codec/CodecTestSupport.h"
 #include "tests/support/Fixtures.h"
 
 namespace brimlux::imaging {

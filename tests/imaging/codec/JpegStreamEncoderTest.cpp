@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "CodecTestSupport.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/codec/JpegStreamEncoder.h"
+#include "tests/imaging/codec/CodecTestSupport.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -2,17 +2,16 @@
 // WebP, AVIF, JPEG XL and TIFF photos, each made by its format's own encoder,
 // read with the same care as JPEG: orientation, capture time, alpha, 16-bit
 // samples, colour profiles, scaled decodes and damaged files.
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "CodecTestSupport.h"
-#include "ColourFixtures.h"
-#include "FileContents.h"
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/imaging/codec/CodecTestSupport.h"
+#include "tests/imaging/codec/ColourFixtures.h"
+#include "tests/imaging/codec/FileContents.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TempDir.h"
@@ -49,8 +48,8 @@ protected:
     std::string skipped;  // why the fixture could not be made
 };
 
-#define MAKE_OR_SKIP(bytes, fixture)             \
-    const auto bytes = make(fixture);            \
+#define MAKE_OR_SKIP(bytes, fixture)  \
+    const auto bytes = make(fixture); \
     if (bytes.empty()) GTEST_SKIP() << skipped;
 
 TEST_P(PhotoFormats, IsSniffedByContentAndDecodedAtFullAndScaledSize) {

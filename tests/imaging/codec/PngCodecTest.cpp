@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "PngFixtures.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/codec/PngCodec.h"
+#include "tests/imaging/codec/PngFixtures.h"
 
 namespace brimlux::imaging {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PngFixtures.h"
+#include "tests/imaging/codec/PngFixtures.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -2,18 +2,18 @@
 // Camera raw files: known by their content, developed with the camera's white
 // balance, turned by their own orientation, their embedded preview served
 // when asked, and damaged or lying files refused with the file's name.
-#include <exiv2/exiv2.hpp>
-#include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <array>
 #include <cstring>
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "FileContents.h"
 #include "platform/imaging/Orientation.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/imaging/codec/FileContents.h"
 #include "tests/support/DngFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
@@ -81,7 +81,12 @@ TEST_F(RawCodec, IsKnownByItsContent) {
         {"DNG", dng({}), true},
         {"TIFF raw with its colour filter array in a sub-directory", dng(makerTiff), true},
         {"CR2", bytesOf(cr2), true},
-        {"CR3", bytesOf(std::string("\0\0\0\x18" "ftypcrx \0\0\0\x01" "crx isom", 24)), true},
+        {"CR3",
+         bytesOf(std::string("\0\0\0\x18"
+                             "ftypcrx \0\0\0\x01"
+                             "crx isom",
+                             24)),
+         true},
         {"RAF", bytesOf("FUJIFILMCCD-RAW 0201FF383501"), true},
         {"ORF", bytesOf(std::string("IIRO\x08\0\0\0", 8)), true},
         {"ORF, other kind", bytesOf(std::string("IIRS\x08\0\0\0", 8)), true},
@@ -90,7 +95,11 @@ TEST_F(RawCodec, IsKnownByItsContent) {
         {"a scanned TIFF", bytesOf(testing::readFile(scanPath)), false},
         {"a TIFF whose directory lies past the bytes", bytesOf(std::string("II*\0\xff\xff\0\0", 8)), false},
         {"a TIFF whose directory chain loops", bytesOf(std::string("II*\0\x08\0\0\0\x00\x00\x08\0\0\0", 14)), false},
-        {"MP4", bytesOf(std::string("\0\0\0\x18" "ftypisom\0\0\0\x01", 16)), false},
+        {"MP4",
+         bytesOf(std::string("\0\0\0\x18"
+                             "ftypisom\0\0\0\x01",
+                             16)),
+         false},
         {"JPEG", solidJpeg(8, 8, {1, 2, 3, 255}), false},
     };
     for (const Case& c : cases) {
@@ -199,11 +208,10 @@ TEST_F(RawCodec, ServesItsEmbeddedPreviewOnlyWhenAskedAndLargeEnough) {
         bool preview;
         int width, height;
     } cases[] = {
-        {0, 1, false, 128, 96},   // edits and exports develop the raw data
-        {16, 1, true, 16, 12},    // as small as the DCT allows, still covering 16
-        {40, 2, true, 64, 48},    // the scale does not shrink a preview below the side asked
-        {64, 1, true, 64, 48},
-        {65, 2, false, 64, 48},   // too small: the raw data is developed at half size
+        {0, 1, false, 128, 96},                           // edits and exports develop the raw data
+        {16, 1, true, 16, 12},                            // as small as the DCT allows, still covering 16
+        {40, 2, true, 64, 48},                            // the scale does not shrink a preview below the side asked
+        {64, 1, true, 64, 48},   {65, 2, false, 64, 48},  // too small: the raw data is developed at half size
         {500, 4, false, 32, 24},
     };
     for (const Case& c : cases) {
@@ -249,7 +257,8 @@ TEST_F(RawCodec, AFileIsReadAsItsBytesAre) {
         const std::string path = dir_.file("IMG_" + std::to_string(width) + ".DNG");
         ASSERT_TRUE(test::writeDng(path, spec));
         const auto bytes = bytesOf(testing::readFile(path));
-        const uint32_t firstDirectory = uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 | uint32_t(bytes[7]) << 24;
+        const uint32_t firstDirectory =
+            uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 | uint32_t(bytes[7]) << 24;
         ASSERT_EQ(firstDirectory > 256 * 1024, c.directoryPastTheHead) << firstDirectory;
         auto fromFile = readImageInfo(path);
         auto fromBytes = readImageInfoData(bytes, path);
@@ -282,7 +291,8 @@ TEST_F(RawCodec, AFileIsReadAsItsBytesAre) {
         EXPECT_EQ(developedFile->metadata.orientation, Orientation::left);
         EXPECT_EQ(developedFile->metadata.captureTime, developedBytes->metadata.captureTime);
         ASSERT_EQ(developedFile->bitmap->byteSize(), developedBytes->bitmap->byteSize());
-        EXPECT_EQ(std::memcmp(developedFile->bitmap->data(), developedBytes->bitmap->data(), developedFile->bitmap->byteSize()), 0)
+        EXPECT_EQ(std::memcmp(developedFile->bitmap->data(), developedBytes->bitmap->data(), developedFile->bitmap->byteSize()),
+                  0)
             << width;
     }
 }

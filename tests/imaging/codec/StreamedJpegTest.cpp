@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "CodecTestSupport.h"
-#include "ColourFixtures.h"
-#include "FileContents.h"
 #include "platform/imaging/Context.h"
 #include "platform/imaging/Filter.h"
 #include "platform/imaging/codec/StreamedJpeg.h"
 #include "platform/imaging/render/Evaluator.h"
+#include "tests/imaging/codec/CodecTestSupport.h"
+#include "tests/imaging/codec/ColourFixtures.h"
+#include "tests/imaging/codec/FileContents.h"
 #include "tests/support/TempDir.h"
 
 namespace brimlux::imaging {

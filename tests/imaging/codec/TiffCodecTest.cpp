@@ -3,17 +3,16 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "CodecTestSupport.h"
-#include "ColourFixtures.h"
-#include "FileContents.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/imaging/codec/CodecTestSupport.h"
+#include "tests/imaging/codec/ColourFixtures.h"
+#include "tests/imaging/codec/FileContents.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TempDir.h"
@@ -69,7 +68,8 @@ TEST(TiffCodec, EveryCommonLayoutDecodesToThePictureWritten) {
         SCOPED_TRACE(c.name);
         TiffFixture f;
         // 40 x 28: tiles of 16 leave partial ones on the right and bottom.
-        f.straight = c.samples == 2 || (c.samples == 4 && !c.cmyk) ? translucentGradient(40, 28) : testing::gradientBitmap(40, 28);
+        f.straight =
+            c.samples == 2 || (c.samples == 4 && !c.cmyk) ? translucentGradient(40, 28) : testing::gradientBitmap(40, 28);
         f.samples = c.samples;
         f.bits = c.bits;
         f.tiled = c.tiled;
@@ -136,12 +136,14 @@ TEST(TiffCodec, LayoutsOfOtherToolsDecodeToo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         const std::string out = dir.file("out.tif");
-        ASSERT_EQ(std::system(("convert '" + dir.file("in.png") + "' " + c.options + " 'TIFF:" + out + "' 2>/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system(("convert '" + dir.file("in.png") + "' " + c.options + " 'TIFF:" + out + "' 2>/dev/null").c_str()),
+                  0);
         const auto decoded = decodeImageFile(out);
         ASSERT_TRUE(decoded.ok()) << decoded.error();
         EXPECT_LE(meanAbsoluteError(*decoded->bitmap, source), c.error);
     }
-    ASSERT_EQ(std::system(("convert '" + dir.file("in.png") + "' -monochrome 'TIFF:" + dir.file("bilevel.tif") + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("convert '" + dir.file("in.png") + "' -monochrome 'TIFF:" + dir.file("bilevel.tif") + "'").c_str()),
+              0);
     const auto bilevel = decodeImageFile(dir.file("bilevel.tif"));
     ASSERT_TRUE(bilevel.ok()) << bilevel.error();
     EXPECT_EQ(bilevel->bitmap->width(), 48);
@@ -268,15 +270,18 @@ std::vector<uint8_t> overlappingStrips(uint32_t side) {
     for (uint32_t i = 0; i < side; ++i) put32(uint32_t(packed.size()));
     const uint32_t ifd = uint32_t(file.size());
     for (int i = 0; i < 4; ++i) file[4 + i] = uint8_t(ifd >> (8 * i));
-    const uint32_t entries[][4] = {{256, TIFF_LONG, 1, side}, {257, TIFF_LONG, 1, side}, {258, TIFF_SHORT, 1, 8},
-                                   {259, TIFF_SHORT, 1, COMPRESSION_ADOBE_DEFLATE}, {262, TIFF_SHORT, 1, 1},
-                                   {273, TIFF_LONG, side, offsets}, {277, TIFF_SHORT, 1, 1}, {278, TIFF_LONG, 1, 1},
+    const uint32_t entries[][4] = {{256, TIFF_LONG, 1, side},     {257, TIFF_LONG, 1, side},
+                                   {258, TIFF_SHORT, 1, 8},       {259, TIFF_SHORT, 1, COMPRESSION_ADOBE_DEFLATE},
+                                   {262, TIFF_SHORT, 1, 1},       {273, TIFF_LONG, side, offsets},
+                                   {277, TIFF_SHORT, 1, 1},       {278, TIFF_LONG, 1, 1},
                                    {279, TIFF_LONG, side, counts}};
     put16(uint16_t(std::size(entries)));
     for (const auto& e : entries) {
         put16(uint16_t(e[0])), put16(uint16_t(e[1])), put32(e[2]);
-        if (e[1] == TIFF_SHORT) put16(uint16_t(e[3])), put16(0);
-        else put32(e[3]);
+        if (e[1] == TIFF_SHORT)
+            put16(uint16_t(e[3])), put16(0);
+        else
+            put32(e[3]);
     }
     put32(0);
     return file;
@@ -302,11 +307,13 @@ TEST(TiffCodec, HostileFilesAreRefusedNamingTheFile) {
         {"count-past-end.tif", withTag(good, TIFFTAG_STRIPBYTECOUNTS, 1u << 30), "lies past the end of the file"},
         {"wrapping-offset.tif", withTag(bigGood, TIFFTAG_STRIPOFFSETS, ~uint64_t(0) - 255), "lies past the end of the file"},
         {"too-large.tif", claimingSide(60000, COMPRESSION_ADOBE_DEFLATE), "too large: 60000 x 60000 pixels"},
-        {"no-directory.tif", [&] {
+        {"no-directory.tif",
+         [&] {
              auto b = good;
              b[4] = b[5] = b[6] = 0xff, b[7] = 0x7f;
              return b;
-         }(), "TIFF"},
+         }(),
+         "TIFF"},
         {"header-only.tif", std::vector<uint8_t>(good.begin(), good.begin() + 8), "TIFF"},
     };
     test::TempDir folder;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The per-pixel filters against hand-computed values.
 #include <cstring>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <tuple>
 
-#include "RenderSupport.h"
 #include "platform/imaging/CubeData.h"
 #include "platform/imaging/render/CubeLookup.h"
+#include "tests/imaging/render/RenderSupport.h"
 
 namespace brimlux::test {
 namespace {
@@ -217,9 +217,11 @@ TEST(Vignette, FlatGreyBecomesASmoothFalloffWithoutRings) {
     // corners, which rounding would draw as rings one level apart. Heights are
     // multiples of 8, so the cells below are the dither pattern's.
     for (const auto& [w, h, grey] : {std::tuple{256, 192, 130}, std::tuple{200, 304, 77}}) {
-        const auto out = render(deviceContext(64), makeFilter("CIVignette", Image::fromBitmap(solid(w, h, {uint8_t(grey), uint8_t(grey), uint8_t(grey), 255})),
-                                                   {{"inputIntensity", 0.3}, {"inputRadius", 2.5}})
-                                            ->outputImage());
+        const auto out =
+            render(deviceContext(64),
+                   makeFilter("CIVignette", Image::fromBitmap(solid(w, h, {uint8_t(grey), uint8_t(grey), uint8_t(grey), 255})),
+                              {{"inputIntensity", 0.3}, {"inputRadius", 2.5}})
+                       ->outputImage());
         auto expected = [&](int x, int y) { return grey * vignetteAt(x, y, w, h, 0.3, 2.5); };
         double worstPixel = 0;
         for (int y = 0; y < h; ++y)
@@ -232,8 +234,8 @@ TEST(Vignette, FlatGreyBecomesASmoothFalloffWithoutRings) {
 TEST(ColorMatrix, FadingAnOpaqueImageScalesItAndLeavesItsOutsideClear) {
     // The fade of the intensity blend and of the dust overlay: alpha only.
     const auto photo = photoLike(40, 24);
-    const Image faded = makeFilter("CIColorMatrix", Image::fromBitmap(photo), {{"inputAVector", Vector::of(0, 0, 0, 0.6)}})
-                            ->outputImage();
+    const Image faded =
+        makeFilter("CIColorMatrix", Image::fromBitmap(photo), {{"inputAVector", Vector::of(0, 0, 0, 0.6)}})->outputImage();
     // A rectangle reaching past the image on every side, cut in tiles that straddle its edge.
     const auto out = deviceContext(16).createBitmap(faded, IRect{-5, -3, 50, 30});
     for (int y = 0; y < 30; ++y)

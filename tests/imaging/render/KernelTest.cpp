@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
-#include "RenderSupport.h"
 #include "platform/imaging/Kernel.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/kernels/ChromaticAberration.h"
+#include "tests/imaging/render/RenderSupport.h"
 
 namespace brimlux::test {
 namespace {

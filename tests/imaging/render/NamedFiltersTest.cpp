@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <numbers>
 
-#include "RenderSupport.h"
 #include "platform/imaging/CubeStrip.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "tests/imaging/render/RenderSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace brimlux::test {
@@ -172,10 +172,10 @@ TEST(ColorClamp, HoldsValuesBeyondTheRangeAndPassesTheRest) {
                       {{"inputMinComponents", Vector::of(0, 0.2, 0, 0)}, {"inputMaxComponents", Vector::of(1, 1, 0.3, 1)}}),
               (Rgba{200, 51, 77, 255}));
     // Colour of a translucent pixel is clamped unpremultiplied.
-    const Rgba half = at(*render(deviceContext(), *applyingFilter(Image::fromBitmap(solid(2, 2, {100, 50, 25, 128})),
-                                                                  "CIColorClamp",
-                                                                  {{"inputMaxComponents", Vector::of(0.5, 1, 1, 1)}})),
-                         0, 0);
+    const Rgba half =
+        at(*render(deviceContext(), *applyingFilter(Image::fromBitmap(solid(2, 2, {100, 50, 25, 128})), "CIColorClamp",
+                                                    {{"inputMaxComponents", Vector::of(0.5, 1, 1, 1)}})),
+           0, 0);
     EXPECT_EQ(half.a, 128);
     EXPECT_NEAR(half.r, 64, 1);
     EXPECT_EQ(half.g, 50);

@@ -2,7 +2,7 @@
 // Sharpening and resampling: edges, extents and conservation.
 #include <gtest/gtest.h>
 
-#include "RenderSupport.h"
+#include "tests/imaging/render/RenderSupport.h"
 
 namespace brimlux::test {
 namespace {
@@ -103,9 +103,9 @@ TEST(LanczosScale, FollowsTheWindowedSincAcrossEveryScale) {
     };
     // Shrinking far (more taps than one vector pass takes), a little, not at all, and growing.
     for (double scale : {0.3, 0.45, 0.984, 1.0, 1.7}) {
-        const auto out = render(deviceContext(32),
-                                makeFilter("CILanczosScaleTransform", source, {{"inputScale", 1.0}, {"inputAspectRatio", scale}})
-                                    ->outputImage());
+        const auto out = render(
+            deviceContext(32),
+            makeFilter("CILanczosScaleTransform", source, {{"inputScale", 1.0}, {"inputAspectRatio", scale}})->outputImage());
         const double stretch = std::min(scale, 1.0);
         for (int i = 0; i < out->width(); ++i) {
             const double centre = (i + 0.5) / scale;

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
-#include "RenderSupport.h"
 #include "platform/dispatch/Parallel.h"
 #include "platform/imaging/render/Evaluator.h"
 #include "platform/imaging/render/Node.h"
+#include "tests/imaging/render/RenderSupport.h"
 
 namespace brimlux::test {
 namespace {

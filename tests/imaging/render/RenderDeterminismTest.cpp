@@ -2,8 +2,8 @@
 // A render gives the same bytes whatever the tile size or number of threads.
 #include <gtest/gtest.h>
 
-#include "RenderSupport.h"
 #include "platform/imaging/Kernel.h"
+#include "tests/imaging/render/RenderSupport.h"
 
 namespace brimlux::test {
 namespace {

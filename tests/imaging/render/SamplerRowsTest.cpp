@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "RenderSupport.h"
 #include "platform/imaging/render/Evaluator.h"
 #include "platform/imaging/render/SamplerRows.h"
+#include "tests/imaging/render/RenderSupport.h"
 
 namespace brimlux::imaging {
 namespace {
