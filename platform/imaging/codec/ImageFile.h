@@ -109,6 +109,10 @@ struct WebpEncodeOptions {
 Result<std::vector<uint8_t>> encodeWebp(const Bitmap& bitmap, const WebpEncodeOptions& options = {});
 /// Encodes to an 8-bit RGB (RGBA when translucent) deflate-compressed TIFF tagged as sRGB.
 Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap);
+struct Bitmap16;
+/// Encodes 16 bits a sample the same way (RGB, or RGBA with unassociated alpha
+/// when not opaque), keeping the XMP packet of `metadata` when given.
+Result<std::vector<uint8_t>> encodeTiff16(const Bitmap16& bitmap, const PhotoMetadata* metadata = nullptr);
 /// Encodes `width` × `height` grey bytes (rows top first) as an 8-bit grey PNG.
 Result<std::vector<uint8_t>> encodeGreyPng(int width, int height, std::span<const uint8_t> values);
 

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ColourProfile.h"
 #include "ImageFile.h"
 #include "PixelRows.h"
+#include "../Render16.h"
 #include "platform/dispatch/Parallel.h"
 
 namespace brimlux::imaging::codec {
@@ -459,9 +461,16 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
 
 namespace brimlux::imaging {
 
-Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
+namespace {
+
+/// Writes one page of `width` × `height` RGB (RGBA with unassociated alpha
+/// unless `opaque`) samples of `bits` bits, deflated with the horizontal
+/// predictor (lossless, read by every editor) and tagged as sRGB; `fill`
+/// writes row y's samples into the row it is given.
+Result<std::vector<uint8_t>> writeTiff(uint32_t width, uint32_t height, int bits, bool opaque, const std::string& xmp,
+                                       const std::function<void(int y, void* row)>& fill) {
     using Bytes = Result<std::vector<uint8_t>>;
-    if (bitmap.empty()) return Bytes::failure("cannot encode an empty bitmap as TIFF");
+    if (width == 0 || height == 0) return Bytes::failure("cannot encode an empty bitmap as TIFF");
     std::vector<uint8_t> written;
     codec::MemoryFile output{{}, 0, {}, &written};
     const std::string& why = output.firstError;
@@ -469,24 +478,22 @@ Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
     if (!options) return Bytes::failure("cannot start the TIFF encoder");
     TIFFOpenOptionsSetErrorHandlerExtR(options, codec::onError, &output);
     TIFFOpenOptionsSetWarningHandlerExtR(options, codec::onWarning, &output);
+    const int samples = opaque ? 3 : 4;
+    const size_t rowBytes = size_t(width) * size_t(samples) * size_t(bits / 8);
     // BigTIFF only past classic TIFF's 4 GB of offsets.
-    const bool big = bitmap.byteSize() > (uint64_t(3) << 30);
+    const bool big = rowBytes * height > (uint64_t(3) << 30);
     TIFF* tiff = TIFFClientOpenExt("export", big ? "w8" : "w", &output, codec::readBytes, codec::writeBytes, codec::seekTo,
                                    codec::closeNothing, codec::sizeOf, codec::mapBytes, codec::unmapNothing, options);
     TIFFOpenOptionsFree(options);
     if (!tiff) return Bytes::failure("TIFF encoder: " + (why.empty() ? std::string("cannot start") : why));
 
-    const bool opaque = bitmap.isOpaque();
-    const int samples = opaque ? 3 : 4;
-    const uint32_t width = uint32_t(bitmap.width());
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(bitmap.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    // Deflate with the horizontal predictor: lossless, read by every editor.
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
@@ -496,20 +503,47 @@ Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
     }
     const auto& srgb = codec::srgbProfileBytes();
     if (!srgb.empty()) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(srgb.size()), srgb.data());
+    if (!xmp.empty()) TIFFSetField(tiff, TIFFTAG_XMLPACKET, uint32_t(xmp.size()), xmp.data());
 
-    std::vector<uint8_t> row(size_t(width) * size_t(samples));
+    std::vector<uint8_t> row(rowBytes);
     bool ok = true;
-    for (int y = 0; ok && y < bitmap.height(); ++y) {
-        if (opaque)
-            codec::dropAlphaRow(bitmap.row(y), row.data(), bitmap.width());
-        else
-            codec::unpremultiplyRow(bitmap.row(y), row.data(), bitmap.width());
-        ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    for (uint32_t y = 0; ok && y < height; ++y) {
+        fill(int(y), row.data());
+        ok = TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
     }
     ok = ok && TIFFWriteDirectory(tiff);
     TIFFClose(tiff);
     if (!ok) return Bytes::failure("TIFF encoder: " + (why.empty() ? std::string("cannot write") : why));
     return written;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
+    if (bitmap.empty()) return Result<std::vector<uint8_t>>::failure("cannot encode an empty bitmap as TIFF");
+    const bool opaque = bitmap.isOpaque();
+    return writeTiff(uint32_t(bitmap.width()), uint32_t(bitmap.height()), 8, opaque, {}, [&](int y, void* row) {
+        if (opaque)
+            codec::dropAlphaRow(bitmap.row(y), static_cast<uint8_t*>(row), bitmap.width());
+        else
+            codec::unpremultiplyRow(bitmap.row(y), static_cast<uint8_t*>(row), bitmap.width());
+    });
+}
+
+Result<std::vector<uint8_t>> encodeTiff16(const Bitmap16& bitmap, const PhotoMetadata* metadata) {
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.samples.size() != size_t(bitmap.width) * size_t(bitmap.height) * 4)
+        return Result<std::vector<uint8_t>>::failure("cannot encode an empty bitmap as TIFF");
+    const bool opaque = bitmap.opaque;
+    return writeTiff(uint32_t(bitmap.width), uint32_t(bitmap.height), 16, opaque, metadata ? metadata->xmp : std::string(),
+                     [&](int y, void* row) {
+                         const uint16_t* in = bitmap.row(y);
+                         auto* out = static_cast<uint16_t*>(row);
+                         if (!opaque) {
+                             std::copy(in, in + size_t(bitmap.width) * 4, out);
+                             return;
+                         }
+                         for (int x = 0; x < bitmap.width; ++x, in += 4, out += 3) std::copy(in, in + 3, out);
+                     });
 }
 
 }  // namespace brimlux::imaging

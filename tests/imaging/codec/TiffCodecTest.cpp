@@ -6,6 +6,7 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "CodecTestSupport.h"
 #include "ColourFixtures.h"
 #include "FileContents.h"
+#include "platform/imaging/Render16.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FormatFixtures.h"
@@ -337,6 +339,74 @@ TEST(TiffCodec, AnExportIsALosslessSrgbTiff) {
     const auto withAlpha = decodeImageData(encodeTiff(testing::premultipliedCopy(translucent)).value(), "alpha.tif");
     ASSERT_TRUE(withAlpha.ok()) << withAlpha.error();
     EXPECT_LT(meanAbsoluteError(*withAlpha->bitmap, testing::premultipliedCopy(translucent)), 0.6);
+}
+
+// A 16-bit render is written with unassociated alpha: each colour sample is
+// the premultiplied value divided by its alpha, to the last 16-bit level in
+// device RGB, and through the sRGB transfer and back in linear sRGB.
+TEST(TiffCodec, ASixteenBitExportKeepsTheRenderAndItsAlpha) {
+    struct Case {
+        const char* name;
+        WorkingSpace space;
+        bool translucent;
+        int tolerance;  // in 16-bit levels
+    };
+    const Case cases[] = {
+        {"device RGB, opaque", WorkingSpace::deviceRGB, false, 1},
+        {"device RGB, translucent", WorkingSpace::deviceRGB, true, 1},
+        {"linear sRGB, opaque", WorkingSpace::linearSRGB, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap source = testing::premultipliedCopy(c.translucent ? translucentGradient(40, 24) : testing::gradientBitmap(40, 24));
+        const Image image = Image::fromPicture(Picture(std::make_shared<Bitmap>(source)));
+        ContextOptions options;
+        options.workingSpace = c.space;
+        options.tileSize = 16;  // several tiles, each writing its own rows
+        const Bitmap16 rendered = renderBitmap16(Context(options), image, image.extent());
+        ASSERT_EQ(rendered.width, 40);
+        ASSERT_EQ(rendered.height, 24);
+        EXPECT_EQ(rendered.opaque, !c.translucent);
+        PhotoMetadata metadata;
+        metadata.xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+        const auto bytes = encodeTiff16(rendered, &metadata);
+        ASSERT_TRUE(bytes.ok()) << bytes.error();
+
+        test::TempDir dir;
+        const std::string path = dir.file("out.tif");
+        testing::writeFile(path, *bytes);
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        uint16_t bits = 0, samples = 0, extraCount = 0;
+        uint16_t* extra = nullptr;
+        uint32_t xmpSize = 0;
+        void* xmp = nullptr;
+        TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        EXPECT_EQ(bits, 16);
+        EXPECT_EQ(samples, c.translucent ? 4 : 3);
+        if (c.translucent) {
+            ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra));
+            ASSERT_EQ(extraCount, 1);
+            EXPECT_EQ(extra[0], EXTRASAMPLE_UNASSALPHA);
+        }
+        ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_XMLPACKET, &xmpSize, &xmp));
+        EXPECT_EQ(std::string(static_cast<const char*>(xmp), xmpSize), metadata.xmp);
+        std::vector<uint16_t> row(size_t(40) * samples);
+        int furthest = 0;
+        for (int y = 0; y < 24; ++y) {
+            ASSERT_GE(TIFFReadScanline(tiff, row.data(), uint32_t(y), 0), 0);
+            for (int x = 0; x < 40; ++x) {
+                const uint8_t* p = source.pixel(x, y);
+                for (int s = 0; s < samples; ++s) {
+                    const double expected = s == 3 ? p[3] / 255.0 : double(p[s]) / double(p[3]);
+                    furthest = std::max(furthest, int(std::lround(std::abs(row[size_t(x) * samples + size_t(s)] - expected * 65535.0))));
+                }
+            }
+        }
+        TIFFClose(tiff);
+        EXPECT_LE(furthest, c.tolerance);
+    }
 }
 
 }  // namespace
