@@ -93,6 +93,25 @@ Result<ImageInfo> rawInfoFromFile(const std::string& path) {
     return info;
 }
 
+/// A TIFF's or a WebP's size and metadata, read from the file in the parts
+/// they take: a 600 MB scan costs a scan its directories, not its strips. A
+/// WebP's size is in its first chunk (`head`); a TIFF's directory may lie
+/// anywhere, often after the pixels.
+Result<ImageInfo> infoFromFileInPlace(const std::string& path, ImageFormat format, std::span<const uint8_t> head) {
+    auto opened = openForReading(path);
+    if (!opened) return Result<ImageInfo>::failure(opened.error());
+    const OpenFile file{*opened};
+    auto size = format == ImageFormat::tiff ? codec::readTiffSizeFromFile(file.fd, path) : codec::readWebpSize(head, path);
+    if (!size.ok()) return Result<ImageInfo>::failure(size.error());
+    ImageInfo info;
+    info.format = format;
+    info.storedWidth = size->width;
+    info.storedHeight = size->height;
+    auto metadata = codec::readPhotoMetadataFromFile(file.fd, path);
+    if (metadata.ok()) info.metadata = std::move(metadata).value();
+    return info;
+}
+
 /// A raw file read from the file itself, never whole into memory: its
 /// embedded preview when that serves, else its raw data developed. Nothing
 /// for other files.
@@ -278,8 +297,9 @@ Result<ImageInfo> readImageInfoData(std::span<const uint8_t> bytes, const std::s
 
 Result<ImageInfo> readImageInfo(const std::string& path) {
     // A JPEG keeps its header and EXIF at the front, so a few hundred KB
-    // usually answer; anything else, or a JPEG whose metadata runs past that,
-    // is read whole.
+    // usually answer; TIFF, WebP and raw files are read in the parts their
+    // header and metadata take; anything else, or a JPEG whose metadata runs
+    // past that, is read whole.
     constexpr size_t headBytes = 256 * 1024;
     auto head = readFileHead(path, headBytes);
     if (!head.ok()) return Result<ImageInfo>::failure(head.error());
@@ -293,6 +313,7 @@ Result<ImageInfo> readImageInfo(const std::string& path) {
         auto info = infoFromBytes(bytesOf(head.value()), path, true);
         if (info.ok()) return info;
     }
+    if (format == ImageFormat::tiff || format == ImageFormat::webp) return infoFromFileInPlace(path, format, bytesOf(head.value()));
     auto content = readWholeFile(path);
     if (!content.ok()) return Result<ImageInfo>::failure(content.error());
     return infoFromBytes(bytesOf(content.value()), path, false);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "TiffCodec.h"
 
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +35,28 @@ struct MemoryFile {
     uint64_t position = 0;
     std::string firstError;  // libtiff's first complaint, for our message
     std::vector<uint8_t>* output = nullptr;  // when writing: what is written, read back from there
+    int fd = -1;                             // when reading a file in place: it, and its size
+    uint64_t fileSize = 0;
 };
 
 std::span<const uint8_t> contentOf(const MemoryFile& file) { return file.output ? std::span<const uint8_t>(*file.output) : file.bytes; }
 
 tmsize_t readBytes(thandle_t handle, void* out, tmsize_t count) {
     auto* file = static_cast<MemoryFile*>(handle);
+    if (file->fd >= 0) {
+        if (count <= 0) return 0;
+        size_t filled = 0;
+        while (filled < size_t(count)) {
+            const ssize_t n = ::pread(file->fd, static_cast<uint8_t*>(out) + filled, size_t(count) - filled,
+                                      off_t(file->position + filled));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) break;
+            filled += size_t(n);
+        }
+        file->position += filled;
+        return tmsize_t(filled);
+    }
     const std::span<const uint8_t> bytes = contentOf(*file);
     if (count <= 0 || file->position >= bytes.size()) return 0;
     const size_t n = std::min<uint64_t>(uint64_t(count), bytes.size() - file->position);
@@ -64,7 +83,7 @@ toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
     auto* file = static_cast<MemoryFile*>(handle);
     uint64_t base = 0;
     if (whence == SEEK_CUR) base = file->position;
-    if (whence == SEEK_END) base = contentOf(*file).size();
+    if (whence == SEEK_END) base = file->fd >= 0 ? file->fileSize : contentOf(*file).size();
     // Offsets past the end are allowed, as for a file; reads there get nothing.
     if (offset > UINT64_MAX - base) return toff_t(-1);
     file->position = base + offset;
@@ -72,12 +91,15 @@ toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
 }
 
 int closeNothing(thandle_t) { return 0; }
-toff_t sizeOf(thandle_t handle) { return contentOf(*static_cast<MemoryFile*>(handle)).size(); }
+toff_t sizeOf(thandle_t handle) {
+    const auto* file = static_cast<const MemoryFile*>(handle);
+    return file->fd >= 0 ? file->fileSize : contentOf(*file).size();
+}
 
 // libtiff reads strips straight from the bytes when it may map them.
 int mapBytes(thandle_t handle, void** base, toff_t* size) {
     auto* file = static_cast<MemoryFile*>(handle);
-    if (file->output) return 0;
+    if (file->output || file->fd >= 0) return 0;
     *base = const_cast<uint8_t*>(file->bytes.data());
     *size = file->bytes.size();
     return 1;
@@ -392,8 +414,9 @@ bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const L
 
 }  // namespace
 
-Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::string& name) {
-    MemoryFile file{bytes, 0, {}};
+namespace {
+
+Result<StoredSize> sizeOfFirstPage(MemoryFile& file, const std::string& name) {
     auto tiff = openTiff(file, name);
     if (!tiff.ok()) return Result<StoredSize>::failure(tiff.error());
     const Layout l = layoutOf(tiff->get());
@@ -401,6 +424,22 @@ Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::strin
         return Result<StoredSize>::failure(name + ": invalid size in TIFF: " + std::to_string(l.width) + " x " +
                                            std::to_string(l.height) + " pixels");
     return StoredSize{int(l.width), int(l.height)};
+}
+
+}  // namespace
+
+Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::string& name) {
+    MemoryFile file{bytes, 0, {}};
+    return sizeOfFirstPage(file, name);
+}
+
+Result<StoredSize> readTiffSizeFromFile(int fd, const std::string& name) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Result<StoredSize>::failure(name + ": " + std::strerror(errno));
+    MemoryFile file{{}, 0, {}};
+    file.fd = fd;
+    file.fileSize = uint64_t(st.st_size);
+    return sizeOfFirstPage(file, name);
 }
 
 Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {

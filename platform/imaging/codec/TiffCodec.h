@@ -18,6 +18,8 @@ namespace brimlux::imaging::codec {
 
 /// The size of the first page, from its directory.
 Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::string& name);
+/// The same from an open file, reading only the header and the directory (pread).
+Result<StoredSize> readTiffSizeFromFile(int fd, const std::string& name);
 
 /// The first page as premultiplied RGBA in sRGB: 1 to 16 bits a sample, grey,
 /// palette, RGB, YCbCr or CMYK (through its ink profile when it has one), in
