@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Times the library service on a generated folder (not a test: numbers only).
 //   brimlux_photos_bench CACHE_DIR [COUNT=10000] [BIG_JPEG...]
+//   brimlux_photos_bench --scan FOLDER INDEX   (one first scan, for /usr/bin/time)
 // The folder of COUNT 640 x 480 JPEGs (a tenth of them copies under new names
 // with other modification times) is generated once into CACHE_DIR/library.
 #include <fcntl.h>
@@ -60,6 +61,17 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: brimlux_photos_bench CACHE_DIR [COUNT] [BIG_JPEG...]\n";
         return 2;
+    }
+    if (std::string(argv[1]) == "--scan" && argc == 4) {
+        photos::LibraryOptions options;
+        options.folder = argv[2];
+        options.indexPath = argv[3];
+        std::filesystem::remove(options.indexPath);
+        const auto t = Clock::now();
+        auto library = photos::PhotoLibrary::open(options);
+        if (!library) return std::cerr << library.error() << "\n", 1;
+        std::cout << "first scan: " << msSince(t) << " ms, " << (*library)->fetchAssets().size() << " assets\n";
+        return 0;
     }
     const std::string cache = argv[1];
     const int count = argc > 2 ? std::atoi(argv[2]) : 10000;
