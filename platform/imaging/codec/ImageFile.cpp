@@ -148,6 +148,31 @@ std::optional<Result<DecodedImage>> rawFromFile(const std::string& path, const D
     return image;
 }
 
+/// A TIFF read from the file in the parts its first page takes, never whole
+/// into memory: a grid's thumbnail of a 600 MB scan holds the reduced picture
+/// and a strip. Nothing for other files.
+std::optional<Result<DecodedImage>> tiffFromFile(const std::string& path, const DecodeOptions& options) {
+    using Decoded = Result<DecodedImage>;
+    auto head = readFileHead(path, 16);
+    if (!head.ok() || sniffFormat(bytesOf(head.value())) != ImageFormat::tiff) return std::nullopt;
+    // A TIFF-based raw file is LibRaw's.
+    if (codec::isCameraRawFile(bytesOf(head.value()), path)) return std::nullopt;
+    auto opened = openForReading(path);
+    if (!opened) return Decoded::failure(opened.error());
+    const OpenFile file{*opened};
+    DecodedImage image;
+    image.format = ImageFormat::tiff;
+    codec::StoredSize stored;
+    auto pixels = codec::decodeTiffFromFile(file.fd, path, options.maxPixels, options.scaleDenominator, &stored);
+    if (!pixels.ok()) return Decoded::failure(pixels.error());
+    image.bitmap = std::make_shared<const Bitmap>(std::move(pixels).value());
+    image.storedWidth = stored.width;
+    image.storedHeight = stored.height;
+    auto metadata = codec::readPhotoMetadataFromFile(file.fd, path);
+    if (metadata.ok()) image.metadata = std::move(metadata).value();
+    return image;
+}
+
 /// The codestream's orientation wins over the EXIF's (see JxlCodec.h).
 Result<PhotoMetadata> jxlMetadata(std::span<const uint8_t> bytes, const std::string& name) {
     auto boxes = codec::readJxlMetadata(bytes, name);
@@ -254,7 +279,13 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
             break;
         }
         case ImageFormat::jxl: pixels = codec::decodeJxl(bytes, name, options.maxPixels); break;
-        case ImageFormat::tiff: pixels = codec::decodeTiff(bytes, name, options.maxPixels); break;
+        case ImageFormat::tiff: {
+            codec::StoredSize stored;
+            pixels = codec::decodeTiff(bytes, name, options.maxPixels, n, &stored);
+            image.storedWidth = stored.width;
+            image.storedHeight = stored.height;
+            break;
+        }
         case ImageFormat::raw: {
             auto header = codec::readRawHeader(bytes, name, options.maxPixels);
             if (!header.ok()) return Decoded::failure(header.error());
@@ -271,8 +302,9 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
     }
     if (!pixels.ok()) return Decoded::failure(pixels.error());
 
-    // JPEG, WebP and camera raw files scale while decoding; the others are reduced here.
-    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::webp && image.format != ImageFormat::raw) {
+    // JPEG, WebP, TIFF and camera raw files scale while decoding; the others are reduced here.
+    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::webp && image.format != ImageFormat::raw &&
+        image.format != ImageFormat::tiff) {
         image.storedWidth = pixels->width();
         image.storedHeight = pixels->height();
         if (n > 1) pixels = codec::boxReduce(pixels.value(), n);
@@ -284,8 +316,10 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
 
 Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOptions& options) {
     const int n = options.scaleDenominator;
-    if (n == 1 || n == 2 || n == 4 || n == 8)
+    if (n == 1 || n == 2 || n == 4 || n == 8) {
         if (auto raw = rawFromFile(path, options)) return std::move(*raw);
+        if (auto tiff = tiffFromFile(path, options)) return std::move(*tiff);
+    }
     auto content = readWholeFile(path);
     if (!content.ok()) return Result<DecodedImage>::failure(content.error());
     return decodeImageData(bytesOf(content.value()), path, options);

@@ -315,9 +315,22 @@ Bands bandsOf(TIFF* tiff, const Layout& l) {
     return b;
 }
 
-/// Reads bands [first, last) of `tiff` into the bitmap's rows, converted as
+/// Where decoded rows go: into the page's bitmap, or one at a time, top
+/// first and on one thread, through a row of their own to `done`.
+struct RowTarget {
+    Bitmap* page = nullptr;
+    uint8_t* scratch = nullptr;
+    std::function<void(uint8_t* row)> done;
+
+    uint8_t* row(uint32_t y) const { return page ? page->row(int(y)) : scratch; }
+    void finish(uint8_t* row) const {
+        if (done) done(row);
+    }
+};
+
+/// Reads bands [first, last) of `tiff` into the target's rows, converted as
 /// they come. Returns false on the first band that cannot be read.
-bool readBands(TIFF* tiff, const Layout& l, const Bands& bands, uint32_t first, uint32_t last, Bitmap& bitmap,
+bool readBands(TIFF* tiff, const Layout& l, const Bands& bands, uint32_t first, uint32_t last, const RowTarget& target,
                const CmykToSrgb* inks) {
     const size_t rowBytes = (size_t(l.width) * l.samples * l.bits + 7) / 8;
     const size_t bytesPerPixel = size_t(l.samples) * l.bits / 8;
@@ -341,13 +354,14 @@ bool readBands(TIFF* tiff, const Layout& l, const Bands& bands, uint32_t first, 
         }
         for (uint32_t y = 0; y < rows; ++y) {
             const uint8_t* samples = band.data() + y * rowBytes;
-            uint8_t* out = bitmap.row(int(top + y));
+            uint8_t* out = target.row(top + y);
             if (inks) {
                 rowToRgba(samples, cmykRow.data(), l);
                 inks->convertRow(cmykRow.data(), out, int(l.width));
             } else {
                 rowToRgba(samples, out, l);
             }
+            target.finish(out);
         }
     }
     return true;
@@ -361,7 +375,7 @@ constexpr size_t maxBandBytes = size_t(16) << 20;
 /// them through a handle of its own over the same bytes (libtiff's handles
 /// are not to be shared; reading the directory again costs microseconds).
 /// Returns false with the error noted in `file` on failure.
-bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const Layout& l, Bitmap& bitmap,
+bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const Layout& l, const RowTarget& target,
                   const CmykToSrgb* inks) {
     const Bands bands = bandsOf(tiff, l);
     const size_t rowBytes = (size_t(l.width) * l.samples * l.bits + 7) / 8;
@@ -379,17 +393,21 @@ bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const L
         std::vector<uint8_t> cmykRow(inks ? size_t(l.width) * 4 : 0);
         for (uint32_t y = 0; y < l.height; ++y) {
             if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) return false;
+            uint8_t* out = target.row(y);
             if (inks) {
                 rowToRgba(row.data(), cmykRow.data(), l);
-                inks->convertRow(cmykRow.data(), bitmap.row(int(y)), int(l.width));
+                inks->convertRow(cmykRow.data(), out, int(l.width));
             } else {
-                rowToRgba(row.data(), bitmap.row(int(y)), l);
+                rowToRgba(row.data(), out, l);
             }
+            target.finish(out);
         }
         return true;
     }
-    const uint32_t runs = uint32_t(std::min<size_t>(bands.count, size_t(tbb::this_task_arena::max_concurrency()) * 4));
-    if (runs <= 1) return readBands(tiff, l, bands, 0, bands.count, bitmap, inks);
+    // Rows handed on one at a time come in order, from one handle.
+    const uint32_t runs =
+        target.page ? uint32_t(std::min<size_t>(bands.count, size_t(tbb::this_task_arena::max_concurrency()) * 4)) : 1;
+    if (runs <= 1) return readBands(tiff, l, bands, 0, bands.count, target, inks);
     std::mutex lock;  // guards firstError below
     std::string firstError;
     std::atomic<bool> failed{false};
@@ -399,10 +417,12 @@ bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const L
         if (failed) return;
         const uint32_t first = uint32_t(uint64_t(bands.count) * run / runs), last = uint32_t(uint64_t(bands.count) * (run + 1) / runs);
         MemoryFile own{file.bytes, 0, {}};
+        own.fd = file.fd;
+        own.fileSize = file.fileSize;
         auto handle = run == 0 ? Result<Tiff>::failure("") : openTiff(own, name);
         TIFF* t = run == 0 ? tiff : handle.ok() ? handle->get() : nullptr;
         if (t && jpegAsRgb && t != tiff) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        if (t && readBands(t, l, bands, first, last, bitmap, inks)) return;
+        if (t && readBands(t, l, bands, first, last, target, inks)) return;
         failed = true;
         std::lock_guard guard(lock);
         const std::string& why = run == 0 ? file.firstError : own.firstError;
@@ -442,8 +462,11 @@ Result<StoredSize> readTiffSizeFromFile(int fd, const std::string& name) {
     return sizeOfFirstPage(file, name);
 }
 
-Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
-    MemoryFile file{bytes, 0, {}};
+namespace {
+
+/// The first page of the file in `file`, at 1/n size (see decodeTiff).
+Result<Bitmap> decodePage(MemoryFile& file, uint64_t fileSize, const std::string& name, uint64_t maxPixels, int n,
+                          StoredSize* stored) {
     auto opened = openTiff(file, name);
     if (!opened.ok()) return Result<Bitmap>::failure(opened.error());
     TIFF* tiff = opened->get();
@@ -452,7 +475,8 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
     if (l.bits == 0 || l.bits > 32 || l.samples == 0 || l.samples > 16)
         return Result<Bitmap>::failure(name + ": damaged TIFF (" + std::to_string(l.samples) + " samples of " +
                                        std::to_string(l.bits) + " bits)");
-    if (Status data = checkStriles(tiff, l, bytes.size(), name); !data) return Result<Bitmap>::failure(data.error());
+    if (Status data = checkStriles(tiff, l, fileSize, name); !data) return Result<Bitmap>::failure(data.error());
+    if (stored) *stored = StoredSize{int(l.width), int(l.height)};
 
     // JPEG-coded YCbCr is best turned to RGB by the JPEG decoder itself.
     if (l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR) {
@@ -460,19 +484,35 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
         l.photometric = PHOTOMETRIC_RGB;
     }
     const std::vector<uint8_t> profile = iccProfileOf(tiff);
+    std::unique_ptr<CmykToSrgb> inks;
+    if (readsDirectly(l) && l.photometric == PHOTOMETRIC_SEPARATED) {
+        uint16_t inkSet = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
+        if (inkSet != INKSET_CMYK) return Result<Bitmap>::failure(name + ": unsupported TIFF (inks other than CMYK)");
+        inks = std::make_unique<CmykToSrgb>(profile);
+    }
+    if (readsDirectly(l) && n > 1) {
+        // Reduced as the rows come, each finished (sRGB, premultiplied) as the
+        // whole page would be: the page itself is never held.
+        const RowsToSrgb colours(inks ? std::span<const uint8_t>() : std::span<const uint8_t>(profile));
+        const bool straight = !inks && (l.alphaSample >= 0 || colours.converts());
+        BoxReducer reducer(int(l.width), int(l.height), n);
+        std::vector<uint8_t> row(size_t(l.width) * 4);
+        RowTarget target{nullptr, row.data(), [&](uint8_t* rgba) {
+                             colours.convertRow(rgba, int(l.width));
+                             if (straight) premultiplyRow(rgba, int(l.width));
+                             reducer.addRow(rgba);
+                         }};
+        if (!readDirectly(tiff, file, name, l, target, inks.get()))
+            return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
+        return reducer.take();
+    }
     Bitmap bitmap(int(l.width), int(l.height));
     bool premultiplied = false;
     if (readsDirectly(l)) {
-        std::unique_ptr<CmykToSrgb> inks;
-        if (l.photometric == PHOTOMETRIC_SEPARATED) {
-            uint16_t inkSet = INKSET_CMYK;
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
-            if (inkSet != INKSET_CMYK) return Result<Bitmap>::failure(name + ": unsupported TIFF (inks other than CMYK)");
-            inks = std::make_unique<CmykToSrgb>(profile);
-        }
-        if (!readDirectly(tiff, file, name, l, bitmap, inks.get()))
+        if (!readDirectly(tiff, file, name, l, RowTarget{&bitmap, nullptr, {}}, inks.get()))
             return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
-        if (inks) return bitmap;  // opaque sRGB already
+        if (inks) return n > 1 ? boxReduce(bitmap, n) : std::move(bitmap);  // opaque sRGB already
         premultiplied = l.alphaSample < 0;  // opaque: nothing to multiply
     } else {
         // The pixels are wanted as stored: the orientation is the caller's to apply.
@@ -493,7 +533,24 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
     }
     if (!premultiplied)
         for (int y = 0; y < bitmap.height(); ++y) premultiplyRow(bitmap.row(y), bitmap.width());
-    return bitmap;
+    return n > 1 ? boxReduce(bitmap, n) : std::move(bitmap);
+}
+
+}  // namespace
+
+Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int scaleDenominator,
+                          StoredSize* stored) {
+    MemoryFile file{bytes, 0, {}};
+    return decodePage(file, bytes.size(), name, maxPixels, scaleDenominator, stored);
+}
+
+Result<Bitmap> decodeTiffFromFile(int fd, const std::string& name, uint64_t maxPixels, int scaleDenominator, StoredSize* stored) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Result<Bitmap>::failure(name + ": " + std::strerror(errno));
+    MemoryFile file{{}, 0, {}};
+    file.fd = fd;
+    file.fileSize = uint64_t(st.st_size);
+    return decodePage(file, file.fileSize, name, maxPixels, scaleDenominator, stored);
 }
 
 }  // namespace brimlux::imaging::codec

@@ -16,6 +16,7 @@
 #include "FileContents.h"
 #include "platform/imaging/Render16.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PixelRows.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FormatFixtures.h"
 #include "tests/support/TempDir.h"
@@ -406,6 +407,58 @@ TEST(TiffCodec, ASixteenBitExportKeepsTheRenderAndItsAlpha) {
         }
         TIFFClose(tiff);
         EXPECT_LE(furthest, c.tolerance);
+    }
+}
+
+// A scaled decode reduces a page as its rows come (the page is never held)
+// and must give exactly what reducing the whole decoded page gives: each
+// usual layout, with a profile to convert through, with edge boxes that
+// cover a part of a block and strips that do not line up with the boxes.
+TEST(TiffCodec, AScaledDecodeIsTheWholePageReduced) {
+    struct Case {
+        const char* name;
+        int samples, bits;
+        bool tiled;
+        uint16_t compression;
+        bool cmyk = false;
+        bool profile = false;
+    };
+    const Case cases[] = {
+        {"RGB 8-bit strips", 3, 8, false, COMPRESSION_NONE},
+        {"RGB 16-bit deflate", 3, 16, false, COMPRESSION_ADOBE_DEFLATE},
+        {"RGBA 16-bit LZW", 4, 16, false, COMPRESSION_LZW},
+        {"grey and alpha tiles", 2, 8, true, COMPRESSION_ADOBE_DEFLATE},
+        {"RGB tiles in Display P3", 3, 8, true, COMPRESSION_NONE, false, true},
+        {"RGBA in Display P3", 4, 8, false, COMPRESSION_NONE, false, true},
+        {"CMYK", 4, 8, false, COMPRESSION_LZW, true},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        TiffFixture f;
+        f.straight = c.samples == 2 || (c.samples == 4 && !c.cmyk) ? translucentGradient(203, 157) : testing::gradientBitmap(203, 157);
+        f.samples = c.samples;
+        f.bits = c.bits;
+        f.tiled = c.tiled;
+        f.compression = c.compression;
+        f.cmyk = c.cmyk;
+        if (c.profile) f.iccProfile = testing::rgbProfile(testing::displayP3);
+        const std::vector<uint8_t> bytes = test::writeTiff(f);
+        const std::string path = dir.file("scan.tif");
+        testing::writeFile(path, bytes);
+        const auto whole = decodeImageData(bytes, "scan.tif");
+        ASSERT_TRUE(whole.ok()) << whole.error();
+        for (int n : {2, 4, 8}) {
+            SCOPED_TRACE(std::string(c.name) + " at 1/" + std::to_string(n));
+            DecodeOptions options;
+            options.scaleDenominator = n;
+            const Bitmap expected = codec::boxReduce(*whole->bitmap, n);
+            for (const auto& scaled : {decodeImageFile(path, options), decodeImageData(bytes, "scan.tif", options)}) {
+                ASSERT_TRUE(scaled.ok()) << scaled.error();
+                EXPECT_EQ(scaled->storedWidth, 203);
+                EXPECT_EQ(scaled->storedHeight, 157);
+                EXPECT_TRUE(test::sameBytes(*scaled->bitmap, expected));
+            }
+        }
     }
 }
 
