@@ -100,10 +100,18 @@ std::string withLargeChunk(const std::vector<uint8_t>& webp, size_t size) {
     return out;
 }
 
+/// `avif` with a top-level free box of `size` bytes after its boxes.
+std::string withLargeBox(const std::vector<uint8_t>& avif, size_t size) {
+    const uint64_t boxSize = size + 8;
+    std::string out(avif.begin(), avif.end());
+    out += std::string{char(boxSize >> 24), char(boxSize >> 16), char(boxSize >> 8), char(boxSize)} + "free" + std::string(size, 'f');
+    return out;
+}
+
 // A scan learns a photo's size, orientation and date from its header and
-// metadata: a large TIFF or WebP is not read whole into memory for them (a
-// TIFF's directory lies after its pixels, where libtiff writes it).
-TEST(MixedFormats, ALargeScanOrWebpIsScannedFromItsHeaderAndMetadata) {
+// metadata: a large TIFF, WebP or AVIF is not read whole into memory for them
+// (a TIFF's directory lies after its pixels, where libtiff writes it).
+TEST(MixedFormats, ALargeScanWebpOrAvifIsScannedFromItsHeaderAndMetadata) {
     test::TiffFixture scan;
     scan.straight = test::quadrants(2400, 1800);
     scan.bits = 16;  // 26 MB of samples
@@ -116,6 +124,11 @@ TEST(MixedFormats, ALargeScanOrWebpIsScannedFromItsHeaderAndMetadata) {
     std::string whyNot;
     const auto webp = test::encodeFixture(ImageFormat::webp, download, whyNot);
     if (webp.empty()) GTEST_SKIP() << whyNot;
+    test::FormatFixture phone;
+    phone.straight = test::quadrants(64, 48);
+    phone.dateTimeOriginal = "2021:01:06 10:00:00";
+    const auto avif = test::encodeFixture(ImageFormat::avif, phone, whyNot);
+    if (avif.empty()) GTEST_SKIP() << whyNot;
     const auto tiff = test::writeTiff(scan);
     ASSERT_GT(tiff.size(), size_t(20) << 20);
 
@@ -128,6 +141,7 @@ TEST(MixedFormats, ALargeScanOrWebpIsScannedFromItsHeaderAndMetadata) {
     const Case cases[] = {
         {"scan.tif", std::string(tiff.begin(), tiff.end()), "2021:01:04 10:00:00", 1800, 2400},
         {"download.webp", withLargeChunk(webp, size_t(24) << 20), "2021:01:05 10:00:00", 48, 64},
+        {"phone.avif", withLargeBox(avif, size_t(24) << 20), "2021:01:06 10:00:00", 64, 48},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

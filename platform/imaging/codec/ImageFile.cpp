@@ -112,6 +112,27 @@ Result<ImageInfo> infoFromFileInPlace(const std::string& path, ImageFormat forma
     return info;
 }
 
+/// A HEIC's or AVIF's size and metadata, read by libheif from the file where
+/// its boxes and items lie; its coded pixels are not read.
+Result<ImageInfo> heifInfoFromFile(const std::string& path, ImageFormat format, std::span<const uint8_t> head) {
+    auto opened = openForReading(path);
+    if (!opened) return Result<ImageInfo>::failure(opened.error());
+    const OpenFile file{*opened};
+    auto header = codec::readHeifHeaderFromFile(file.fd, head, path);
+    if (!header.ok()) return Result<ImageInfo>::failure(header.error());
+    ImageInfo info;
+    info.format = format;
+    info.storedWidth = header->size.width;
+    info.storedHeight = header->size.height;
+    auto metadata = codec::photoMetadataFromExif(header->exif, path);
+    if (metadata.ok()) {
+        info.metadata = std::move(metadata).value();
+        info.metadata.orientation = Orientation::up;  // see HeifCodec.h
+        info.metadata.xmp = std::move(header.value().xmp);
+    }
+    return info;
+}
+
 /// A raw file read from the file itself, never whole into memory: its
 /// embedded preview when that serves, else its raw data developed. Nothing
 /// for other files.
@@ -348,6 +369,7 @@ Result<ImageInfo> readImageInfo(const std::string& path) {
         if (info.ok()) return info;
     }
     if (format == ImageFormat::tiff || format == ImageFormat::webp) return infoFromFileInPlace(path, format, bytesOf(head.value()));
+    if (format == ImageFormat::heic || format == ImageFormat::avif) return heifInfoFromFile(path, format, bytesOf(head.value()));
     auto content = readWholeFile(path);
     if (!content.ok()) return Result<ImageInfo>::failure(content.error());
     return infoFromBytes(bytesOf(content.value()), path, false);
