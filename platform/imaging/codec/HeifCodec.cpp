@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "ColourProfile.h"
 #include "HeifReferences.h"
 #include "ImageFile.h"
@@ -53,13 +54,8 @@ struct FileSource {
     static int64_t positionOf(void* self) { return static_cast<FileSource*>(self)->position; }
     static int read(void* data, size_t count, void* self) {
         auto* file = static_cast<FileSource*>(self);
-        size_t filled = 0;
-        while (filled < count) {
-            const ssize_t n = ::pread(file->fd, static_cast<uint8_t*>(data) + filled, count - filled, off_t(file->position + int64_t(filled)));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return 1;  // libheif asks only for what the file holds
-            filled += size_t(n);
-        }
+        // libheif asks only for what the file holds: less is an error.
+        if (readAt(file->fd, uint64_t(file->position), data, count) != int64_t(count)) return 1;
         file->position += int64_t(count);
         return 0;
     }

@@ -19,6 +19,7 @@
 
 #include <tbb/task_arena.h>
 
+#include "AtomicFile.h"
 #include "ColourProfile.h"
 #include "ImageFile.h"
 #include "PixelRows.h"
@@ -45,17 +46,9 @@ tmsize_t readBytes(thandle_t handle, void* out, tmsize_t count) {
     auto* file = static_cast<MemoryFile*>(handle);
     if (file->fd >= 0) {
         if (count <= 0) return 0;
-        size_t filled = 0;
-        while (filled < size_t(count)) {
-            const ssize_t n = ::pread(file->fd, static_cast<uint8_t*>(out) + filled, size_t(count) - filled,
-                                      off_t(file->position + filled));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -1;
-            if (n == 0) break;
-            filled += size_t(n);
-        }
-        file->position += filled;
-        return tmsize_t(filled);
+        const int64_t n = readAt(file->fd, file->position, out, size_t(count));
+        if (n > 0) file->position += uint64_t(n);
+        return tmsize_t(n);
     }
     const std::span<const uint8_t> bytes = contentOf(*file);
     if (count <= 0 || file->position >= bytes.size()) return 0;
