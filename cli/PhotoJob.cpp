@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "platform/imaging/Render16.h"
 #include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/codec/RenderJpeg.h"
@@ -215,6 +216,13 @@ Status renderPhoto(engine::FilterManager& manager, const RenderSettings& setting
         bytes = renderJpeg(manager.context(), chain, photo.extent(), jpegOptions(settings.quality, metadata));
         if (!bytes) return Status::failure(input + " -> " + output + ": " + bytes.error());
         timer.step("render and encode");
+    } else if (*format == OutputFormat::tiff) {
+        // Sixteen bits a sample from the render's floats, for people who go on
+        // in another editor: none of the chain's precision is cut to 8 bits.
+        const Bitmap16 rendered = renderBitmap16(manager.context(), chain, photo.extent());
+        if (rendered.samples.empty()) return Status::failure(input + ": rendering failed");
+        timer.step("render");
+        bytes = encodeTiff16(rendered, &metadata);
     } else {
         BitmapPtr rendered = manager.context().createBitmap(chain, photo.extent());
         if (!rendered) return Status::failure(input + ": rendering failed");

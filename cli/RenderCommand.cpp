@@ -31,8 +31,8 @@ Options:
   -i, --intensity N      strength from 0 to 100 (default 100)
   -d, --dust NAME        dust overlay D0 (none, the default) or D1 to D5
   -o, --output FILE      where to write the result of a single INPUT: .jpg, .png,
-                         .tif (8-bit, lossless, without the camera metadata)
-                         or .webp
+                         .tif (16 bits a sample, lossless, sRGB; keeps the
+                         XMP but not the camera's EXIF) or .webp
       --out-dir DIR      folder for the results, named after each INPUT (.jpg);
                          made, with its parents, when missing
   -q, --quality N        JPEG or WebP quality from 1 to 100 (default 92)

@@ -79,11 +79,12 @@ BitmapPtr Context::createBitmap(const Image& image, const Rect& rect) const { re
 BitmapPtr Context::createBitmap(const Image& image, const IRect& rect) const {
     if (image.empty() || rect.empty() || rect.isInfinite()) return nullptr;
     auto out = std::make_shared<Bitmap>(rect.w, rect.h);
-    renderInto(image, rect, *out);
+    const WorkingSpace space = options_.workingSpace;
+    renderTiles(image, rect, [&](const Tile& tile) { writeTile(tile, space, rect, *out); });
     return out;
 }
 
-void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out) const {
+void Context::renderTiles(const Image& image, const IRect& rect, const TileWriter& write) const {
     const int ts = options_.tileSize > 0 ? std::max(16, options_.tileSize) : automaticTileSize(rect);
     const int cols = (rect.w + ts - 1) / ts;
     const int rows = (rect.h + ts - 1) / ts;
@@ -95,8 +96,7 @@ void Context::renderInto(const Image& image, const IRect& rect, Bitmap& out) con
         const int h = std::min(ts, top - rect.y);
         const IRect tileRect{rect.x + tx * ts, top - h, std::min(ts, rect.right() - (rect.x + tx * ts)), h};
         Evaluator ev(space);
-        Tile tile = ev.evaluate(image.node(), tileRect);
-        writeTile(tile, space, rect, out);
+        write(ev.evaluate(image.node(), tileRect));
     };
     dispatch::parallelFor(cols * rows, renderTile, options_.maxThreads);
 }

@@ -8,6 +8,8 @@
 
 namespace brimlux::imaging {
 
+class Tile;
+
 struct ContextOptions {
     /// The "working colour space" option: device RGB (no linearisation), or the
     /// default, linear sRGB.
@@ -55,8 +57,13 @@ public:
     /// render in one pass.
     static int rowsInFlight(int bandHeight, int samplerReach);
 
+    /// Renders `rect` in tiles spread over the cores and hands each tile's float
+    /// pixels (premultiplied, working space, row 0 at the bottom) to `write`,
+    /// from whichever thread computed it: for outputs other than the 8-bit bitmap.
+    using TileWriter = std::function<void(const Tile& tile)>;
+    void renderTiles(const Image& image, const IRect& rect, const TileWriter& write) const;
+
 private:
-    void renderInto(const Image& image, const IRect& rect, Bitmap& out) const;
     ContextOptions options_;
 };
 

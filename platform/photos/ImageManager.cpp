@@ -175,8 +175,9 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
         return;
     }
     if (flavor) {
-        if (std::optional<Bitmap> cached = cache_.load(path, *flavor)) {
-            deliver(request, finalFrom(*cached), {}, true);
+        ImageResultInfo info;
+        if (std::optional<Bitmap> cached = cache_.load(path, *flavor, &info.embeddedPreview)) {
+            deliver(request, finalFrom(*cached), info, true);
             return;
         }
     }
@@ -258,12 +259,12 @@ void ImageManager::run(const std::shared_ptr<Request>& request) {
     // made straight from the decode: one resampling, sharper and sooner.
     if (options.resizeMode == ResizeMode::exact) {
         deliver(request, finalFrom(pixels), info, true);
-        if (present) cache_.store(path, *flavor, shrinkTo(pixels, thumbnailSize), fileSize, modificationNs);
+        if (present) cache_.store(path, *flavor, shrinkTo(pixels, thumbnailSize), fileSize, modificationNs, info.embeddedPreview);
         return;
     }
     const Bitmap thumbnail = shrinkTo(pixels, thumbnailSize);
     deliver(request, finalFrom(thumbnail), info, true);
-    if (present) cache_.store(path, *flavor, thumbnail, fileSize, modificationNs);
+    if (present) cache_.store(path, *flavor, thumbnail, fileSize, modificationNs, info.embeddedPreview);
 }
 
 }  // namespace brimlux::photos

@@ -159,16 +159,21 @@ std::string ThumbnailCache::thumbnailPath(const std::string& absolutePath, Thumb
     return base_ + folderOf(flavor) + md5.toHex().toStdString() + ".png";
 }
 
-std::optional<imaging::Bitmap> ThumbnailCache::load(const std::string& absolutePath, ThumbnailFlavor flavor) const {
+// A key of our own, in the namespace the thumbnail standard leaves to
+// applications; other programs ignore it.
+constexpr const char* kEmbeddedPreviewKey = "X-Brimlux::EmbeddedPreview";
+
+std::optional<imaging::Bitmap> ThumbnailCache::load(const std::string& absolutePath, ThumbnailFlavor flavor,
+                                                    bool* embeddedPreview) const {
     int64_t size = 0, modificationNs = 0;
     if (!statFile(absolutePath, size, modificationNs)) return std::nullopt;
     Result<std::string> png = imaging::readWholeFile(thumbnailPath(absolutePath, flavor), 8u << 20);
     if (!png) return std::nullopt;
-    return readThumbnail(*png, uriForPath(absolutePath), wholeSeconds(modificationNs), size, flavor);
+    return readThumbnail(*png, uriForPath(absolutePath), wholeSeconds(modificationNs), size, flavor, embeddedPreview);
 }
 
 std::optional<imaging::Bitmap> ThumbnailCache::readThumbnail(const std::string& png, const std::string& uri, int64_t mtime,
-                                                             int64_t fileSize, ThumbnailFlavor flavor) {
+                                                             int64_t fileSize, ThumbnailFlavor flavor, bool* embeddedPreview) {
     if (!headerFitsThumbnail(png, thumbnailSide(flavor))) return std::nullopt;
     const auto texts = pngTextChunks(png);
     auto tagged = texts.find("Thumb::URI"), stamp = texts.find("Thumb::MTime"), bytes = texts.find("Thumb::Size");
@@ -180,18 +185,24 @@ std::optional<imaging::Bitmap> ThumbnailCache::readThumbnail(const std::string& 
     options.maxPixels = uint64_t(thumbnailSide(flavor)) * uint64_t(thumbnailSide(flavor));
     Result<imaging::DecodedImage> decoded = imaging::decodeImageData({data, png.size()}, "thumbnail", options);
     if (!decoded || !decoded->bitmap) return std::nullopt;
+    if (embeddedPreview) {
+        const auto marked = texts.find(kEmbeddedPreviewKey);
+        *embeddedPreview = marked != texts.end() && marked->second == "1";
+    }
     return *decoded->bitmap;
 }
 
 Status ThumbnailCache::store(const std::string& absolutePath, ThumbnailFlavor flavor, const imaging::Bitmap& thumbnail,
-                             int64_t size, int64_t modificationNs) const {
+                             int64_t size, int64_t modificationNs, bool embeddedPreview) const {
     const int64_t mtime = wholeSeconds(modificationNs);
     Result<std::vector<uint8_t>> png = imaging::encodePng(thumbnail);
     if (!png) return Status::failure(png.error());
-    const std::string tagged = withPngTextChunks(std::string(png->begin(), png->end()), {{"Thumb::URI", uriForPath(absolutePath)},
-                                                                                         {"Thumb::MTime", std::to_string(mtime)},
-                                                                                         {"Thumb::Size", std::to_string(size)},
-                                                                                         {"Software", "Brimlux"}});
+    std::map<std::string, std::string> texts{{"Thumb::URI", uriForPath(absolutePath)},
+                                             {"Thumb::MTime", std::to_string(mtime)},
+                                             {"Thumb::Size", std::to_string(size)},
+                                             {"Software", "Brimlux"}};
+    if (embeddedPreview) texts[kEmbeddedPreviewKey] = "1";
+    const std::string tagged = withPngTextChunks(std::string(png->begin(), png->end()), texts);
     const std::string target = thumbnailPath(absolutePath, flavor);
     // Thumbnails show private photos: nobody else may list or read them, not
     // even between a file's creation and a later chmod.

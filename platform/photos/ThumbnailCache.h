@@ -32,19 +32,24 @@ public:
     static std::string uriForPath(const std::string& absolutePath);
     std::string thumbnailPath(const std::string& absolutePath, ThumbnailFlavor flavor) const;
 
-    /// The cached thumbnail of the file as it is now, if there is one.
-    std::optional<imaging::Bitmap> load(const std::string& absolutePath, ThumbnailFlavor flavor) const;
+    /// The cached thumbnail of the file as it is now, if there is one;
+    /// `embeddedPreview` (when given) says whether it was stored as made from
+    /// a camera raw file's embedded preview.
+    std::optional<imaging::Bitmap> load(const std::string& absolutePath, ThumbnailFlavor flavor,
+                                        bool* embeddedPreview = nullptr) const;
     /// A cached file's thumbnail if it is one of the file with this URI, whole
     /// seconds of modification time and size, and fits the flavor; the size
     /// is read from the header, before anything is decoded.
     static std::optional<imaging::Bitmap> readThumbnail(const std::string& png, const std::string& uri, int64_t mtime,
-                                                        int64_t fileSize, ThumbnailFlavor flavor);
+                                                        int64_t fileSize, ThumbnailFlavor flavor,
+                                                        bool* embeddedPreview = nullptr);
     /// Stores an upright thumbnail (already at most the flavor's side) made from
     /// the version of the file with this size and modification time, taken
     /// before it was read: a file replaced while it was decoded never gets the
-    /// thumbnail of its former self.
+    /// thumbnail of its former self. A thumbnail of a raw file's embedded
+    /// preview is marked so, for whoever must not take it for the developed photo.
     Status store(const std::string& absolutePath, ThumbnailFlavor flavor, const imaging::Bitmap& thumbnail, int64_t fileSize,
-                 int64_t modificationNs) const;
+                 int64_t modificationNs, bool embeddedPreview = false) const;
 
 private:
     std::string base_;

@@ -221,10 +221,10 @@ private slots:
         auto& grid = *picker->photoPickerCollectionView();
         QTRY_VERIFY_WITH_TIMEOUT(grid.cellForItem({0, 0}), kLibraryWaitMs);
         auto* cell = static_cast<PhotoPickerCollectionViewCell*>(grid.cellForItem({0, 0}));
-        // A quick 1/8 decode may stand in first (100 pixels here); then the
-        // thumbnail: aspect fit into 2 x 88.75 = 178 pixels whatever the
-        // screen's scale; the default (fast) resizing may hand over a decode
-        // somewhat larger, never smaller.
+        // A quick 1/8 decode (100 pixels wide) may stand in first; the final
+        // picture follows it. Aspect fit into 2 x 88.75 = 178 pixels whatever
+        // the screen's scale; the default (fast) resizing may hand over a
+        // decode somewhat larger, never smaller.
         QTRY_VERIFY_WITH_TIMEOUT(cell->photo->image().width() >= 177, kLibraryWaitMs);
         const QImage& image = cell->photo->image();
         QVERIFY2(image.width() >= 177 && image.width() < 2 * 178, qPrintable(QString::number(image.width())));

@@ -49,6 +49,12 @@ expect "brimlux-cli filters --"              "--help"
 expect "brimlux-cli looks "                  "add list remove"
 expect "brimlux-cli looks add --"            "--help --name"
 
+# An output is offered among the files of the formats the extension picks.
+outputs="$(mktemp -d)"
+touch "$outputs/scan.tif" "$outputs/web.webp" "$outputs/photo.jpg" "$outputs/notes.txt"
+(cd "$outputs" && expect "brimlux-cli render -o "  "photo.jpg scan.tif web.webp") || failed=1
+rm -r "$outputs"
+
 # Every filter the program lists is offered, in full.
 all="$("$cli" filters | awk 'NR > 1 { print $2 }' | sort | tr '\n' ' ' | sed 's/ $//')"
 expect "brimlux-cli render --filter "        "$all"

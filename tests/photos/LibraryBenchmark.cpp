@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Times the library service on a generated folder (not a test: numbers only).
 //   brimlux_photos_bench CACHE_DIR [COUNT=10000] [BIG_JPEG...]
+//   brimlux_photos_bench --scan FOLDER INDEX   (one first scan, for /usr/bin/time)
+//   brimlux_photos_bench --decode FILE N [whole]   (one 1/N decode; "whole": the
+//       file read whole, its page decoded whole and then reduced, to compare)
 // The folder of COUNT 640 x 480 JPEGs (a tenth of them copies under new names
 // with other modification times) is generated once into CACHE_DIR/library.
 #include <fcntl.h>
@@ -14,7 +17,9 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PixelRows.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "tests/support/Fixtures.h"
@@ -60,6 +65,31 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: brimlux_photos_bench CACHE_DIR [COUNT] [BIG_JPEG...]\n";
         return 2;
+    }
+    if (std::string(argv[1]) == "--decode" && argc >= 4) {
+        const auto t = Clock::now();
+        const int n = std::atoi(argv[3]);
+        imaging::DecodeOptions options;
+        options.scaleDenominator = argc > 4 ? 1 : n;
+        const std::string content = argc > 4 ? imaging::readWholeFile(argv[2]).value() : std::string();
+        auto decoded = argc > 4 ? imaging::decodeImageData({reinterpret_cast<const uint8_t*>(content.data()), content.size()},
+                                                           argv[2], options)
+                                : imaging::decodeImageFile(argv[2], options);
+        if (!decoded) return std::cerr << decoded.error() << "\n", 1;
+        const imaging::Bitmap reduced = argc > 4 ? imaging::codec::boxReduce(*decoded->bitmap, n) : *decoded->bitmap;
+        std::cout << "1/" << n << " decode: " << msSince(t) << " ms, " << reduced.width() << " x " << reduced.height() << "\n";
+        return 0;
+    }
+    if (std::string(argv[1]) == "--scan" && argc == 4) {
+        photos::LibraryOptions options;
+        options.folder = argv[2];
+        options.indexPath = argv[3];
+        std::filesystem::remove(options.indexPath);
+        const auto t = Clock::now();
+        auto library = photos::PhotoLibrary::open(options);
+        if (!library) return std::cerr << library.error() << "\n", 1;
+        std::cout << "first scan: " << msSince(t) << " ms, " << (*library)->fetchAssets().size() << " assets\n";
+        return 0;
     }
     const std::string cache = argv[1];
     const int count = argc > 2 ? std::atoi(argv[2]) : 10000;

@@ -15,6 +15,7 @@ namespace brimlux::photos {
 namespace {
 
 using imaging::Orientation;
+using test::bytesReadSoFar;
 using test::LibrarySandbox;
 
 std::unique_ptr<PhotoLibrary> openLibrary(const LibrarySandbox& box, uint64_t maxPixels = 250'000'000) {
@@ -161,16 +162,6 @@ TEST(LibraryIndex, RebuildsAMissingOrDamagedIndexWithTheSameAssets) {
         EXPECT_TRUE(library->indexWasRebuilt());
         EXPECT_EQ(library->fetchAssets(), before);
     }
-}
-
-/// Bytes this process has read through read() and pread() so far.
-int64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    int64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    return -1;
 }
 
 TEST(LibraryIndex, AFileThatIsNotAPhotoIsReadOnceFromItsFirstBytes) {

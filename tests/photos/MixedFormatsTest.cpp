@@ -92,5 +92,75 @@ TEST(MixedFormats, EveryFormatIsInTheGridInDateOrderWithItsThumbnail) {
     }
 }
 
+/// `webp` with a chunk of `size` bytes no reader knows appended, as tools
+/// that keep their own data in a file do: a large file whose pixels are few.
+std::string withLargeChunk(const std::vector<uint8_t>& webp, size_t size) {
+    std::string out(webp.begin(), webp.end());
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    out += "ZZZZ" + le32(uint32_t(size)) + std::string(size, 'z');
+    out.replace(4, 4, le32(uint32_t(out.size() - 8)));
+    return out;
+}
+
+/// `avif` with a top-level free box of `size` bytes after its boxes.
+std::string withLargeBox(const std::vector<uint8_t>& avif, size_t size) {
+    const uint64_t boxSize = size + 8;
+    std::string out(avif.begin(), avif.end());
+    out += std::string{char(boxSize >> 24), char(boxSize >> 16), char(boxSize >> 8), char(boxSize)} + "free" +
+           std::string(size, 'f');
+    return out;
+}
+
+// A scan learns a photo's size, orientation and date from its header and
+// metadata: a large TIFF, WebP or AVIF is not read whole into memory for them
+// (a TIFF's directory lies after its pixels, where libtiff writes it).
+TEST(MixedFormats, ALargeScanWebpOrAvifIsScannedFromItsHeaderAndMetadata) {
+    test::TiffFixture scan;
+    scan.straight = test::quadrants(2400, 1800);
+    scan.bits = 16;  // 26 MB of samples
+    scan.orientation = 6;
+    scan.dateTime = "2021:01:04 10:00:00";
+    test::FormatFixture download;
+    download.straight = test::quadrants(64, 48);
+    download.exifOrientation = 6;
+    download.dateTimeOriginal = "2021:01:05 10:00:00";
+    std::string whyNot;
+    const auto webp = test::encodeFixture(ImageFormat::webp, download, whyNot);
+    if (webp.empty()) GTEST_SKIP() << whyNot;
+    test::FormatFixture phone;
+    phone.straight = test::quadrants(64, 48);
+    phone.dateTimeOriginal = "2021:01:06 10:00:00";
+    const auto avif = test::encodeFixture(ImageFormat::avif, phone, whyNot);
+    if (avif.empty()) GTEST_SKIP() << whyNot;
+    const auto tiff = test::writeTiff(scan);
+    ASSERT_GT(tiff.size(), size_t(20) << 20);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* date;
+        int width, height;  // upright
+    };
+    const Case cases[] = {
+        {"scan.tif", std::string(tiff.begin(), tiff.end()), "2021:01:04 10:00:00", 1800, 2400},
+        {"download.webp", withLargeChunk(webp, size_t(24) << 20), "2021:01:05 10:00:00", 48, 64},
+        {"phone.avif", withLargeBox(avif, size_t(24) << 20), "2021:01:06 10:00:00", 64, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LibrarySandbox box;
+        box.write(c.name, c.bytes);
+        const int64_t before = test::bytesReadSoFar();
+        auto library = PhotoLibrary::open(box.libraryOptions());
+        ASSERT_TRUE(library.ok()) << library.error();
+        EXPECT_LT(test::bytesReadSoFar() - before, int64_t(2) << 20);
+        const FetchResult assets = (*library)->fetchAssets();
+        ASSERT_EQ(assets.size(), 1u);
+        EXPECT_EQ(assets[0].pixelWidth, c.width);
+        EXPECT_EQ(assets[0].pixelHeight, c.height);
+        EXPECT_EQ(assets[0].creationDate, *imaging::codec::parseExifDateTime(c.date));
+    }
+}
+
 }  // namespace
 }  // namespace brimlux::photos

@@ -4,6 +4,7 @@
 // photo is developed from its data.
 #include <gtest/gtest.h>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/photos/ImageManager.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -68,30 +69,36 @@ TEST_F(RawPhoto, GridsUseThePreviewAndTheWholePhotoIsDeveloped) {
     };
     dispatch::RunLoop loop;
     ImageManager manager(*library, {nullptr, box.scratch("thumbnails")});
-    for (const Case& c : cases) {
-        std::optional<imaging::Picture> got;
-        ImageResultInfo info;
-        bool done = false;
-        ImageRequestOptions options;
-        options.deliveryMode = DeliveryMode::highQuality;
-        options.resizeMode = ResizeMode::exact;
-        manager.requestImage(raw, c.target, ContentMode::aspectFit, options, [&](auto picture, const ImageResultInfo& i) {
-            got = picture;
-            info = i;
-            done = true;
-        });
-        ASSERT_TRUE(loop.runUntil([&] { return done; })) << c.what;
-        ASSERT_TRUE(got) << c.what << ": " << info.error;
-        EXPECT_EQ(info.embeddedPreview, c.preview) << c.what;
-        EXPECT_EQ(got->pixelWidth(), c.size.width) << c.what;
-        EXPECT_EQ(got->pixelHeight(), c.size.height) << c.what;
-        const test::Rgba centre = test::at(*got->bitmap(), got->pixelWidth() / 2, got->pixelHeight() / 2);
-        if (c.preview) {
-            EXPECT_TRUE(centre.b > 200 && centre.r < 60) << c.what << ": not the camera's preview";
-        } else {
-            EXPECT_LT(std::abs(int(centre.b) - int(centre.r)), 8) << c.what << ": not developed from the raw data";
+    // Asked twice: decoded, then from the thumbnail cache, which must still
+    // say when it holds the camera's preview (the editor replaces that with
+    // the developed photo).
+    for (const Case& c : cases)
+        for (const char* time : {"decoded", "cached"}) {
+            SCOPED_TRACE(time);
+            std::optional<imaging::Picture> got;
+            ImageResultInfo info;
+            bool done = false;
+            ImageRequestOptions options;
+            options.deliveryMode = DeliveryMode::highQuality;
+            options.resizeMode = ResizeMode::exact;
+            manager.requestImage(raw, c.target, ContentMode::aspectFit, options, [&](auto picture, const ImageResultInfo& i) {
+                got = picture;
+                info = i;
+                done = true;
+            });
+            ASSERT_TRUE(loop.runUntil([&] { return done; })) << c.what;
+            dispatch::waitForGlobalQueue();  // the thumbnail is stored after it is shown
+            ASSERT_TRUE(got) << c.what << ": " << info.error;
+            EXPECT_EQ(info.embeddedPreview, c.preview) << c.what;
+            EXPECT_EQ(got->pixelWidth(), c.size.width) << c.what;
+            EXPECT_EQ(got->pixelHeight(), c.size.height) << c.what;
+            const test::Rgba centre = test::at(*got->bitmap(), got->pixelWidth() / 2, got->pixelHeight() / 2);
+            if (c.preview) {
+                EXPECT_TRUE(centre.b > 200 && centre.r < 60) << c.what << ": not the camera's preview";
+            } else {
+                EXPECT_LT(std::abs(int(centre.b) - int(centre.r)), 8) << c.what << ": not developed from the raw data";
+            }
         }
-    }
 }
 
 }  // namespace

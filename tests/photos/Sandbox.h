@@ -65,4 +65,14 @@ private:
     TempDir dir_;
 };
 
+/// Bytes this process has read through read() and pread() so far.
+inline int64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
 }  // namespace brimlux::test

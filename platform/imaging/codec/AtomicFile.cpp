@@ -274,6 +274,18 @@ void abandonWritesInProgress() {
     for (const std::string& temporary : writes.temporaries) ::unlink(temporary.c_str());
 }
 
+int64_t readAt(int fd, uint64_t offset, void* out, size_t count) {
+    size_t filled = 0;
+    while (filled < count) {
+        const ssize_t n = ::pread(fd, static_cast<uint8_t*>(out) + filled, count - filled, off_t(offset + filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        filled += size_t(n);
+    }
+    return int64_t(filled);
+}
+
 Result<int> openForReading(const std::string& path, Readable readable) {
     // Never blocks in open(): a FIFO without a writer, or a device, would
     // otherwise hold the caller for good.

@@ -36,6 +36,10 @@ enum class Readable { regularFiles, filesAndPipes };
 /// the caller's to close.
 Result<int> openForReading(const std::string& path, Readable readable = Readable::regularFiles);
 
+/// Reads up to `count` bytes at `offset` of an open file (pread, again after
+/// a signal): how many it read, fewer at the end of the file, -1 on an error.
+int64_t readAt(int fd, uint64_t offset, void* out, size_t count);
+
 /// Reads a whole file, with an error naming it (also when it exceeds `maxBytes`).
 Result<std::string> readWholeFile(const std::string& path, size_t maxBytes = size_t(1) << 30,
                                   Readable readable = Readable::regularFiles);

@@ -187,10 +187,19 @@ bool leavesColoursAsStored(std::span<const uint8_t> profile) { return !conversio
 
 void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> bytes) {
     if (bitmap.empty()) return;
-    const Transform transform = conversionToSrgb(bytes);
-    if (!transform) return;
-    for (int y = 0; y < bitmap.height(); ++y)
-        cmsDoTransform(transform.get(), bitmap.row(y), bitmap.row(y), cmsUInt32Number(bitmap.width()));
+    const RowsToSrgb rows(bytes);
+    if (!rows.converts()) return;
+    for (int y = 0; y < bitmap.height(); ++y) rows.convertRow(bitmap.row(y), bitmap.width());
+}
+
+RowsToSrgb::RowsToSrgb(std::span<const uint8_t> profile) : transform_(conversionToSrgb(profile).release()) {}
+
+RowsToSrgb::~RowsToSrgb() {
+    if (transform_) cmsDeleteTransform(transform_);
+}
+
+void RowsToSrgb::convertRow(uint8_t* rgba, int width) const {
+    if (transform_) cmsDoTransform(transform_, rgba, rgba, cmsUInt32Number(width));
 }
 
 }  // namespace brimlux::imaging::codec

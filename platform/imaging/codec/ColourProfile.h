@@ -21,6 +21,20 @@ std::vector<uint8_t> jpegIccProfile(std::span<const uint8_t> jpeg);
 void convertToSrgb(Bitmap& bitmap, std::span<const uint8_t> profile);
 /// Whether convertToSrgb leaves the pixels as they are for this profile.
 bool leavesColoursAsStored(std::span<const uint8_t> profile);
+/// convertToSrgb a row at a time, for a decode that never holds the whole page.
+class RowsToSrgb {
+public:
+    explicit RowsToSrgb(std::span<const uint8_t> profile);
+    ~RowsToSrgb();
+    RowsToSrgb(const RowsToSrgb&) = delete;
+    RowsToSrgb& operator=(const RowsToSrgb&) = delete;
+    /// False when the pixels stay as they are (see leavesColoursAsStored).
+    bool converts() const { return transform_ != nullptr; }
+    void convertRow(uint8_t* rgba, int width) const;
+
+private:
+    void* transform_ = nullptr;  // owned; null when nothing changes
+};
 
 /// CMYK inks (0 = no ink) to opaque sRGB RGBA, a row at a time: through the
 /// file's CMYK profile when it has a usable one, else by the plain formula

@@ -144,10 +144,19 @@ Result<PhotoMetadata> readCameraRawMetadata(std::span<const uint8_t> bytes, cons
     return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(bytes.data(), long(bytes.size())); }, name, true);
 }
 
+namespace {
+
+// Named by its descriptor: the file already checked, read in the parts Exiv2 needs.
+std::string pathOfDescriptor(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
 Result<PhotoMetadata> readCameraRawMetadataFromFile(int fd, const std::string& name) {
-    // Named by its descriptor: the file already checked, read in the parts Exiv2 needs.
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(path); }, name, true);
+    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(pathOfDescriptor(fd)); }, name, true);
+}
+
+Result<PhotoMetadata> readPhotoMetadataFromFile(int fd, const std::string& name) {
+    return readMetadataWithExiv2([&] { return Exiv2::ImageFactory::open(pathOfDescriptor(fd)); }, name, false);
 }
 
 Result<PhotoMetadata> photoMetadataFromExif(std::span<const uint8_t> block, const std::string& name) {

@@ -15,6 +15,8 @@ namespace brimlux::imaging::codec {
 /// Orientation, capture time and the EXIF block of a JPEG or PNG file.
 /// Fails only when the metadata cannot be parsed at all (damaged or cut short).
 Result<PhotoMetadata> readPhotoMetadata(std::span<const uint8_t> bytes, const std::string& name);
+/// The same from an open file (a TIFF or WebP), reading only its metadata.
+Result<PhotoMetadata> readPhotoMetadataFromFile(int fd, const std::string& name);
 
 /// The same from a camera raw file, keeping of its EXIF only what describes
 /// the photo and its taking (camera, exposure, time, place): not the layout

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "platform/imaging/codec/HeifCodec.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <libheif/heif.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
+#include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ColourProfile.h"
 #include "platform/imaging/codec/HeifReferences.h"
 #include "platform/imaging/codec/ImageFile.h"
@@ -40,18 +45,57 @@ std::string failure(const std::string& name, const heif_error& error, std::span<
     return name + ": unreadable " + (sniffFormat(bytes) == ImageFormat::avif ? "AVIF" : "HEIC") + " (" + why + ")";
 }
 
-/// The context and its primary image. The context reads `bytes` in place, so
-/// they must outlive it.
+/// A file read in place by libheif, through pread: boxes and items are read
+/// where they lie, the coded pixels only when decoded.
+struct FileSource {
+    int fd = -1;
+    int64_t size = 0;
+    int64_t position = 0;
+
+    static int64_t positionOf(void* self) { return static_cast<FileSource*>(self)->position; }
+    static int read(void* data, size_t count, void* self) {
+        auto* file = static_cast<FileSource*>(self);
+        // libheif asks only for what the file holds: less is an error.
+        if (readAt(file->fd, uint64_t(file->position), data, count) != int64_t(count)) return 1;
+        file->position += int64_t(count);
+        return 0;
+    }
+    static int seek(int64_t position, void* self) {
+        auto* file = static_cast<FileSource*>(self);
+        if (position < 0 || position > file->size) return 1;
+        file->position = position;
+        return 0;
+    }
+    static heif_reader_grow_status waitForSize(int64_t size, void* self) {
+        return size <= static_cast<FileSource*>(self)->size ? heif_reader_grow_status_size_reached
+                                                            : heif_reader_grow_status_size_beyond_eof;
+    }
+    static const heif_reader* reader() {
+        static const heif_reader r{1, positionOf, read, seek, waitForSize};
+        return &r;
+    }
+};
+
+/// The context and its primary image. The context reads `bytes` (or the file
+/// of `source`) in place, so they must outlive it.
 struct PrimaryImage {
+    std::unique_ptr<FileSource> source;
     HeifContext context;
     HeifHandle handle;
 };
 
-Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std::string& name) {
+/// `file` when set is read instead of `bytes`, which are then its first bytes.
+Result<PrimaryImage> openPrimaryImage(std::span<const uint8_t> bytes, const std::string& name, const FileSource* file = nullptr) {
     PrimaryImage primary;
     primary.context.reset(heif_context_alloc());
     if (!primary.context) return Result<PrimaryImage>::failure(name + ": cannot start the HEIC decoder");
-    heif_error error = heif_context_read_from_memory_without_copy(primary.context.get(), bytes.data(), bytes.size(), nullptr);
+    heif_error error;
+    if (file) {
+        primary.source = std::make_unique<FileSource>(*file);
+        error = heif_context_read_from_reader(primary.context.get(), FileSource::reader(), primary.source.get(), nullptr);
+    } else {
+        error = heif_context_read_from_memory_without_copy(primary.context.get(), bytes.data(), bytes.size(), nullptr);
+    }
     if (error.code != heif_error_Ok) return Result<PrimaryImage>::failure(failure(name, error, bytes));
     heif_image_handle* handle = nullptr;
     error = heif_context_get_primary_image_handle(primary.context.get(), &handle);
@@ -109,11 +153,10 @@ Result<StoredSize> readHeifSize(std::span<const uint8_t> bytes, const std::strin
     return StoredSize{heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
 }
 
-Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const std::string& name) {
+namespace {
+
+Result<std::vector<uint8_t>> exifOf(const heif_image_handle* handle, std::span<const uint8_t> bytes, const std::string& name) {
     using Block = Result<std::vector<uint8_t>>;
-    auto primary = openPrimaryImage(bytes, name);
-    if (!primary.ok()) return Block::failure(primary.error());
-    const heif_image_handle* handle = primary->handle.get();
     heif_item_id id = 0;
     if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return std::vector<uint8_t>{};
     std::vector<uint8_t> item(heif_image_handle_get_metadata_size(handle, id));
@@ -126,10 +169,7 @@ Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const 
     return std::vector<uint8_t>(item.begin() + std::ptrdiff_t(skip), item.end());
 }
 
-Result<std::string> readHeifXmp(std::span<const uint8_t> bytes, const std::string& name) {
-    auto primary = openPrimaryImage(bytes, name);
-    if (!primary.ok()) return Result<std::string>::failure(primary.error());
-    const heif_image_handle* handle = primary->handle.get();
+Result<std::string> xmpOf(const heif_image_handle* handle, std::span<const uint8_t> bytes, const std::string& name) {
     const int count = heif_image_handle_get_number_of_metadata_blocks(handle, "mime");
     if (count <= 0) return std::string();
     std::vector<heif_item_id> ids(static_cast<size_t>(count));
@@ -143,6 +183,37 @@ Result<std::string> readHeifXmp(std::span<const uint8_t> bytes, const std::strin
         return packet;
     }
     return std::string();
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const std::string& name) {
+    auto primary = openPrimaryImage(bytes, name);
+    if (!primary.ok()) return Result<std::vector<uint8_t>>::failure(primary.error());
+    return exifOf(primary->handle.get(), bytes, name);
+}
+
+Result<std::string> readHeifXmp(std::span<const uint8_t> bytes, const std::string& name) {
+    auto primary = openPrimaryImage(bytes, name);
+    if (!primary.ok()) return Result<std::string>::failure(primary.error());
+    return xmpOf(primary->handle.get(), bytes, name);
+}
+
+Result<HeifHeader> readHeifHeaderFromFile(int fd, std::span<const uint8_t> head, const std::string& name) {
+    using Header = Result<HeifHeader>;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Header::failure(name + ": " + std::strerror(errno));
+    const FileSource file{fd, int64_t(st.st_size), 0};
+    auto primary = openPrimaryImage(head, name, &file);
+    if (!primary.ok()) return Header::failure(primary.error());
+    const heif_image_handle* handle = primary->handle.get();
+    HeifHeader header;
+    header.size = StoredSize{heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
+    auto exif = exifOf(handle, head, name);
+    if (exif.ok()) header.exif = std::move(exif).value();
+    auto xmp = xmpOf(handle, head, name);
+    if (xmp.ok()) header.xmp = std::move(xmp).value();
+    return header;
 }
 
 Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {

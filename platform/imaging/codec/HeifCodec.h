@@ -29,6 +29,16 @@ Result<std::vector<uint8_t>> readHeifExif(std::span<const uint8_t> bytes, const 
 /// content type application/rdf+xml), empty when there is none.
 Result<std::string> readHeifXmp(std::span<const uint8_t> bytes, const std::string& name);
 
+/// The size, EXIF block and XMP packet of the primary image of an open file
+/// whose first bytes are `head`, read where they lie (the coded pixels are
+/// not read). Metadata that cannot be read is left empty.
+struct HeifHeader {
+    StoredSize size;
+    std::vector<uint8_t> exif;
+    std::string xmp;
+};
+Result<HeifHeader> readHeifHeaderFromFile(int fd, std::span<const uint8_t> head, const std::string& name);
+
 /// The primary image as premultiplied RGBA.
 Result<Bitmap> decodeHeif(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels);
 

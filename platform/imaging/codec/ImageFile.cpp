@@ -93,6 +93,46 @@ Result<ImageInfo> rawInfoFromFile(const std::string& path) {
     return info;
 }
 
+/// A TIFF's or a WebP's size and metadata, read from the file in the parts
+/// they take: a 600 MB scan costs a scan its directories, not its strips. A
+/// WebP's size is in its first chunk (`head`); a TIFF's directory may lie
+/// anywhere, often after the pixels.
+Result<ImageInfo> infoFromFileInPlace(const std::string& path, ImageFormat format, std::span<const uint8_t> head) {
+    auto opened = openForReading(path);
+    if (!opened) return Result<ImageInfo>::failure(opened.error());
+    const OpenFile file{*opened};
+    auto size = format == ImageFormat::tiff ? codec::readTiffSizeFromFile(file.fd, path) : codec::readWebpSize(head, path);
+    if (!size.ok()) return Result<ImageInfo>::failure(size.error());
+    ImageInfo info;
+    info.format = format;
+    info.storedWidth = size->width;
+    info.storedHeight = size->height;
+    auto metadata = codec::readPhotoMetadataFromFile(file.fd, path);
+    if (metadata.ok()) info.metadata = std::move(metadata).value();
+    return info;
+}
+
+/// A HEIC's or AVIF's size and metadata, read by libheif from the file where
+/// its boxes and items lie; its coded pixels are not read.
+Result<ImageInfo> heifInfoFromFile(const std::string& path, ImageFormat format, std::span<const uint8_t> head) {
+    auto opened = openForReading(path);
+    if (!opened) return Result<ImageInfo>::failure(opened.error());
+    const OpenFile file{*opened};
+    auto header = codec::readHeifHeaderFromFile(file.fd, head, path);
+    if (!header.ok()) return Result<ImageInfo>::failure(header.error());
+    ImageInfo info;
+    info.format = format;
+    info.storedWidth = header->size.width;
+    info.storedHeight = header->size.height;
+    auto metadata = codec::photoMetadataFromExif(header->exif, path);
+    if (metadata.ok()) {
+        info.metadata = std::move(metadata).value();
+        info.metadata.orientation = Orientation::up;  // see HeifCodec.h
+        info.metadata.xmp = std::move(header.value().xmp);
+    }
+    return info;
+}
+
 /// A raw file read from the file itself, never whole into memory: its
 /// embedded preview when that serves, else its raw data developed. Nothing
 /// for other files.
@@ -126,6 +166,31 @@ std::optional<Result<DecodedImage>> rawFromFile(const std::string& path, const D
     image.storedWidth = header->size.width;
     image.storedHeight = header->size.height;
     image.metadata = rawMetadata(codec::readCameraRawMetadataFromFile(file.fd, path), *header);
+    return image;
+}
+
+/// A TIFF read from the file in the parts its first page takes, never whole
+/// into memory: a grid's thumbnail of a 600 MB scan holds the reduced picture
+/// and a strip. Nothing for other files.
+std::optional<Result<DecodedImage>> tiffFromFile(const std::string& path, const DecodeOptions& options) {
+    using Decoded = Result<DecodedImage>;
+    auto head = readFileHead(path, 16);
+    if (!head.ok() || sniffFormat(bytesOf(head.value())) != ImageFormat::tiff) return std::nullopt;
+    // A TIFF-based raw file is LibRaw's.
+    if (codec::isCameraRawFile(bytesOf(head.value()), path)) return std::nullopt;
+    auto opened = openForReading(path);
+    if (!opened) return Decoded::failure(opened.error());
+    const OpenFile file{*opened};
+    DecodedImage image;
+    image.format = ImageFormat::tiff;
+    codec::StoredSize stored;
+    auto pixels = codec::decodeTiffFromFile(file.fd, path, options.maxPixels, options.scaleDenominator, &stored);
+    if (!pixels.ok()) return Decoded::failure(pixels.error());
+    image.bitmap = std::make_shared<const Bitmap>(std::move(pixels).value());
+    image.storedWidth = stored.width;
+    image.storedHeight = stored.height;
+    auto metadata = codec::readPhotoMetadataFromFile(file.fd, path);
+    if (metadata.ok()) image.metadata = std::move(metadata).value();
     return image;
 }
 
@@ -235,7 +300,13 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
             break;
         }
         case ImageFormat::jxl: pixels = codec::decodeJxl(bytes, name, options.maxPixels); break;
-        case ImageFormat::tiff: pixels = codec::decodeTiff(bytes, name, options.maxPixels); break;
+        case ImageFormat::tiff: {
+            codec::StoredSize stored;
+            pixels = codec::decodeTiff(bytes, name, options.maxPixels, n, &stored);
+            image.storedWidth = stored.width;
+            image.storedHeight = stored.height;
+            break;
+        }
         case ImageFormat::raw: {
             auto header = codec::readRawHeader(bytes, name, options.maxPixels);
             if (!header.ok()) return Decoded::failure(header.error());
@@ -252,8 +323,9 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
     }
     if (!pixels.ok()) return Decoded::failure(pixels.error());
 
-    // JPEG, WebP and camera raw files scale while decoding; the others are reduced here.
-    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::webp && image.format != ImageFormat::raw) {
+    // JPEG, WebP, TIFF and camera raw files scale while decoding; the others are reduced here.
+    if (image.format != ImageFormat::jpeg && image.format != ImageFormat::webp && image.format != ImageFormat::raw &&
+        image.format != ImageFormat::tiff) {
         image.storedWidth = pixels->width();
         image.storedHeight = pixels->height();
         if (n > 1) pixels = codec::boxReduce(pixels.value(), n);
@@ -265,8 +337,10 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
 
 Result<DecodedImage> decodeImageFile(const std::string& path, const DecodeOptions& options) {
     const int n = options.scaleDenominator;
-    if (n == 1 || n == 2 || n == 4 || n == 8)
+    if (n == 1 || n == 2 || n == 4 || n == 8) {
         if (auto raw = rawFromFile(path, options)) return std::move(*raw);
+        if (auto tiff = tiffFromFile(path, options)) return std::move(*tiff);
+    }
     auto content = readWholeFile(path);
     if (!content.ok()) return Result<DecodedImage>::failure(content.error());
     return decodeImageData(bytesOf(content.value()), path, options);
@@ -278,8 +352,9 @@ Result<ImageInfo> readImageInfoData(std::span<const uint8_t> bytes, const std::s
 
 Result<ImageInfo> readImageInfo(const std::string& path) {
     // A JPEG keeps its header and EXIF at the front, so a few hundred KB
-    // usually answer; anything else, or a JPEG whose metadata runs past that,
-    // is read whole.
+    // usually answer; TIFF, WebP and raw files are read in the parts their
+    // header and metadata take; anything else, or a JPEG whose metadata runs
+    // past that, is read whole.
     constexpr size_t headBytes = 256 * 1024;
     auto head = readFileHead(path, headBytes);
     if (!head.ok()) return Result<ImageInfo>::failure(head.error());
@@ -293,6 +368,9 @@ Result<ImageInfo> readImageInfo(const std::string& path) {
         auto info = infoFromBytes(bytesOf(head.value()), path, true);
         if (info.ok()) return info;
     }
+    if (format == ImageFormat::tiff || format == ImageFormat::webp)
+        return infoFromFileInPlace(path, format, bytesOf(head.value()));
+    if (format == ImageFormat::heic || format == ImageFormat::avif) return heifInfoFromFile(path, format, bytesOf(head.value()));
     auto content = readWholeFile(path);
     if (!content.ok()) return Result<ImageInfo>::failure(content.error());
     return infoFromBytes(bytesOf(content.value()), path, false);

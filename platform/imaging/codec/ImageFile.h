@@ -36,7 +36,8 @@ struct PhotoMetadata {
 
 struct DecodeOptions {
     /// 1, 2, 4 or 8: decode at 1/n size. JPEG scales in the DCT (fast), a WebP
-    /// still while decoding; other formats decode whole and are then reduced
+    /// still while decoding, a TIFF's usual layouts by box averaging its rows
+    /// as they are decoded; other formats decode whole and are then reduced
     /// by box averaging.
     int scaleDenominator = 1;
     /// Files claiming more pixels than this are refused before any pixel memory
@@ -76,7 +77,9 @@ Result<DecodedImage> decodeImageData(std::span<const uint8_t> bytes, const std::
                                      const DecodeOptions& options = {});
 
 /// Reads only the header and metadata (size, orientation, capture date), cheaply:
-/// a JPEG is usually answered from its first 256 KB.
+/// a JPEG is usually answered from its first 256 KB; a TIFF, WebP, HEIC, AVIF or
+/// raw file is read in the parts its header and metadata take. A JPEG XL past
+/// 256 KB is still read whole.
 struct ImageInfo {
     ImageFormat format = ImageFormat::unknown;
     int storedWidth = 0;
@@ -109,6 +112,10 @@ struct WebpEncodeOptions {
 Result<std::vector<uint8_t>> encodeWebp(const Bitmap& bitmap, const WebpEncodeOptions& options = {});
 /// Encodes to an 8-bit RGB (RGBA when translucent) deflate-compressed TIFF tagged as sRGB.
 Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap);
+struct Bitmap16;
+/// Encodes 16 bits a sample the same way (RGB, or RGBA with unassociated alpha
+/// when not opaque), keeping the XMP packet of `metadata` when given.
+Result<std::vector<uint8_t>> encodeTiff16(const Bitmap16& bitmap, const PhotoMetadata* metadata = nullptr);
 /// Encodes `width` × `height` grey bytes (rows top first) as an 8-bit grey PNG.
 Result<std::vector<uint8_t>> encodeGreyPng(int width, int height, std::span<const uint8_t> values);
 

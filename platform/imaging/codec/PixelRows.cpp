@@ -58,25 +58,33 @@ void dropAlphaRow(const uint8_t* rgba, uint8_t* rgb, int width) {
 
 Bitmap boxReduce(const Bitmap& source, int n) {
     if (n <= 1) return source;
-    const int w = source.width(), h = source.height();
-    const int ow = (w + n - 1) / n, oh = (h + n - 1) / n;
-    Bitmap out(ow, oh);
-    std::vector<uint32_t> sums(size_t(ow) * 4);
-    for (int oy = 0; oy < oh; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0);
-        const int y0 = oy * n, y1 = std::min(h, y0 + n);
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* row = source.row(y);
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) sums[size_t(x / n) * 4 + c] += row[size_t(x) * 4 + c];
-        }
-        uint8_t* dst = out.row(oy);
-        for (int ox = 0; ox < ow; ++ox) {
-            const uint32_t count = uint32_t(std::min(w, (ox + 1) * n) - ox * n) * uint32_t(y1 - y0);
-            for (int c = 0; c < 4; ++c) dst[size_t(ox) * 4 + c] = uint8_t((sums[size_t(ox) * 4 + c] + count / 2) / count);
-        }
+    BoxReducer reducer(source.width(), source.height(), n);
+    for (int y = 0; y < source.height(); ++y) reducer.addRow(source.row(y));
+    return reducer.take();
+}
+
+BoxReducer::BoxReducer(int width, int height, int n)
+    : width_(width),
+      height_(height),
+      n_(std::max(1, n)),
+      out_((width + n_ - 1) / n_, (height + n_ - 1) / n_),
+      sums_(size_t(out_.width()) * 4) {}
+
+void BoxReducer::addRow(const uint8_t* row) {
+    if (row_ >= height_) return;
+    const int w = width_, n = n_, ow = out_.width();
+    for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 4; ++c) sums_[size_t(x / n) * 4 + c] += row[size_t(x) * 4 + c];
+    ++row_;
+    if (row_ % n != 0 && row_ != height_) return;
+    // The last box row covers only the rows left.
+    const int oy = (row_ - 1) / n, rows = row_ - oy * n;
+    uint8_t* dst = out_.row(oy);
+    for (int ox = 0; ox < ow; ++ox) {
+        const uint32_t count = uint32_t(std::min(w, (ox + 1) * n) - ox * n) * uint32_t(rows);
+        for (int c = 0; c < 4; ++c) dst[size_t(ox) * 4 + c] = uint8_t((sums_[size_t(ox) * 4 + c] + count / 2) / count);
     }
-    return out;
+    std::fill(sums_.begin(), sums_.end(), 0);
 }
 
 Status checkImageSize(const std::string& name, int64_t width, int64_t height, uint64_t maxPixels) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/imaging/Bitmap.h"
 #include "platform/imaging/Result.h"
@@ -29,6 +30,22 @@ void dropAlphaRow(const uint8_t* rgba, uint8_t* rgb, int width);
 /// like a DCT-scaled JPEG decode, and the boxes on the right and bottom edges
 /// average only the pixels they cover.
 Bitmap boxReduce(const Bitmap& source, int n);
+
+/// boxReduce fed a row at a time, top first: holds the reduced picture and
+/// one row of sums, never the source.
+class BoxReducer {
+public:
+    BoxReducer(int width, int height, int n);
+    void addRow(const uint8_t* rgba);
+    /// The reduced picture, once every source row was added.
+    Bitmap take() { return std::move(out_); }
+
+private:
+    int width_, height_, n_;
+    int row_ = 0;
+    Bitmap out_;
+    std::vector<uint32_t> sums_;
+};
 
 /// Refuses sizes that are not positive or whose pixel count exceeds `maxPixels`,
 /// before anything is allocated for them.

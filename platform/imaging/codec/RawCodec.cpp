@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/JpegCodec.h"
 #include "platform/imaging/codec/PixelRows.h"
 
@@ -242,13 +243,7 @@ std::optional<RawPreview> decodeRawPreviewFromFile(int fd, const std::string& na
     const auto at = previewLocation(*opened.value(), source.size());
     if (!at) return std::nullopt;
     std::vector<uint8_t> jpeg(size_t(at->second));
-    size_t filled = 0;
-    while (filled < jpeg.size()) {
-        const ssize_t n = ::pread(fd, jpeg.data() + filled, jpeg.size() - filled, off_t(at->first + filled));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        filled += size_t(n);
-    }
+    if (readAt(fd, uint64_t(at->first), jpeg.data(), jpeg.size()) != int64_t(jpeg.size())) return std::nullopt;
     RawHeader header = headerOf(*opened.value());
     auto pixels = decodePreview(jpeg, header.size, name, maxPixels, minSide);
     if (!pixels) return std::nullopt;

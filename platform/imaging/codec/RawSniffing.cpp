@@ -127,16 +127,8 @@ bool isCameraRawFile(std::span<const uint8_t> head, const std::string& path) {
     auto opened = openForReading(path);
     if (!opened) return false;
     const int fd = *opened;
-    const bool raw = isTiffRaw(head, [fd](uint64_t offset, size_t count, uint8_t* out) {
-        size_t filled = 0;
-        while (filled < count) {
-            const ssize_t n = ::pread(fd, out + filled, count - filled, off_t(offset + filled));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            filled += size_t(n);
-        }
-        return true;
-    });
+    const bool raw = isTiffRaw(
+        head, [fd](uint64_t offset, size_t count, uint8_t* out) { return readAt(fd, offset, out, count) == int64_t(count); });
     ::close(fd);
     return raw;
 }

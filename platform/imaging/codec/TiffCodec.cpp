@@ -2,19 +2,25 @@
 #include "platform/imaging/codec/TiffCodec.h"
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <tbb/task_arena.h>
 #include <vector>
 
 #include "platform/dispatch/Parallel.h"
+#include "platform/imaging/Render16.h"
+#include "platform/imaging/codec/AtomicFile.h"
 #include "platform/imaging/codec/ColourProfile.h"
 #include "platform/imaging/codec/ImageFile.h"
 #include "platform/imaging/codec/PixelRows.h"
@@ -29,6 +35,8 @@ struct MemoryFile {
     uint64_t position = 0;
     std::string firstError;                  // libtiff's first complaint, for our message
     std::vector<uint8_t>* output = nullptr;  // when writing: what is written, read back from there
+    int fd = -1;                             // when reading a file in place: it, and its size
+    uint64_t fileSize = 0;
 };
 
 std::span<const uint8_t> contentOf(const MemoryFile& file) {
@@ -37,6 +45,12 @@ std::span<const uint8_t> contentOf(const MemoryFile& file) {
 
 tmsize_t readBytes(thandle_t handle, void* out, tmsize_t count) {
     auto* file = static_cast<MemoryFile*>(handle);
+    if (file->fd >= 0) {
+        if (count <= 0) return 0;
+        const int64_t n = readAt(file->fd, file->position, out, size_t(count));
+        if (n > 0) file->position += uint64_t(n);
+        return tmsize_t(n);
+    }
     const std::span<const uint8_t> bytes = contentOf(*file);
     if (count <= 0 || file->position >= bytes.size()) return 0;
     const size_t n = std::min<uint64_t>(uint64_t(count), bytes.size() - file->position);
@@ -63,7 +77,7 @@ toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
     auto* file = static_cast<MemoryFile*>(handle);
     uint64_t base = 0;
     if (whence == SEEK_CUR) base = file->position;
-    if (whence == SEEK_END) base = contentOf(*file).size();
+    if (whence == SEEK_END) base = file->fd >= 0 ? file->fileSize : contentOf(*file).size();
     // Offsets past the end are allowed, as for a file; reads there get nothing.
     if (offset > UINT64_MAX - base) return toff_t(-1);
     file->position = base + offset;
@@ -71,12 +85,15 @@ toff_t seekTo(thandle_t handle, toff_t offset, int whence) {
 }
 
 int closeNothing(thandle_t) { return 0; }
-toff_t sizeOf(thandle_t handle) { return contentOf(*static_cast<MemoryFile*>(handle)).size(); }
+toff_t sizeOf(thandle_t handle) {
+    const auto* file = static_cast<const MemoryFile*>(handle);
+    return file->fd >= 0 ? file->fileSize : contentOf(*file).size();
+}
 
 // libtiff reads strips straight from the bytes when it may map them.
 int mapBytes(thandle_t handle, void** base, toff_t* size) {
     auto* file = static_cast<MemoryFile*>(handle);
-    if (file->output) return 0;
+    if (file->output || file->fd >= 0) return 0;
     *base = const_cast<uint8_t*>(file->bytes.data());
     *size = file->bytes.size();
     return 1;
@@ -294,9 +311,22 @@ Bands bandsOf(TIFF* tiff, const Layout& l) {
     return b;
 }
 
-/// Reads bands [first, last) of `tiff` into the bitmap's rows, converted as
+/// Where decoded rows go: into the page's bitmap, or one at a time, top
+/// first and on one thread, through a row of their own to `done`.
+struct RowTarget {
+    Bitmap* page = nullptr;
+    uint8_t* scratch = nullptr;
+    std::function<void(uint8_t* row)> done;
+
+    uint8_t* row(uint32_t y) const { return page ? page->row(int(y)) : scratch; }
+    void finish(uint8_t* row) const {
+        if (done) done(row);
+    }
+};
+
+/// Reads bands [first, last) of `tiff` into the target's rows, converted as
 /// they come. Returns false on the first band that cannot be read.
-bool readBands(TIFF* tiff, const Layout& l, const Bands& bands, uint32_t first, uint32_t last, Bitmap& bitmap,
+bool readBands(TIFF* tiff, const Layout& l, const Bands& bands, uint32_t first, uint32_t last, const RowTarget& target,
                const CmykToSrgb* inks) {
     const size_t rowBytes = (size_t(l.width) * l.samples * l.bits + 7) / 8;
     const size_t bytesPerPixel = size_t(l.samples) * l.bits / 8;
@@ -320,13 +350,14 @@ bool readBands(TIFF* tiff, const Layout& l, const Bands& bands, uint32_t first, 
         }
         for (uint32_t y = 0; y < rows; ++y) {
             const uint8_t* samples = band.data() + y * rowBytes;
-            uint8_t* out = bitmap.row(int(top + y));
+            uint8_t* out = target.row(top + y);
             if (inks) {
                 rowToRgba(samples, cmykRow.data(), l);
                 inks->convertRow(cmykRow.data(), out, int(l.width));
             } else {
                 rowToRgba(samples, out, l);
             }
+            target.finish(out);
         }
     }
     return true;
@@ -340,7 +371,7 @@ constexpr size_t maxBandBytes = size_t(16) << 20;
 /// them through a handle of its own over the same bytes (libtiff's handles
 /// are not to be shared; reading the directory again costs microseconds).
 /// Returns false with the error noted in `file` on failure.
-bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const Layout& l, Bitmap& bitmap,
+bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const Layout& l, const RowTarget& target,
                   const CmykToSrgb* inks) {
     const Bands bands = bandsOf(tiff, l);
     const size_t rowBytes = (size_t(l.width) * l.samples * l.bits + 7) / 8;
@@ -358,17 +389,21 @@ bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const L
         std::vector<uint8_t> cmykRow(inks ? size_t(l.width) * 4 : 0);
         for (uint32_t y = 0; y < l.height; ++y) {
             if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) return false;
+            uint8_t* out = target.row(y);
             if (inks) {
                 rowToRgba(row.data(), cmykRow.data(), l);
-                inks->convertRow(cmykRow.data(), bitmap.row(int(y)), int(l.width));
+                inks->convertRow(cmykRow.data(), out, int(l.width));
             } else {
-                rowToRgba(row.data(), bitmap.row(int(y)), l);
+                rowToRgba(row.data(), out, l);
             }
+            target.finish(out);
         }
         return true;
     }
-    const uint32_t runs = uint32_t(std::min<size_t>(bands.count, size_t(tbb::this_task_arena::max_concurrency()) * 4));
-    if (runs <= 1) return readBands(tiff, l, bands, 0, bands.count, bitmap, inks);
+    // Rows handed on one at a time come in order, from one handle.
+    const uint32_t runs =
+        target.page ? uint32_t(std::min<size_t>(bands.count, size_t(tbb::this_task_arena::max_concurrency()) * 4)) : 1;
+    if (runs <= 1) return readBands(tiff, l, bands, 0, bands.count, target, inks);
     std::mutex lock;  // guards firstError below
     std::string firstError;
     std::atomic<bool> failed{false};
@@ -379,10 +414,12 @@ bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const L
         const uint32_t first = uint32_t(uint64_t(bands.count) * run / runs),
                        last = uint32_t(uint64_t(bands.count) * (run + 1) / runs);
         MemoryFile own{file.bytes, 0, {}};
+        own.fd = file.fd;
+        own.fileSize = file.fileSize;
         auto handle = run == 0 ? Result<Tiff>::failure("") : openTiff(own, name);
         TIFF* t = run == 0 ? tiff : handle.ok() ? handle->get() : nullptr;
         if (t && jpegAsRgb && t != tiff) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        if (t && readBands(t, l, bands, first, last, bitmap, inks)) return;
+        if (t && readBands(t, l, bands, first, last, target, inks)) return;
         failed = true;
         std::lock_guard guard(lock);
         const std::string& why = run == 0 ? file.firstError : own.firstError;
@@ -394,8 +431,9 @@ bool readDirectly(TIFF* tiff, MemoryFile& file, const std::string& name, const L
 
 }  // namespace
 
-Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::string& name) {
-    MemoryFile file{bytes, 0, {}};
+namespace {
+
+Result<StoredSize> sizeOfFirstPage(MemoryFile& file, const std::string& name) {
     auto tiff = openTiff(file, name);
     if (!tiff.ok()) return Result<StoredSize>::failure(tiff.error());
     const Layout l = layoutOf(tiff->get());
@@ -405,8 +443,27 @@ Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::strin
     return StoredSize{int(l.width), int(l.height)};
 }
 
-Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels) {
+}  // namespace
+
+Result<StoredSize> readTiffSize(std::span<const uint8_t> bytes, const std::string& name) {
     MemoryFile file{bytes, 0, {}};
+    return sizeOfFirstPage(file, name);
+}
+
+Result<StoredSize> readTiffSizeFromFile(int fd, const std::string& name) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Result<StoredSize>::failure(name + ": " + std::strerror(errno));
+    MemoryFile file{{}, 0, {}};
+    file.fd = fd;
+    file.fileSize = uint64_t(st.st_size);
+    return sizeOfFirstPage(file, name);
+}
+
+namespace {
+
+/// The first page of the file in `file`, at 1/n size (see decodeTiff).
+Result<Bitmap> decodePage(MemoryFile& file, uint64_t fileSize, const std::string& name, uint64_t maxPixels, int n,
+                          StoredSize* stored) {
     auto opened = openTiff(file, name);
     if (!opened.ok()) return Result<Bitmap>::failure(opened.error());
     TIFF* tiff = opened->get();
@@ -415,7 +472,8 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
     if (l.bits == 0 || l.bits > 32 || l.samples == 0 || l.samples > 16)
         return Result<Bitmap>::failure(name + ": damaged TIFF (" + std::to_string(l.samples) + " samples of " +
                                        std::to_string(l.bits) + " bits)");
-    if (Status data = checkStriles(tiff, l, bytes.size(), name); !data) return Result<Bitmap>::failure(data.error());
+    if (Status data = checkStriles(tiff, l, fileSize, name); !data) return Result<Bitmap>::failure(data.error());
+    if (stored) *stored = StoredSize{int(l.width), int(l.height)};
 
     // JPEG-coded YCbCr is best turned to RGB by the JPEG decoder itself.
     if (l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR) {
@@ -423,20 +481,36 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
         l.photometric = PHOTOMETRIC_RGB;
     }
     const std::vector<uint8_t> profile = iccProfileOf(tiff);
+    std::unique_ptr<CmykToSrgb> inks;
+    if (readsDirectly(l) && l.photometric == PHOTOMETRIC_SEPARATED) {
+        uint16_t inkSet = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
+        if (inkSet != INKSET_CMYK) return Result<Bitmap>::failure(name + ": unsupported TIFF (inks other than CMYK)");
+        inks = std::make_unique<CmykToSrgb>(profile);
+    }
+    if (readsDirectly(l) && n > 1) {
+        // Reduced as the rows come, each finished (sRGB, premultiplied) as the
+        // whole page would be: the page itself is never held.
+        const RowsToSrgb colours(inks ? std::span<const uint8_t>() : std::span<const uint8_t>(profile));
+        const bool straight = !inks && (l.alphaSample >= 0 || colours.converts());
+        BoxReducer reducer(int(l.width), int(l.height), n);
+        std::vector<uint8_t> row(size_t(l.width) * 4);
+        RowTarget target{nullptr, row.data(), [&](uint8_t* rgba) {
+                             colours.convertRow(rgba, int(l.width));
+                             if (straight) premultiplyRow(rgba, int(l.width));
+                             reducer.addRow(rgba);
+                         }};
+        if (!readDirectly(tiff, file, name, l, target, inks.get()))
+            return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
+        return reducer.take();
+    }
     Bitmap bitmap(int(l.width), int(l.height));
     bool premultiplied = false;
     if (readsDirectly(l)) {
-        std::unique_ptr<CmykToSrgb> inks;
-        if (l.photometric == PHOTOMETRIC_SEPARATED) {
-            uint16_t inkSet = INKSET_CMYK;
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
-            if (inkSet != INKSET_CMYK) return Result<Bitmap>::failure(name + ": unsupported TIFF (inks other than CMYK)");
-            inks = std::make_unique<CmykToSrgb>(profile);
-        }
-        if (!readDirectly(tiff, file, name, l, bitmap, inks.get()))
+        if (!readDirectly(tiff, file, name, l, RowTarget{&bitmap, nullptr, {}}, inks.get()))
             return Result<Bitmap>::failure(damaged(name, file, "unreadable pixels"));
-        if (inks) return bitmap;            // opaque sRGB already
-        premultiplied = l.alphaSample < 0;  // opaque: nothing to multiply
+        if (inks) return n > 1 ? boxReduce(bitmap, n) : std::move(bitmap);  // opaque sRGB already
+        premultiplied = l.alphaSample < 0;                                  // opaque: nothing to multiply
     } else {
         // The pixels are wanted as stored: the orientation is the caller's to apply.
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
@@ -457,16 +531,40 @@ Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& nam
     }
     if (!premultiplied)
         for (int y = 0; y < bitmap.height(); ++y) premultiplyRow(bitmap.row(y), bitmap.width());
-    return bitmap;
+    return n > 1 ? boxReduce(bitmap, n) : std::move(bitmap);
+}
+
+}  // namespace
+
+Result<Bitmap> decodeTiff(std::span<const uint8_t> bytes, const std::string& name, uint64_t maxPixels, int scaleDenominator,
+                          StoredSize* stored) {
+    MemoryFile file{bytes, 0, {}};
+    return decodePage(file, bytes.size(), name, maxPixels, scaleDenominator, stored);
+}
+
+Result<Bitmap> decodeTiffFromFile(int fd, const std::string& name, uint64_t maxPixels, int scaleDenominator, StoredSize* stored) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Result<Bitmap>::failure(name + ": " + std::strerror(errno));
+    MemoryFile file{{}, 0, {}};
+    file.fd = fd;
+    file.fileSize = uint64_t(st.st_size);
+    return decodePage(file, file.fileSize, name, maxPixels, scaleDenominator, stored);
 }
 
 }  // namespace brimlux::imaging::codec
 
 namespace brimlux::imaging {
 
-Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
+namespace {
+
+/// Writes one page of `width` × `height` RGB (RGBA with unassociated alpha
+/// unless `opaque`) samples of `bits` bits, deflated with the horizontal
+/// predictor (lossless, read by every editor) and tagged as sRGB; `fill`
+/// writes row y's samples into the row it is given.
+Result<std::vector<uint8_t>> writeTiff(uint32_t width, uint32_t height, int bits, bool opaque, const std::string& xmp,
+                                       const std::function<void(int y, void* row)>& fill) {
     using Bytes = Result<std::vector<uint8_t>>;
-    if (bitmap.empty()) return Bytes::failure("cannot encode an empty bitmap as TIFF");
+    if (width == 0 || height == 0) return Bytes::failure("cannot encode an empty bitmap as TIFF");
     std::vector<uint8_t> written;
     codec::MemoryFile output{{}, 0, {}, &written};
     const std::string& why = output.firstError;
@@ -474,24 +572,22 @@ Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
     if (!options) return Bytes::failure("cannot start the TIFF encoder");
     TIFFOpenOptionsSetErrorHandlerExtR(options, codec::onError, &output);
     TIFFOpenOptionsSetWarningHandlerExtR(options, codec::onWarning, &output);
+    const int samples = opaque ? 3 : 4;
+    const size_t rowBytes = size_t(width) * size_t(samples) * size_t(bits / 8);
     // BigTIFF only past classic TIFF's 4 GB of offsets.
-    const bool big = bitmap.byteSize() > (uint64_t(3) << 30);
+    const bool big = rowBytes * height > (uint64_t(3) << 30);
     TIFF* tiff = TIFFClientOpenExt("export", big ? "w8" : "w", &output, codec::readBytes, codec::writeBytes, codec::seekTo,
                                    codec::closeNothing, codec::sizeOf, codec::mapBytes, codec::unmapNothing, options);
     TIFFOpenOptionsFree(options);
     if (!tiff) return Bytes::failure("TIFF encoder: " + (why.empty() ? std::string("cannot start") : why));
 
-    const bool opaque = bitmap.isOpaque();
-    const int samples = opaque ? 3 : 4;
-    const uint32_t width = uint32_t(bitmap.width());
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(bitmap.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    // Deflate with the horizontal predictor: lossless, read by every editor.
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
@@ -501,20 +597,47 @@ Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
     }
     const auto& srgb = codec::srgbProfileBytes();
     if (!srgb.empty()) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(srgb.size()), srgb.data());
+    if (!xmp.empty()) TIFFSetField(tiff, TIFFTAG_XMLPACKET, uint32_t(xmp.size()), xmp.data());
 
-    std::vector<uint8_t> row(size_t(width) * size_t(samples));
+    std::vector<uint8_t> row(rowBytes);
     bool ok = true;
-    for (int y = 0; ok && y < bitmap.height(); ++y) {
-        if (opaque)
-            codec::dropAlphaRow(bitmap.row(y), row.data(), bitmap.width());
-        else
-            codec::unpremultiplyRow(bitmap.row(y), row.data(), bitmap.width());
-        ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    for (uint32_t y = 0; ok && y < height; ++y) {
+        fill(int(y), row.data());
+        ok = TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
     }
     ok = ok && TIFFWriteDirectory(tiff);
     TIFFClose(tiff);
     if (!ok) return Bytes::failure("TIFF encoder: " + (why.empty() ? std::string("cannot write") : why));
     return written;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> encodeTiff(const Bitmap& bitmap) {
+    if (bitmap.empty()) return Result<std::vector<uint8_t>>::failure("cannot encode an empty bitmap as TIFF");
+    const bool opaque = bitmap.isOpaque();
+    return writeTiff(uint32_t(bitmap.width()), uint32_t(bitmap.height()), 8, opaque, {}, [&](int y, void* row) {
+        if (opaque)
+            codec::dropAlphaRow(bitmap.row(y), static_cast<uint8_t*>(row), bitmap.width());
+        else
+            codec::unpremultiplyRow(bitmap.row(y), static_cast<uint8_t*>(row), bitmap.width());
+    });
+}
+
+Result<std::vector<uint8_t>> encodeTiff16(const Bitmap16& bitmap, const PhotoMetadata* metadata) {
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.samples.size() != size_t(bitmap.width) * size_t(bitmap.height) * 4)
+        return Result<std::vector<uint8_t>>::failure("cannot encode an empty bitmap as TIFF");
+    const bool opaque = bitmap.opaque;
+    return writeTiff(uint32_t(bitmap.width), uint32_t(bitmap.height), 16, opaque, metadata ? metadata->xmp : std::string(),
+                     [&](int y, void* row) {
+                         const uint16_t* in = bitmap.row(y);
+                         auto* out = static_cast<uint16_t*>(row);
+                         if (!opaque) {
+                             std::copy(in, in + size_t(bitmap.width) * 4, out);
+                             return;
+                         }
+                         for (int x = 0; x < bitmap.width; ++x, in += 4, out += 3) std::copy(in, in + 3, out);
+                     });
 }
 
 }  // namespace brimlux::imaging

@@ -3,13 +3,16 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "platform/imaging/Render16.h"
 #include "platform/imaging/codec/ImageFile.h"
+#include "platform/imaging/codec/PixelRows.h"
 #include "tests/imaging/codec/CodecTestSupport.h"
 #include "tests/imaging/codec/ColourFixtures.h"
 #include "tests/imaging/codec/FileContents.h"
@@ -344,6 +347,129 @@ TEST(TiffCodec, AnExportIsALosslessSrgbTiff) {
     const auto withAlpha = decodeImageData(encodeTiff(testing::premultipliedCopy(translucent)).value(), "alpha.tif");
     ASSERT_TRUE(withAlpha.ok()) << withAlpha.error();
     EXPECT_LT(meanAbsoluteError(*withAlpha->bitmap, testing::premultipliedCopy(translucent)), 0.6);
+}
+
+// A 16-bit render is written with unassociated alpha: each colour sample is
+// the premultiplied value divided by its alpha, to the last 16-bit level in
+// device RGB, and through the sRGB transfer and back in linear sRGB.
+TEST(TiffCodec, ASixteenBitExportKeepsTheRenderAndItsAlpha) {
+    struct Case {
+        const char* name;
+        WorkingSpace space;
+        bool translucent;
+        int tolerance;  // in 16-bit levels
+    };
+    const Case cases[] = {
+        {"device RGB, opaque", WorkingSpace::deviceRGB, false, 1},
+        {"device RGB, translucent", WorkingSpace::deviceRGB, true, 1},
+        {"linear sRGB, opaque", WorkingSpace::linearSRGB, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap source =
+            testing::premultipliedCopy(c.translucent ? translucentGradient(40, 24) : testing::gradientBitmap(40, 24));
+        const Image image = Image::fromPicture(Picture(std::make_shared<Bitmap>(source)));
+        ContextOptions options;
+        options.workingSpace = c.space;
+        options.tileSize = 16;  // several tiles, each writing its own rows
+        const Bitmap16 rendered = renderBitmap16(Context(options), image, image.extent());
+        ASSERT_EQ(rendered.width, 40);
+        ASSERT_EQ(rendered.height, 24);
+        EXPECT_EQ(rendered.opaque, !c.translucent);
+        PhotoMetadata metadata;
+        metadata.xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+        const auto bytes = encodeTiff16(rendered, &metadata);
+        ASSERT_TRUE(bytes.ok()) << bytes.error();
+
+        test::TempDir dir;
+        const std::string path = dir.file("out.tif");
+        testing::writeFile(path, *bytes);
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        uint16_t bits = 0, samples = 0, extraCount = 0;
+        uint16_t* extra = nullptr;
+        uint32_t xmpSize = 0;
+        void* xmp = nullptr;
+        TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        EXPECT_EQ(bits, 16);
+        EXPECT_EQ(samples, c.translucent ? 4 : 3);
+        if (c.translucent) {
+            ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra));
+            ASSERT_EQ(extraCount, 1);
+            EXPECT_EQ(extra[0], EXTRASAMPLE_UNASSALPHA);
+        }
+        ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_XMLPACKET, &xmpSize, &xmp));
+        EXPECT_EQ(std::string(static_cast<const char*>(xmp), xmpSize), metadata.xmp);
+        std::vector<uint16_t> row(size_t(40) * samples);
+        int furthest = 0;
+        for (int y = 0; y < 24; ++y) {
+            ASSERT_GE(TIFFReadScanline(tiff, row.data(), uint32_t(y), 0), 0);
+            for (int x = 0; x < 40; ++x) {
+                const uint8_t* p = source.pixel(x, y);
+                for (int s = 0; s < samples; ++s) {
+                    const double expected = s == 3 ? p[3] / 255.0 : double(p[s]) / double(p[3]);
+                    furthest =
+                        std::max(furthest, int(std::lround(std::abs(row[size_t(x) * samples + size_t(s)] - expected * 65535.0))));
+                }
+            }
+        }
+        TIFFClose(tiff);
+        EXPECT_LE(furthest, c.tolerance);
+    }
+}
+
+// A scaled decode reduces a page as its rows come (the page is never held)
+// and must give exactly what reducing the whole decoded page gives: each
+// usual layout, with a profile to convert through, with edge boxes that
+// cover a part of a block and strips that do not line up with the boxes.
+TEST(TiffCodec, AScaledDecodeIsTheWholePageReduced) {
+    struct Case {
+        const char* name;
+        int samples, bits;
+        bool tiled;
+        uint16_t compression;
+        bool cmyk = false;
+        bool profile = false;
+    };
+    const Case cases[] = {
+        {"RGB 8-bit strips", 3, 8, false, COMPRESSION_NONE},
+        {"RGB 16-bit deflate", 3, 16, false, COMPRESSION_ADOBE_DEFLATE},
+        {"RGBA 16-bit LZW", 4, 16, false, COMPRESSION_LZW},
+        {"grey and alpha tiles", 2, 8, true, COMPRESSION_ADOBE_DEFLATE},
+        {"RGB tiles in Display P3", 3, 8, true, COMPRESSION_NONE, false, true},
+        {"RGBA in Display P3", 4, 8, false, COMPRESSION_NONE, false, true},
+        {"CMYK", 4, 8, false, COMPRESSION_LZW, true},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        TiffFixture f;
+        f.straight =
+            c.samples == 2 || (c.samples == 4 && !c.cmyk) ? translucentGradient(203, 157) : testing::gradientBitmap(203, 157);
+        f.samples = c.samples;
+        f.bits = c.bits;
+        f.tiled = c.tiled;
+        f.compression = c.compression;
+        f.cmyk = c.cmyk;
+        if (c.profile) f.iccProfile = testing::rgbProfile(testing::displayP3);
+        const std::vector<uint8_t> bytes = test::writeTiff(f);
+        const std::string path = dir.file("scan.tif");
+        testing::writeFile(path, bytes);
+        const auto whole = decodeImageData(bytes, "scan.tif");
+        ASSERT_TRUE(whole.ok()) << whole.error();
+        for (int n : {2, 4, 8}) {
+            SCOPED_TRACE(std::string(c.name) + " at 1/" + std::to_string(n));
+            DecodeOptions options;
+            options.scaleDenominator = n;
+            const Bitmap expected = codec::boxReduce(*whole->bitmap, n);
+            for (const auto& scaled : {decodeImageFile(path, options), decodeImageData(bytes, "scan.tif", options)}) {
+                ASSERT_TRUE(scaled.ok()) << scaled.error();
+                EXPECT_EQ(scaled->storedWidth, 203);
+                EXPECT_EQ(scaled->storedHeight, 157);
+                EXPECT_TRUE(test::sameBytes(*scaled->bitmap, expected));
+            }
+        }
+    }
 }
 
 }  // namespace
