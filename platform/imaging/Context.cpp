@@ -232,7 +232,10 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
             }
         }
     };
-    dispatch::parallelFor(std::min(threads, stripes * bandCount), worker, options_.maxThreads);
+    // A stripe is one thread's at a time; one thread more takes up the stripe
+    // of the one handing bands to the sink. No more: every thread that renders
+    // a band keeps its kernels' buffers for the stripe's width.
+    dispatch::parallelFor(std::min({threads, stripes + 1, stripes * bandCount}), worker, options_.maxThreads);
     std::lock_guard lock(mutex);
     if (stats) {
         // Stripes walk down together (at most kBandsAhead bands apart), so their
