@@ -118,7 +118,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
     // down the bands with its own kept rows: a kernel's halo is computed once
     // per stripe, and the stripes meet near the centre, where the aberration
     // reads almost nothing across.
-    const int stripeWidth = (rect.w / std::min(threads, std::max(1, rect.w / 64)) + 15) / 16 * 16;
+    const int stripeWidth = (rect.w / std::min({threads, kMaxStripes, std::max(1, rect.w / 64)}) + 15) / 16 * 16;
     const int stripes = (rect.w + stripeWidth - 1) / stripeWidth;
 
     struct Band {
