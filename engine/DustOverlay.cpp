@@ -21,8 +21,9 @@ Image FilterManager::texture(const std::string& name) {
         std::lock_guard lock(dustMutex_);
         if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     }
-    // Kept for the whole run and read at every full-size render: one byte a
-    // pixel for our grey textures (16 MB for 4096²), read without an RGBA copy.
+    // Kept for the whole run and read at every full-size render: for our grey
+    // textures only the rows' stretches that are not black (a few hundred
+    // kilobytes of a 4096² texture), read without an RGBA copy.
     auto loaded = AssetStore::textureNamed(name);
     if (!loaded) {
         std::fprintf(stderr, "brimlux: %s\n", loaded.error().c_str());

@@ -118,7 +118,7 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
     // down the bands with its own kept rows: a kernel's halo is computed once
     // per stripe, and the stripes meet near the centre, where the aberration
     // reads almost nothing across.
-    const int stripeWidth = (rect.w / std::min(threads, std::max(1, rect.w / 64)) + 15) / 16 * 16;
+    const int stripeWidth = (rect.w / std::min({threads, kMaxStripes, std::max(1, rect.w / 64)}) + 15) / 16 * 16;
     const int stripes = (rect.w + stripeWidth - 1) / stripeWidth;
 
     struct Band {
@@ -232,7 +232,10 @@ bool Context::renderBands(const Image& image, const IRect& rect, int bandHeight,
             }
         }
     };
-    dispatch::parallelFor(std::min(threads, stripes * bandCount), worker, options_.maxThreads);
+    // A stripe is one thread's at a time; one thread more takes up the stripe
+    // of the one handing bands to the sink. No more: every thread that renders
+    // a band keeps its kernels' buffers for the stripe's width.
+    dispatch::parallelFor(std::min({threads, stripes + 1, stripes * bandCount}), worker, options_.maxThreads);
     std::lock_guard lock(mutex);
     if (stats) {
         // Stripes walk down together (at most kBandsAhead bands apart), so their

@@ -50,6 +50,12 @@ public:
     /// Bands a band render computes beyond the one its sink waits for: the
     /// stripes walk down at most this many bands apart.
     static constexpr int kBandsAhead = 4;
+    /// The most stripes a band render cuts a photo into, however many cores
+    /// there are: each keeps its own rows, each a halo of the kernels' reach
+    /// on either side, and its thread its own buffers, so the memory held is
+    /// bounded by this; beyond it the decoder and the encoder, which run one
+    /// at a time, set the pace of a render anyway.
+    static constexpr int kMaxStripes = 8;
     /// The most rows of an input that renderBands keeps in flight (from the
     /// lowest row it has read to the highest it may still read) when its
     /// kernels read up to `samplerReach` rows above and below the rows they

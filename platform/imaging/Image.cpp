@@ -29,12 +29,44 @@ private:
 };
 
 /// Opaque grey pixels, one byte each: what BitmapSource gives for a bitmap
-/// whose pixels are (v, v, v, 255).
+/// whose pixels are (v, v, v, 255). Only each row's stretches that are not
+/// black are kept: a dust texture (specks on black, 16 MB at 4096²) then
+/// holds a few hundred kilobytes through a render, and a photo all it has.
 class GreySource final : public Node {
 public:
-    GreySource(int width, int height, std::vector<uint8_t> values)
-        : Node(Kind::pointwise, IRect{0, 0, width, height}, {}, true), values_(std::move(values)) {
+    GreySource(int width, int height, const std::vector<uint8_t>& values)
+        : Node(Kind::pointwise, IRect{0, 0, width, height}, {}, true) {
         markGrey();
+        // Black gaps shorter than this stay inside a stretch: a stretch costs
+        // more to keep and to look up than a few bytes.
+        constexpr int kGap = 16;
+        rowStarts_.reserve(size_t(height) + 1);
+        for (int y = 0; y < height; ++y) {
+            rowStarts_.push_back(uint32_t(stretches_.size()));
+            const uint8_t* v = values.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width;) {
+                while (x < width && v[x] == 0) ++x;
+                if (x == width) break;
+                const int first = x;
+                int end = x;
+                while (x < width) {
+                    if (v[x] != 0) {
+                        end = ++x;
+                        continue;
+                    }
+                    int zeros = x;
+                    while (zeros < width && v[zeros] == 0) ++zeros;
+                    if (zeros == width || zeros - x >= kGap) break;
+                    x = zeros;
+                }
+                stretches_.push_back({first, end - first, bytes_.size()});
+                bytes_.insert(bytes_.end(), v + first, v + end);
+                x = end;
+            }
+        }
+        rowStarts_.push_back(uint32_t(stretches_.size()));
+        bytes_.shrink_to_fit();
+        stretches_.shrink_to_fit();
     }
     const char* name() const override { return "grey"; }
 
@@ -45,29 +77,34 @@ public:
             for (int c = 0; c < 4; ++c) std::fill(out.c[c], out.c[c] + n, 0.f);
             return;
         }
-        const uint8_t* row = values_.data() + size_t(e.top() - 1 - out.y) * size_t(e.w);
         const float* decode = ev.workingSpace() == WorkingSpace::linearSRGB ? srgbToLinearTable() : unitTable();
-        if (out.x >= e.x && out.x + n <= e.right()) {
-            // All inside, as the resampling of a texture reads it: one plane
-            // looked up, the others copied.
-            const uint8_t* v = row + (out.x - e.x);
-            for (int i = 0; i < n; ++i) out.c[0][i] = decode[v[i]];
-            std::copy(out.c[0], out.c[0] + n, out.c[1]);
-            std::copy(out.c[0], out.c[0] + n, out.c[2]);
-            std::fill(out.c[3], out.c[3] + n, 1.f);
-            return;
+        // The span's pixels inside the texture, in its columns; outside, transparent.
+        const int from = std::clamp(out.x, e.x, e.right()) - e.x, to = std::clamp(out.x + n, e.x, e.right()) - e.x;
+        const int shift = e.x - out.x;  // span index of column 0
+        float* grey = out.c[0];
+        std::fill(grey, grey + n, 0.f);
+        std::fill(grey + std::max(0, from + shift), grey + std::max(0, to + shift), decode[0]);
+        const int row = e.top() - 1 - out.y;
+        for (uint32_t k = rowStarts_[size_t(row)]; k < rowStarts_[size_t(row) + 1]; ++k) {
+            const Stretch& st = stretches_[k];
+            const int x0 = std::max(st.x, from), x1 = std::min(st.x + st.length, to);
+            const uint8_t* v = bytes_.data() + st.offset - st.x;
+            for (int x = x0; x < x1; ++x) grey[x + shift] = decode[v[x]];
         }
-        for (int i = 0; i < n; ++i) {
-            const int x = out.x + i;
-            const bool inside = x >= e.x && x < e.right();
-            const float v = inside ? decode[row[x - e.x]] : 0.f;
-            out.c[0][i] = out.c[1][i] = out.c[2][i] = v;
-            out.c[3][i] = inside ? 1.f : 0.f;
-        }
+        std::copy(grey, grey + n, out.c[1]);
+        std::copy(grey, grey + n, out.c[2]);
+        std::fill(out.c[3], out.c[3] + n, 0.f);
+        std::fill(out.c[3] + std::max(0, from + shift), out.c[3] + std::max(0, to + shift), 1.f);
     }
 
 private:
-    std::vector<uint8_t> values_;
+    struct Stretch {
+        int x, length;  // columns x .. x + length - 1 of their row
+        size_t offset;  // where their bytes start in bytes_
+    };
+    std::vector<uint32_t> rowStarts_;  // a row's stretches: rowStarts_[y] .. rowStarts_[y + 1] - 1, top row first
+    std::vector<Stretch> stretches_;
+    std::vector<uint8_t> bytes_;
 };
 
 class CropNode final : public Node {
@@ -144,7 +181,7 @@ Image Image::fromPictureCompact(const Picture& picture) {
 
 Image Image::fromGrey(int width, int height, std::vector<uint8_t> values) {
     if (width <= 0 || height <= 0 || values.size() != size_t(width) * size_t(height)) return {};
-    return Image(std::make_shared<GreySource>(width, height, std::move(values)));
+    return Image(std::make_shared<GreySource>(width, height, values));
 }
 
 Image Image::cropped(IRect rect) const {

@@ -93,5 +93,26 @@ TEST(StreamedRender, KeptRowsDoNotGrowWithThePhotosHeight) {
     }
 }
 
+TEST(StreamedRender, KeptRowsStopGrowingWithTheThreads) {
+    // Each stripe keeps rows with the kernels' halos on both sides, so rows
+    // grow with the stripes, which follow the threads only up to a bound:
+    // a machine with many cores holds no more than one with that many.
+    auto manager = test::makeManager();
+    const int w = 2048, h = 96;
+    const Image chain = manager->filterChain(FilterType::L5, Dust::D1, Image::fromBitmap(photoLike(w, h, 5)), true, 1.0);
+    ASSERT_TRUE(chain);
+    const Bitmap expected = joinedBands(bandContext(1), chain, 16);
+    size_t kept[3] = {};
+    const int threads[3] = {Context::kMaxStripes / 2, Context::kMaxStripes, 4 * Context::kMaxStripes};
+    for (int i = 0; i < 3; ++i) {
+        Context::BandStats stats;
+        const Bitmap bands = joinedBands(bandContext(threads[i]), chain, 16, &stats);
+        EXPECT_TRUE(std::equal(expected.data(), expected.data() + expected.byteSize(), bands.data())) << threads[i];
+        kept[i] = stats.keptRowBytes;
+    }
+    EXPECT_LT(kept[0], kept[1]);  // more stripes, more halos
+    EXPECT_EQ(kept[1], kept[2]);
+}
+
 }  // namespace
 }  // namespace brimlux::engine

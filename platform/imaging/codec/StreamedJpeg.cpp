@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <mutex>
 #include <vector>
@@ -103,16 +104,25 @@ public:
           decoder_(std::move(decoder)),
           name_(std::move(name)),
           ringRows_(std::min(ringRows, extent().h)),
-          ring_(size_t(ringRows_) * size_t(extent().w) * 4) {}
+          ring_(size_t(ringRows_) * size_t(extent().w) * 4),
+          readers_(size_t(ringRows_)) {}
     const char* name() const override { return "streamedJpeg"; }
 
     void evalSpan(const Evaluator& ev, const ConstPixelSpan*, PixelSpan& out) const override {
         const IRect& e = extent();
         if (out.y < e.y || out.y >= e.top()) return unpackRgbaSpan(nullptr, e, true, ev.workingSpace(), out);
-        // Rows are converted under the lock, so none is overwritten while read.
-        std::lock_guard lock(mutex_);
-        const uint8_t* row = rowLocked(e.top() - 1 - out.y);
+        // Rows are converted outside the lock: a row's readers are counted, and
+        // the decoder never overwrites a slot that has any (that would be a read
+        // past the window, which fails the render instead).
+        const int r = e.top() - 1 - out.y;
+        const uint8_t* row = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            row = rowLocked(r);
+            if (row) readers_[size_t(r % ringRows_)].fetch_add(1, std::memory_order_relaxed);
+        }
         unpackRgbaSpan(row, e, true, ev.workingSpace(), out);
+        if (row) readers_[size_t(r % ringRows_)].fetch_sub(1, std::memory_order_release);
     }
 
     Status status() const {
@@ -145,7 +155,16 @@ private:
             // A few rows per call: libjpeg's own per-call work is paid less often.
             const int count = std::min({StreamedJpeg::kDecodedAtOnce, extent().h - decoded_, ringRows_});
             JSAMPROW rows[StreamedJpeg::kDecodedAtOnce];
-            for (int i = 0; i < count; ++i) rows[i] = slot(decoded_ + i);
+            for (int i = 0; i < count; ++i) {
+                // Pairs with a reader's release when it is done with the row.
+                if (readers_[size_t((decoded_ + i) % ringRows_)].load(std::memory_order_acquire) > 0) {
+                    outOfRing_ = true;
+                    error_ = name_ + ": row " + std::to_string(decoded_ + i - ringRows_) + " was still read when the " +
+                             std::to_string(ringRows_) + "-row window moved past it";
+                    return nullptr;
+                }
+                rows[i] = slot(decoded_ + i);
+            }
             if (!readRows(decoder_.get(), rows, count)) {
                 error_ = failureOf(*decoder_, name_);
                 return nullptr;
@@ -159,8 +178,10 @@ private:
     std::unique_ptr<JpegRowDecoder> decoder_;
     std::string name_;
     int ringRows_;
-    mutable ByteBuffer ring_;   // in huge pages where it can be; every row is decoded before it is read
-    mutable std::mutex mutex_;  // guards everything below, the decoder and the ring
+    mutable ByteBuffer ring_;  // in huge pages where it can be; every row is decoded before it is read
+    // Readers converting each slot's row; raised under the mutex, lowered without it.
+    mutable std::vector<std::atomic<int>> readers_;
+    mutable std::mutex mutex_;  // guards everything below, the decoder and the ring's writes
     mutable int decoded_ = 0;   // rows 0 .. decoded_ - 1 were decoded
     mutable std::string error_;
     mutable bool outOfRing_ = false;

@@ -9,7 +9,9 @@
 // - the input is read as 15-bit fixed point over [-1, 2] (steps of 1/10922, far
 //   below an 8-bit level), so one 32-bit gather fetches two horizontal
 //   neighbours, and one multiply-add of 16-bit pairs weighs them with 14-bit
-//   weights: a bilinear sample costs two gathers and two such instructions;
+//   weights: a bilinear sample costs two gathers and two such instructions
+//   (on 512-bit vectors, where a vector's taps lie within a window of columns,
+//   two loads and two word permutations instead of the gathers);
 // - away from the photo's edges no tap needs clamping, which a test per vector
 //   of pixels finds from the ends of its lines.
 // Gathers dominate this kernel, so everything above serves to make fewer of them.
@@ -39,6 +41,9 @@ constexpr int kFixedTop = 32767;
 constexpr float kFixedScale = float(kFixedTop) / 3.f;
 /// Horizontal bilinear weights in fixed point: the two of a pair add up to this.
 constexpr int kWeightOne = 1 << 14;
+/// Columns a vector's taps may read from one window (two 512-bit loads); the
+/// column arrays have this many elements of padding after the last plane.
+constexpr uint32_t kWindowColumns = 32;
 
 struct AberrationRowArgs : AberrationGeometry {
     /// Per pixel (x, y) of each plane, in fixed point, the pixel in the low 16
@@ -49,6 +54,16 @@ struct AberrationRowArgs : AberrationGeometry {
 };
 
 }  // namespace brimlux::imaging
+#endif
+
+// 512-bit targets fetch a vector's taps from one window of columns when they
+// lie close together, which they do wherever the strength grows with the
+// radius: there a row's sample positions are an affine function of x.
+#undef BRIMLUX_ABERRATION_WINDOW
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+#define BRIMLUX_ABERRATION_WINDOW 1
+#else
+#define BRIMLUX_ABERRATION_WINDOW 0
 #endif
 
 HWY_BEFORE_NAMESPACE();
@@ -89,6 +104,11 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
         0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15,
         0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15};
     const auto toRows = hn::Load(d8, kToRows);
+#endif
+#if BRIMLUX_ABERRATION_WINDOW
+    const hn::RebindToUnsigned<decltype(di)> du;
+    const auto kWindowEnd = hn::Set(du, kWindowColumns - 1);  // column r + 1 is read too
+    const auto pairUpper = hn::Set(di, 2 << 16), pairLower = hn::Set(di, 1 | 1 << 16);
 #endif
     const auto weightOne = hn::Set(di, kWeightOne);
     const auto weightScale = hn::Set(df, float(kWeightOne));
@@ -131,11 +151,28 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
             const auto ax = hn::Sub(fx, wholeX), ay = hn::Sub(fy, wholeY);
             const auto flx = hn::Sub(wholeX, tileX), fly = hn::Sub(wholeY, tileY);
             hn::Vec<decltype(di)> top, bottom, wq;
+#if BRIMLUX_ABERRATION_WINDOW
+            // Where every lane's taps lie within 32 columns of lane 0's, two loads
+            // and a word permutation fetch what the gathers would.
+            bool windowed = false;
+            int32_t first = 0;
+            hn::Vec<decltype(di)> upperWords, lowerWords;
+#endif
             if (interior) {
                 wq = hn::NearestInt(hn::Mul(ax, weightScale));
                 top = floatOffsets ? hn::ConvertTo(di, hn::MulAdd(fly, strideF, flx))
                                    : hn::Add(hn::Mul(hn::ConvertTo(di, fly), stride), hn::ConvertTo(di, flx));
                 bottom = top;  // the columns hold the row below
+#if BRIMLUX_ABERRATION_WINDOW
+                first = hn::GetLane(top);
+                const auto rel = hn::BitCast(du, hn::Sub(top, hn::Set(di, first)));
+                windowed = hn::AllTrue(du, hn::Lt(rel, kWindowEnd));
+                // Column j's pixel is word 2j of the window, the one below it word
+                // 2j + 1: the pair (x, x + 1) of a row is words 2r and 2r + 2.
+                const auto twice = hn::BitCast(di, hn::ShiftLeft<1>(rel));
+                upperWords = hn::Add(hn::Or(twice, hn::ShiftLeft<16>(twice)), pairUpper);
+                lowerWords = hn::Add(upperWords, pairLower);
+#endif
             } else {
                 const auto ix = hn::ConvertTo(di, flx), iy = hn::ConvertTo(di, fly);
                 // Pairs (x0, x0 + 1) are read together; where x is clamped at an edge
@@ -197,11 +234,20 @@ void AberrationRow(const AberrationRowArgs& a, int y, int x0, int count, float* 
             };
             auto sample = [&](const uint32_t* q) {
                 hn::Vec<decltype(di)> upperPair, lowerPair;
-                pairsAt(q, top, upperPair, lowerPair);
-                if (!interior) {
-                    // Rows clamped one by one: the lower pair is its own row's upper one.
-                    hn::Vec<decltype(di)> unused;
-                    pairsAt(q, bottom, lowerPair, unused);
+#if BRIMLUX_ABERRATION_WINDOW
+                if (windowed) {
+                    const __m512i low = _mm512_loadu_si512(q + first), high = _mm512_loadu_si512(q + first + 16);
+                    upperPair = hn::Vec<decltype(di)>{_mm512_permutex2var_epi16(low, upperWords.raw, high)};
+                    lowerPair = hn::Vec<decltype(di)>{_mm512_permutex2var_epi16(low, lowerWords.raw, high)};
+                } else
+#endif
+                {
+                    pairsAt(q, top, upperPair, lowerPair);
+                    if (!interior) {
+                        // Rows clamped one by one: the lower pair is its own row's upper one.
+                        hn::Vec<decltype(di)> unused;
+                        pairsAt(q, bottom, lowerPair, unused);
+                    }
                 }
                 const auto upper = weigh(upperPair);
                 const auto lower = weigh(lowerPair);
@@ -301,7 +347,7 @@ Measured measureSampledRow() {
     // its centre stay inside it.
     constexpr int kW = 512, kH = 192, kCount = 256;
     const AberrationGeometry geometry{kW, 0, 0, kW, kH, 4032.f, 3024.f, 0.f, 28.f, 40.f, 40};
-    std::vector<uint32_t> columns(size_t(kW) * kH * 3 + 6);
+    std::vector<uint32_t> columns(size_t(kW) * kH * 3 + 6 + kWindowColumns);
     uint32_t v = 12345;
     for (uint32_t& c : columns) c = (v = v * 1103515245u + 12345u) & 0x3FFF3FFFu;
     const size_t plane = size_t(kW) * kH + 2;
@@ -388,7 +434,7 @@ void chromaticAberrationFast(const KernelTileArgs& args) {
         sampledRowFn = sampledRow();
         // Two elements more a plane for the last pixel's 64-bit read.
         const size_t planeSize = size_t(src.stride()) * size_t(sr.h) + 2;
-        if (columns.size() < planeSize * 3) columns.resize(planeSize * 3);
+        if (columns.size() < planeSize * 3 + kWindowColumns) columns.resize(planeSize * 3 + kWindowColumns);
         const auto toColumns = HWY_DYNAMIC_DISPATCH(ToFixedColumns);
         for (int c = 0; c < 3; ++c) toColumns(src.plane(c), src.stride(), sr.h, columns.data() + planeSize * size_t(c));
         sampled = AberrationRowArgs{geometry, {columns.data(), columns.data() + planeSize, columns.data() + 2 * planeSize}};

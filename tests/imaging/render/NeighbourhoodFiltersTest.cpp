@@ -143,6 +143,43 @@ TEST(CompactPicture, OpaqueGreyKeepsEveryPixelOfTheBitmapThroughAScaledCrop) {
     }
 }
 
+TEST(CompactPicture, GreyKeepsEveryPixelWhateverItsBlackStretches) {
+    // Grey textures keep only their rows' stretches that are not black:
+    // specks far apart and close together, a speck on each edge, gaps just
+    // under and over what a stretch spans, rows all black, no black at all.
+    struct Case {
+        const char* name;
+        uint8_t (*value)(int x, int y);
+    };
+    const Case cases[] = {
+        {"specks far apart", [](int x, int y) { return uint8_t((x * 7 + y * 3) % 41 == 0 ? 200 : 0); }},
+        {"specks close together", [](int x, int y) { return uint8_t((x + y) % 3 == 0 ? 1 + (x * y) % 255 : 0); }},
+        {"edges only", [](int x, int) { return uint8_t(x == 0 || x == 66 ? 255 : 0); }},
+        {"gaps of 15 and 16", [](int x, int y) { return uint8_t(x % (15 + y % 2 + 1) == 0 ? 90 : 0); }},
+        {"black rows", [](int x, int y) { return uint8_t(y % 4 ? 0 : x * 3); }},
+        {"all black", [](int, int) { return uint8_t(0); }},
+        {"no black", [](int x, int y) { return uint8_t(1 + (x * 5 + y) % 255); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bitmap = makeBitmap(67, 53, [&](int x, int y) {
+            const uint8_t v = c.value(x, y);
+            return Rgba{v, v, v, 255};
+        });
+        std::vector<uint8_t> values;
+        for (int y = 0; y < 53; ++y)
+            for (int x = 0; x < 67; ++x) values.push_back(c.value(x, y));
+        const Image grey = Image::fromGrey(67, 53, values), plain = Image::fromBitmap(bitmap);
+        // Tiles of 16 read spans that start and end inside the rows and past their ends.
+        for (const Context& context : {deviceContext(16), linearContext()}) {
+            const IRect around = grey.extent().outset(5);
+            const auto got = context.createBitmap(grey, around), expected = context.createBitmap(plain, around);
+            ASSERT_TRUE(got && expected);
+            EXPECT_TRUE(sameBytes(*got, *expected));
+        }
+    }
+}
+
 TEST(CompactPicture, ColourOrTransparencyKeepsTheBitmap) {
     const BitmapPtr pictures[] = {
         makeBitmap(9, 7,
