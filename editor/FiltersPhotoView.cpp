@@ -33,8 +33,13 @@ void FiltersViewController::scrollViewDidScroll(ui::ScrollView&) { scheduleDetai
 void FiltersViewController::showOnPhotoView(const imaging::Picture& picture) {
     photoImageView_->setImage(ui::toQImage(picture));  // without the detail of what was shown before
     if (photoDetail_) photoDetail_->cancel();
-    scheduleDetail();
+    // New pixels, not a moving view: nothing to let go by, and the photo is
+    // soft until its detail comes, so the detail is asked for at once.
+    if (detailTimer_) detailTimer_->stop();
+    refineZoomedPhoto();
 }
+
+uint64_t FiltersViewController::photoDetailRequests() const { return photoDetail_ ? photoDetail_->generation() : 0; }
 
 void FiltersViewController::scheduleDetail() {
     if (detailTimer_) detailTimer_->start();

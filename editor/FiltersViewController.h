@@ -219,6 +219,8 @@ public:
     /// How many previews have been asked for and the one on screen (tests).
     uint64_t previewRequests() const { return previews_.requested(); }
     uint64_t shownPreviewRequest() const { return previews_.shown(); }
+    /// How many sharp details of the zoomed photo have been asked for (tests).
+    uint64_t photoDetailRequests() const;
     /// Replaces the preview render (tests that make renders finish out of order).
     using PreviewRenderer = PreviewPipeline::Renderer;
     void setPreviewRendererForTesting(PreviewRenderer renderer) { previews_.setRendererForTesting(std::move(renderer)); }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/FiltersViewController.h"
 #include "engine/LutManager.h"
@@ -40,21 +42,27 @@ inline void prepareEditorTests(const QTemporaryDir& userFolders) {
 struct EditorSandboxOptions {
     std::optional<photos::SimulatedDownload> download;
     int photoWidth = 320, photoHeight = 240;
+    /// The photo's file as it stands in the library, in place of the generated JPEG.
+    std::string photoName = "photo.jpg";
+    std::vector<uint8_t> photoFile = {};
 };
 
 class EditorSandbox {
 public:
     explicit EditorSandbox(EditorSandboxOptions options = {})
-        : library_(photos::AuthorizationStatus::authorized, options.download) {
+        : library_(photos::AuthorizationStatus::authorized, options.download), photoName_(options.photoName) {
         photo = photoLike(options.photoWidth, options.photoHeight, 7);
-        imaging::PhotoMetadata metadata;
-        metadata.captureTime = 1'600'000'000;
-        imaging::JpegEncodeOptions encode;
-        encode.quality = 98;
-        encode.metadata = &metadata;
-        const auto bytes = imaging::encodeJpeg(*photo, encode);
+        std::vector<uint8_t> bytes = std::move(options.photoFile);
+        if (bytes.empty()) {
+            imaging::PhotoMetadata metadata;
+            metadata.captureTime = 1'600'000'000;
+            imaging::JpegEncodeOptions encode;
+            encode.quality = 98;
+            encode.metadata = &metadata;
+            bytes = *imaging::encodeJpeg(*photo, encode);
+        }
         std::ofstream(photoPath(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         // Registering an observer opens the library, with the photo in it.
         observer_ = photos::SharedPhotoLibrary::shared().registerChangeObserver([](const photos::LibraryChange&) {});
     }
@@ -64,7 +72,7 @@ public:
     }
 
     std::string folder() const { return library_.folder(); }
-    std::string photoPath() const { return library_.path("photo.jpg"); }
+    std::string photoPath() const { return library_.path(photoName_); }
 
     /// Waits for the library to list `count` photos.
     bool waitForPhotos(size_t count) {
@@ -97,6 +105,7 @@ public:
 
 private:
     BrowserSandbox library_;  // resets the shared library, after the destructor has dropped the editor
+    std::string photoName_;
     photos::SharedPhotoLibrary::ObserverId observer_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -282,19 +283,66 @@ private slots:
         QVERIFY(shows(*editor, expectedPreview(*editor, filterAt(2), Dust(dust), 1.0)));
     }
 
-    void dragOverThePhotoChangesTheDust() {
+    void swipeOverThePhotoShowsTheNewDustAtOnce_data() {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<bool>("pauseBeforeRelease");
+        QTest::addColumn<int>("dust");
+        QTest::newRow("drag to the left: next dust") << -160 << false << 2;
+        QTest::newRow("drag to the right: previous dust") << 160 << false << 0;
+        QTest::newRow("still a moment before letting go") << -160 << true << 2;
+    }
+    void swipeOverThePhotoShowsTheNewDustAtOnce() {
+        QFETCH(int, dx);
+        QFETCH(bool, pauseBeforeRelease);
+        QFETCH(int, dust);
         EditorSandbox sandbox;
         FiltersViewController* editor = sandbox.openEditor();
         QVERIFY(editor);
         select(*editor, 1);
+        QVERIFY(waitForPreview(*editor));
+        // The renders after the look's are held at a gate: what the release
+        // asks for is seen on the worker while the main thread has not run
+        // its event loop since the release (no timer, no animation between).
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool open = false;
+            std::vector<Dust> asked;
+        };
+        auto gate = std::make_shared<Gate>();
+        editor->setPreviewRendererForTesting([gate](const engine::Look&, Dust d, const imaging::Image&, double) {
+            std::unique_lock lock(gate->mutex);
+            gate->asked.push_back(d);
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
+            const uint8_t level = uint8_t(40 * int(d));
+            return test::solid(160, 120, {level, level, level, 255});
+        });
+        const uint64_t before = editor->previewRequests();
         ui::ScrollView* view = editor->photoZoomScrollView();
         const QPoint centre = view->rect().center();
         QWindow* window = editor->window()->windowHandle();
         auto toWindow = [&](QPoint p) { return view->mapTo(editor->window(), p); };
         QTest::mousePress(window, Qt::LeftButton, {}, toWindow(centre));
-        for (int i = 1; i <= 4; ++i) QTest::mouseMove(window, toWindow(centre - QPoint(40 * i, 0)), 5);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, toWindow(centre - QPoint(160, 0)), 5);
-        QTRY_COMPARE(editor->activeDust(), 2);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(window, toWindow(centre + QPoint(dx * i / 4, 0)), 5);
+        if (pauseBeforeRelease) QTest::mouseMove(window, toWindow(centre + QPoint(dx, 0)), 20);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, toWindow(centre + QPoint(dx, 0)));
+        // Decided at the release, and the preview asked for in the same turn.
+        QCOMPARE(editor->activeDust(), dust);
+        QCOMPARE(editor->previewRequests(), before + 1);
+        {
+            std::unique_lock lock(gate->mutex);
+            QVERIFY(gate->changed.wait_for(lock, std::chrono::milliseconds(kEditorWaitMs), [&] { return !gate->asked.empty(); }));
+            QCOMPARE(gate->asked, std::vector<Dust>{Dust(dust)});
+            gate->open = true;
+        }
+        gate->changed.notify_all();
+        // The first preview shown after the release is the new dust's, and it
+        // is on the photo view as it arrives.
+        QSignalSpy shown(editor, &FiltersViewController::previewShown);
+        QVERIFY(shown.wait(kEditorWaitMs));
+        QCOMPARE(shown.first().first().toULongLong(), before + 1);
+        QCOMPARE(editor->photoImageView()->image().pixelColor(0, 0).red(), 40 * dust);
     }
 
     void holdShowsTheOriginal() {

@@ -171,12 +171,18 @@ private slots:
         QVERIFY(previews.wait(kEditorWaitMs));
         // The photo's pixels one to one on the screen: twice the half-size preview.
         ui::ScrollView& view = *editor->photoZoomScrollView();
-        QSignalSpy details(editor, &FiltersViewController::photoDetailShown);
         view.setZoomScale(double(photoWidth) / editor->originalImage()->width() / editor->devicePixelRatioF());
         view.setContentOffset(view.contentOffset() + pan);
 
+        // A fitted photo larger than its preview gets a detail of its own
+        // first: the one looked at is the zoom's, its photo's pixels one to one.
+        auto zoomsDetailShown = [&] {
+            const QImage& detail = editor->photoImageView()->detail();
+            const QRectF region = editor->photoImageView()->detailRegion();
+            return !detail.isNull() && std::abs(detail.width() - region.width() * photoWidth) <= 1;
+        };
         auto checkShown = [&](const char* step) {
-            QVERIFY2(details.wait(kEditorWaitMs), step);
+            QVERIFY2(QTest::qWaitFor(zoomsDetailShown, kEditorWaitMs), step);
             ui::ImageView& photoView = *editor->photoImageView();
             const imaging::Bitmap whole = exportPixels(*editor->filterManager(), editor->activeFilter(), editor->currentDust(),
                                                        editor->previousIntensity() / 100.0, editor->originalFullSizePhotoCI());
@@ -219,13 +225,18 @@ private slots:
         };
         for (const Change& change : changes) {
             bool detailGoneWithPreview = false;
-            auto connection = connect(editor, &FiltersViewController::previewShown, this,
-                                      [&] { detailGoneWithPreview = editor->photoImageView()->detail().isNull(); });
-            details.clear();
+            bool detailAskedWithPreview = false;
+            const uint64_t detailsAsked = editor->photoDetailRequests();
+            auto connection = connect(editor, &FiltersViewController::previewShown, this, [&] {
+                detailGoneWithPreview = editor->photoImageView()->detail().isNull();
+                // The photo is soft until its detail comes: no waiting as for a pan.
+                detailAskedWithPreview = editor->photoDetailRequests() > detailsAsked;
+            });
             change.make();
             QVERIFY2(previews.wait(kEditorWaitMs), change.name);
             disconnect(connection);
             QVERIFY2(detailGoneWithPreview, change.name);
+            QVERIFY2(detailAskedWithPreview, change.name);
             checkShown(change.name);
             if (QTest::currentTestFailed()) return;
         }
