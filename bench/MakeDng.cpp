@@ -23,21 +23,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     const imaging::Bitmap& pixels = *photo->bitmap;
-    test::DngSpec spec;
-    spec.width = pixels.width() & ~1;
-    spec.height = pixels.height() & ~1;
-    spec.previewJpeg = imaging::encodeJpeg(*small->bitmap).value();
-    spec.previewWidth = small->bitmap->width();
-    spec.previewHeight = small->bitmap->height();
+    test::DngLayout layout;
+    layout.width = pixels.width() & ~1;
+    layout.height = pixels.height() & ~1;
+    layout.previewJpeg = imaging::encodeJpeg(*small->bitmap).value();
+    layout.previewWidth = small->bitmap->width();
+    layout.previewHeight = small->bitmap->height();
     double linear[256];
     for (int i = 0; i < 256; ++i) {
         const double v = i / 255.0;
         linear[i] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     }
-    spec.scene = [&](int x, int y) {
+    layout.scene = [&](int x, int y) {
         const uint8_t* p = pixels.pixel(x, y);
-        return std::array<double, 3>{0.8 * linear[p[0]] * spec.asShotNeutral[0], 0.8 * linear[p[1]] * spec.asShotNeutral[1],
-                                     0.8 * linear[p[2]] * spec.asShotNeutral[2]};
+        return std::array<double, 3>{0.8 * linear[p[0]] * layout.asShotNeutral[0], 0.8 * linear[p[1]] * layout.asShotNeutral[1],
+                                     0.8 * linear[p[2]] * layout.asShotNeutral[2]};
     };
-    return test::writeDng(argv[2], spec) ? 0 : 1;
+    return test::writeDng(argv[2], layout) ? 0 : 1;
 }

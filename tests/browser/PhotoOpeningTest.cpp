@@ -284,14 +284,14 @@ private slots:
         // Grey light with a blue preview as large as the photo: the editor's
         // first picture is the preview, its looks are previewed on the grey.
         BrowserSandbox sandbox(AuthorizationStatus::authorized);
-        test::DngSpec spec;
-        spec.width = 640;
-        spec.height = 480;
-        spec.dateTime = "2030:01:01 00:00:00";  // the newest, first in the grid
-        spec.previewJpeg = *imaging::encodeJpeg(*test::solid(640, 480, {20, 40, 230, 255}));
-        spec.previewWidth = 640;
-        spec.previewHeight = 480;
-        QVERIFY(test::writeDng(sandbox.path("IMG_0001.DNG"), spec));
+        test::DngLayout layout;
+        layout.width = 640;
+        layout.height = 480;
+        layout.dateTime = "2030:01:01 00:00:00";  // the newest, first in the grid
+        layout.previewJpeg = *imaging::encodeJpeg(*test::solid(640, 480, {20, 40, 230, 255}));
+        layout.previewWidth = 640;
+        layout.previewHeight = 480;
+        QVERIFY(test::writeDng(sandbox.path("IMG_0001.DNG"), layout));
         auto picker = showPhoneGrid(sandbox, 1, 667);
         QVERIFY(gridReady(*picker, 2));
         QCOMPARE(identifierAt(*picker, 0), photos::localIdentifierForPath("IMG_0001.DNG"));

@@ -87,15 +87,15 @@ TEST_F(Cli, RendersUprightWithTheCamerasMetadata) {
 TEST_F(Cli, RendersACameraRawDevelopedUprightWithItsCameraTags) {
     // Grey light stored landscape, shown portrait; its preview is blue, so an
     // export made from the preview instead of the raw data would show.
-    DngSpec spec;
-    spec.width = 128;
-    spec.height = 96;
-    spec.orientation = 6;
-    spec.model = "Raw Model";
-    spec.previewJpeg = *encodeJpeg(*solid(64, 48, {20, 40, 230, 255}));
-    spec.previewWidth = 64;
-    spec.previewHeight = 48;
-    ASSERT_TRUE(writeDng(dir.file("IMG_0001.DNG"), spec));
+    DngLayout layout;
+    layout.width = 128;
+    layout.height = 96;
+    layout.orientation = 6;
+    layout.model = "Raw Model";
+    layout.previewJpeg = *encodeJpeg(*solid(64, 48, {20, 40, 230, 255}));
+    layout.previewWidth = 64;
+    layout.previewHeight = 48;
+    ASSERT_TRUE(writeDng(dir.file("IMG_0001.DNG"), layout));
     const CliRun r = run("render --filter L5 --intensity 50 " + dir.file("IMG_0001.DNG") + " -o " + dir.file("out.jpg"));
     ASSERT_EQ(r.status, 0) << r.err;
     auto decoded = decodeImageFile(dir.file("out.jpg"));

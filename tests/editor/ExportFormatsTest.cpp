@@ -70,11 +70,11 @@ private slots:
             options.photoFile = test::encodeFixture(imaging::ImageFormat::webp, fixture, whyNot);
             if (options.photoFile.empty()) QSKIP(whyNot.c_str());
         } else if (format == QLatin1String("dng")) {
-            test::DngSpec spec;
-            spec.width = 320;
-            spec.height = 240;
-            spec.scene = [](int x, int y) { return std::array<double, 3>{x / 400.0, 0.2 + y / 600.0, 0.6 - x / 900.0}; };
-            options.photoFile = test::dngBytes(scratch.path().toStdString(), spec);
+            test::DngLayout layout;
+            layout.width = 320;
+            layout.height = 240;
+            layout.scene = [](int x, int y) { return std::array<double, 3>{x / 400.0, 0.2 + y / 600.0, 0.6 - x / 900.0}; };
+            options.photoFile = test::dngBytes(scratch.path().toStdString(), layout);
             QVERIFY(!options.photoFile.empty());
         }
         EditorSandbox sandbox(options);

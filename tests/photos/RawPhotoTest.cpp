@@ -16,16 +16,16 @@ namespace {
 
 /// A 256 x 192 raw of grey light stored turned (shown 192 x 256), with a
 /// blue 128 x 96 preview: which of the two answered shows in the colour.
-test::DngSpec turnedGreyRawWithBluePreview() {
-    test::DngSpec spec;
-    spec.width = 256;
-    spec.height = 192;
-    spec.orientation = 6;
-    spec.dateTime = "2021:03:04 05:06:07";
-    spec.previewJpeg = imaging::encodeJpeg(*test::solid(128, 96, {20, 40, 230, 255})).value();
-    spec.previewWidth = 128;
-    spec.previewHeight = 96;
-    return spec;
+test::DngLayout turnedGreyRawWithBluePreview() {
+    test::DngLayout layout;
+    layout.width = 256;
+    layout.height = 192;
+    layout.orientation = 6;
+    layout.dateTime = "2021:03:04 05:06:07";
+    layout.previewJpeg = imaging::encodeJpeg(*test::solid(128, 96, {20, 40, 230, 255})).value();
+    layout.previewWidth = 128;
+    layout.previewHeight = 96;
+    return layout;
 }
 
 class RawPhoto : public ::testing::Test {

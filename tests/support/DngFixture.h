@@ -12,7 +12,7 @@
 
 namespace brimlux::test {
 
-struct DngSpec {
+struct DngLayout {
     int width = 64;  // of the raw data, even
     int height = 48;
     /// The light each pixel (x, y; y from the top) caught in camera RGB, 0 at
@@ -39,9 +39,9 @@ struct DngSpec {
 };
 
 /// Writes the DNG to `path`; false (with a note on stderr) when libtiff refuses.
-bool writeDng(const std::string& path, const DngSpec& spec);
+bool writeDng(const std::string& path, const DngLayout& layout);
 
 /// The same as bytes, written through a temporary file in `folder`.
-std::vector<uint8_t> dngBytes(const std::string& folder, const DngSpec& spec);
+std::vector<uint8_t> dngBytes(const std::string& folder, const DngLayout& layout);
 
 }  // namespace brimlux::test

@@ -21,7 +21,7 @@
 namespace brimlux::imaging {
 namespace {
 
-using test::DngSpec;
+using test::DngLayout;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -45,8 +45,8 @@ AverageColour average(const Bitmap& bitmap, int x0, int y0, int x1, int y1) {
 
 class RawCodec : public ::testing::Test {
 protected:
-    std::vector<uint8_t> dng(const DngSpec& spec) {
-        auto bytes = test::dngBytes(dir_.path().string(), spec);
+    std::vector<uint8_t> dng(const DngLayout& layout) {
+        auto bytes = test::dngBytes(dir_.path().string(), layout);
         EXPECT_FALSE(bytes.empty()) << "libtiff did not write the DNG";
         return bytes;
     }
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(RawCodec, IsKnownByItsContent) {
     test::TempDir dir;
-    DngSpec makerTiff;
+    DngLayout makerTiff;
     makerTiff.dngVersion = false;
     // A scan: an RGB TIFF with a camera-like maker tag, and no raw directory.
     const std::string scanPath = dir.file("scan.tif");
@@ -129,14 +129,14 @@ TEST_F(RawCodec, DevelopsWithTheCameraWhiteBalance) {
         {"equal values under daylight", {0.5f, 1.0f, 0.7f}, {0.3, 0.3, 0.3}, false},
     };
     for (const Case& c : cases) {
-        DngSpec spec;
-        spec.asShotNeutral = c.neutral;
-        spec.scene = [&](int x, int y) {
+        DngLayout layout;
+        layout.asShotNeutral = c.neutral;
+        layout.scene = [&](int x, int y) {
             const bool patch = x >= 16 && x < 48 && y >= 12 && y < 36;
             const double gain = patch ? 1.0 : 2.2;
             return std::array<double, 3>{c.sensor[0] * gain, c.sensor[1] * gain, c.sensor[2] * gain};
         };
-        auto decoded = decodeImageData(dng(spec), "grey.dng");
+        auto decoded = decodeImageData(dng(layout), "grey.dng");
         ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.error();
         const Bitmap& pixels = *decoded->bitmap;
         ASSERT_EQ(pixels.width(), 64) << c.what;
@@ -155,7 +155,7 @@ TEST_F(RawCodec, DevelopsWithTheCameraWhiteBalance) {
 
 TEST_F(RawCodec, ReportsItsOrientationAndKeepsThePixelsAsStored) {
     // A bright block in the stored top-left corner; the rest is dark grey.
-    DngSpec base;
+    DngLayout base;
     base.scene = [&](int x, int y) {
         const double level = x < 16 && y < 12 ? 0.9 : 0.1;
         return std::array<double, 3>{level * 0.5, level, level * 0.7};
@@ -171,9 +171,9 @@ TEST_F(RawCodec, ReportsItsOrientationAndKeepsThePixelsAsStored) {
         {8, Orientation::left, false, true},
     };
     for (const Case& c : cases) {
-        DngSpec spec = base;
-        spec.orientation = c.exif;
-        const auto bytes = dng(spec);
+        DngLayout layout = base;
+        layout.orientation = c.exif;
+        const auto bytes = dng(layout);
         auto info = readImageInfoData(bytes, "turned.dng");
         ASSERT_TRUE(info.ok()) << info.error();
         EXPECT_EQ(info->format, ImageFormat::raw);
@@ -194,14 +194,14 @@ TEST_F(RawCodec, ReportsItsOrientationAndKeepsThePixelsAsStored) {
 
 TEST_F(RawCodec, ServesItsEmbeddedPreviewOnlyWhenAskedAndLargeEnough) {
     // The preview is blue; the raw data is grey: which one answered shows.
-    DngSpec spec;
-    spec.width = 128;
-    spec.height = 96;
-    spec.previewJpeg = solidJpeg(64, 48, {20, 40, 230, 255});
-    spec.previewWidth = 64;
-    spec.previewHeight = 48;
-    spec.orientation = 6;
-    const auto bytes = dng(spec);
+    DngLayout layout;
+    layout.width = 128;
+    layout.height = 96;
+    layout.previewJpeg = solidJpeg(64, 48, {20, 40, 230, 255});
+    layout.previewWidth = 64;
+    layout.previewHeight = 48;
+    layout.orientation = 6;
+    const auto bytes = dng(layout);
     struct Case {
         int minSide;
         int scale;
@@ -245,17 +245,17 @@ TEST_F(RawCodec, AFileIsReadAsItsBytesAre) {
     } cases[] = {{64, 64, false}, {512, 64, false}, {2048, 1024, true}};
     for (const Case& c : cases) {
         const int width = c.width;
-        DngSpec spec;
-        spec.width = width;
-        spec.height = width * 3 / 4;
-        spec.orientation = 8;
-        spec.previewWidth = c.previewWidth;
-        spec.previewHeight = c.previewWidth * 3 / 4;
+        DngLayout layout;
+        layout.width = width;
+        layout.height = width * 3 / 4;
+        layout.orientation = 8;
+        layout.previewWidth = c.previewWidth;
+        layout.previewHeight = c.previewWidth * 3 / 4;
         JpegEncodeOptions fine;
         fine.quality = 100;
-        spec.previewJpeg = encodeJpeg(*test::photoLike(spec.previewWidth, spec.previewHeight), fine).value();
+        layout.previewJpeg = encodeJpeg(*test::photoLike(layout.previewWidth, layout.previewHeight), fine).value();
         const std::string path = dir_.file("IMG_" + std::to_string(width) + ".DNG");
-        ASSERT_TRUE(test::writeDng(path, spec));
+        ASSERT_TRUE(test::writeDng(path, layout));
         const auto bytes = bytesOf(testing::readFile(path));
         const uint32_t firstDirectory =
             uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 | uint32_t(bytes[7]) << 24;
@@ -298,22 +298,22 @@ TEST_F(RawCodec, AFileIsReadAsItsBytesAre) {
 }
 
 TEST_F(RawCodec, APreviewShapedOtherwiseThanThePhotoIsNotUsed) {
-    DngSpec spec;
-    spec.previewJpeg = solidJpeg(64, 64, {20, 40, 230, 255});  // square, the photo is 4:3
-    spec.previewWidth = 64;
-    spec.previewHeight = 64;
+    DngLayout layout;
+    layout.previewJpeg = solidJpeg(64, 64, {20, 40, 230, 255});  // square, the photo is 4:3
+    layout.previewWidth = 64;
+    layout.previewHeight = 64;
     DecodeOptions options;
     options.rawPreviewMinSide = 32;
-    auto decoded = decodeImageData(dng(spec), "square.dng", options);
+    auto decoded = decodeImageData(dng(layout), "square.dng", options);
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(decoded->bitmap->width(), 64);
     EXPECT_EQ(decoded->bitmap->height(), 48);
 }
 
 TEST_F(RawCodec, CarriesTheCameraTagsAndNotTheRawLayoutToAnExport) {
-    DngSpec spec;
-    spec.model = "Model Seven";
-    auto decoded = decodeImageData(dng(spec), "tagged.dng");
+    DngLayout layout;
+    layout.model = "Model Seven";
+    auto decoded = decodeImageData(dng(layout), "tagged.dng");
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(decoded->metadata.captureTime, 1714979289);  // 2024-05-06 07:08:09
     JpegEncodeOptions options;
@@ -350,10 +350,10 @@ TEST_F(RawCodec, ScaledDevelopsCoverTheirShare) {
 
 TEST_F(RawCodec, DamagedOrLyingFilesAreRefusedNamingThem) {
     const auto whole = dng({});
-    DngSpec huge;
+    DngLayout huge;
     huge.claimedWidth = 60000;
     huge.claimedHeight = 40000;
-    DngSpec lying;  // within the pixel limit, far beyond what its bytes hold
+    DngLayout lying;  // within the pixel limit, far beyond what its bytes hold
     lying.claimedWidth = 4000;
     lying.claimedHeight = 3000;
     struct Case {
