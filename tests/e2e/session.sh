@@ -92,10 +92,20 @@ server_answers() { xset q >/dev/null 2>&1; }
 wait_for "Xvfb to take connections" server_answers
 # A held key repeats after 660 ms, 25 times a second, as the X server's defaults have it.
 xset r on && xset r rate 660 25 || fail "could not turn key auto-repeat on"
-openbox --sm-disable >"$scratch/wm.log" 2>&1 &
-wm_pid=$!
 # The window manager owns the screen before the window comes, as on a desktop.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# A window manager that has not taken the screen when half the patience is
+# gone is started once more (seen on a loaded machine); its log goes with a
+# failure.
+for attempt in 1 2; do
+  openbox --sm-disable >>"$scratch/wm.log" 2>&1 &
+  wm_pid=$!
+  deadline=$((SECONDS + patience / 2))
+  until wm_ready || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.2; done
+  wm_ready && break
+  echo "   the window manager did not start (attempt $attempt); its log:"; cat "$scratch/wm.log"
+  [ "$attempt" = 2 ] || { kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; }
+done
 wait_for "the window manager to start" wm_ready
 
 # start_app ARGS...: the application on the display, and its window found.
