@@ -29,6 +29,11 @@ export BRIMLUX_SETTINGS="$scratch/brimlux.conf" BRIMLUX_DATA_DIR="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config"
 export HOME="$scratch/home"
 mkdir -p "$HOME"
+# No session bus, and none launched: without an address D-Bus forks a helper
+# from inside the running application to start one, and under the address
+# sanitizer that child can hang on the allocator's lock before it execs, the
+# application waiting on it with no window shown.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-session-bus"
 
 xvfb_pid=""
 wm_pid=""
