@@ -46,38 +46,49 @@ Bitmap translucentGradient(int w, int h) {
     return b;
 }
 
+/// How a table row of TIFF layouts is stored.
+struct StoredLayout {
+    int samples;
+    int bits;
+    bool tiled;
+    uint16_t compression;
+    bool cmyk = false;
+};
+
+/// A w x h gradient stored as `layout` says: translucent when it has alpha.
+TiffFixture fixtureOf(const StoredLayout& layout, int w, int h) {
+    TiffFixture f;
+    f.straight =
+        layout.samples == 2 || (layout.samples == 4 && !layout.cmyk) ? translucentGradient(w, h) : testing::gradientBitmap(w, h);
+    f.samples = layout.samples;
+    f.bits = layout.bits;
+    f.tiled = layout.tiled;
+    f.compression = layout.compression;
+    f.cmyk = layout.cmyk;
+    return f;
+}
+
 TEST(TiffCodec, EveryCommonLayoutDecodesToThePictureWritten) {
     struct Case {
         const char* name;
-        int samples;
-        int bits;
-        bool tiled;
-        uint16_t compression;
-        bool cmyk = false;
+        StoredLayout layout;
     };
     const Case cases[] = {
-        {"grey 8-bit strips", 1, 8, false, COMPRESSION_NONE},
-        {"grey 16-bit deflate", 1, 16, false, COMPRESSION_ADOBE_DEFLATE},
-        {"grey and alpha", 2, 8, false, COMPRESSION_LZW},
-        {"RGB 8-bit LZW strips", 3, 8, false, COMPRESSION_LZW},
-        {"RGB 16-bit tiles", 3, 16, true, COMPRESSION_ADOBE_DEFLATE},
-        {"RGB 8-bit PackBits tiles", 3, 8, true, COMPRESSION_PACKBITS},
-        {"RGBA 8-bit", 4, 8, false, COMPRESSION_ADOBE_DEFLATE},
-        {"RGBA 16-bit tiles", 4, 16, true, COMPRESSION_NONE},
-        {"CMYK without a profile", 4, 8, false, COMPRESSION_LZW, true},
-        {"CMYK 16-bit tiles", 4, 16, true, COMPRESSION_NONE, true},
+        {"grey 8-bit strips", {1, 8, false, COMPRESSION_NONE}},
+        {"grey 16-bit deflate", {1, 16, false, COMPRESSION_ADOBE_DEFLATE}},
+        {"grey and alpha", {2, 8, false, COMPRESSION_LZW}},
+        {"RGB 8-bit LZW strips", {3, 8, false, COMPRESSION_LZW}},
+        {"RGB 16-bit tiles", {3, 16, true, COMPRESSION_ADOBE_DEFLATE}},
+        {"RGB 8-bit PackBits tiles", {3, 8, true, COMPRESSION_PACKBITS}},
+        {"RGBA 8-bit", {4, 8, false, COMPRESSION_ADOBE_DEFLATE}},
+        {"RGBA 16-bit tiles", {4, 16, true, COMPRESSION_NONE}},
+        {"CMYK without a profile", {4, 8, false, COMPRESSION_LZW, true}},
+        {"CMYK 16-bit tiles", {4, 16, true, COMPRESSION_NONE, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TiffFixture f;
         // 40 x 28: tiles of 16 leave partial ones on the right and bottom.
-        f.straight =
-            c.samples == 2 || (c.samples == 4 && !c.cmyk) ? translucentGradient(40, 28) : testing::gradientBitmap(40, 28);
-        f.samples = c.samples;
-        f.bits = c.bits;
-        f.tiled = c.tiled;
-        f.compression = c.compression;
-        f.cmyk = c.cmyk;
+        TiffFixture f = fixtureOf(c.layout, 40, 28);
         const auto file = test::writeTiff(f);
         ASSERT_EQ(sniffFormat(file), ImageFormat::tiff);
         const auto decoded = decodeImageData(file, "scan.tif");
@@ -426,31 +437,21 @@ TEST(TiffCodec, ASixteenBitExportKeepsTheRenderAndItsAlpha) {
 TEST(TiffCodec, AScaledDecodeIsTheWholePageReduced) {
     struct Case {
         const char* name;
-        int samples, bits;
-        bool tiled;
-        uint16_t compression;
-        bool cmyk = false;
+        StoredLayout layout;
         bool profile = false;
     };
     const Case cases[] = {
-        {"RGB 8-bit strips", 3, 8, false, COMPRESSION_NONE},
-        {"RGB 16-bit deflate", 3, 16, false, COMPRESSION_ADOBE_DEFLATE},
-        {"RGBA 16-bit LZW", 4, 16, false, COMPRESSION_LZW},
-        {"grey and alpha tiles", 2, 8, true, COMPRESSION_ADOBE_DEFLATE},
-        {"RGB tiles in Display P3", 3, 8, true, COMPRESSION_NONE, false, true},
-        {"RGBA in Display P3", 4, 8, false, COMPRESSION_NONE, false, true},
-        {"CMYK", 4, 8, false, COMPRESSION_LZW, true},
+        {"RGB 8-bit strips", {3, 8, false, COMPRESSION_NONE}},
+        {"RGB 16-bit deflate", {3, 16, false, COMPRESSION_ADOBE_DEFLATE}},
+        {"RGBA 16-bit LZW", {4, 16, false, COMPRESSION_LZW}},
+        {"grey and alpha tiles", {2, 8, true, COMPRESSION_ADOBE_DEFLATE}},
+        {"RGB tiles in Display P3", {3, 8, true, COMPRESSION_NONE}, true},
+        {"RGBA in Display P3", {4, 8, false, COMPRESSION_NONE}, true},
+        {"CMYK", {4, 8, false, COMPRESSION_LZW, true}},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
-        TiffFixture f;
-        f.straight =
-            c.samples == 2 || (c.samples == 4 && !c.cmyk) ? translucentGradient(203, 157) : testing::gradientBitmap(203, 157);
-        f.samples = c.samples;
-        f.bits = c.bits;
-        f.tiled = c.tiled;
-        f.compression = c.compression;
-        f.cmyk = c.cmyk;
+        TiffFixture f = fixtureOf(c.layout, 203, 157);
         if (c.profile) f.iccProfile = testing::rgbProfile(testing::displayP3);
         const std::vector<uint8_t> bytes = test::writeTiff(f);
         const std::string path = dir.file("scan.tif");
